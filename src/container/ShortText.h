@@ -1,0 +1,24 @@
+// The 256-byte short text field: a length byte and up to 255 bytes of UTF-8.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace pw {
+
+inline constexpr qsizetype ShortTextSize = 256;
+inline constexpr qsizetype ShortTextMaxLength = 255;
+
+// The UTF-8 bytes of `text`, cut to at most `maxBytes` without splitting a
+// character.
+QByteArray Utf8Prefix(const QString& text, qsizetype maxBytes);
+
+// Writes `text` into the 256 bytes at `field`: length byte, at most 255 bytes
+// of UTF-8, zeros after them.
+void WriteShortText(char* field, const QString& text);
+
+// Reads the short text at `field` (256 bytes readable). Bytes that are not
+// UTF-8 become replacement characters.
+QString ReadShortText(const char* field);
+
+}  // namespace pw
