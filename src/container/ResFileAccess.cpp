@@ -32,11 +32,12 @@ qint32 TResFileAccess::LoadIndex() noexcept
     }
 }
 
-std::optional<QByteArray> TResFileAccess::ReadEntry(const QString& name, QByteArray* extraData)
+std::optional<QByteArray> TResFileAccess::ReadEntry(const QString& name, QByteArray* extraData,
+                                                   EntryFilter filter)
 {
     if (!m_indexLoaded && m_index.IsEmpty())
         LoadIndex();
-    const TResEntry entry = m_index.FindEntry(name);
+    const TResEntry entry = m_index.FindEntry(name, filter);
     if (entry.Size == 0)
         return std::nullopt;
     if (qint64(entry.Offset) + entry.Size > m_host.Size())

@@ -20,12 +20,14 @@ public:
     // Never throws.
     qint32 LoadIndex() noexcept;
 
-    // The payload of the first entry named `name` (any letter case), loading
+    // The payload of the first entry named `name` (any letter case) that passes
+    // `filter`, loading
     // the index first when none is loaded. Answers nothing for a missing name
     // or an empty payload; then `extraData` is left alone, otherwise it gets
     // the entry's extra data. Throws Error when the payload lies outside the
     // host or cannot be read.
-    std::optional<QByteArray> ReadEntry(const QString& name, QByteArray* extraData = nullptr);
+    std::optional<QByteArray> ReadEntry(const QString& name, QByteArray* extraData = nullptr,
+                                        EntryFilter filter = EntryFilter::Any);
 
     // Appends `payload` at the host's end and lists it; the stored index is
     // not updated until FlushIndex. Names are cut to 255 bytes. Throws Error

@@ -29,16 +29,18 @@ QString LowerName(const QString& name) { return name.toLower(); }
 
 void TResIdxBuilder::Add(TResEntry entry)
 {
-    const QString lowerName = LowerName(entry.Name);
-    if (!m_firstByLowerName.contains(lowerName))  // the first of a name wins
-        m_firstByLowerName.insert(lowerName, m_entries.size());
+    m_indicesByLowerName[LowerName(entry.Name)].append(m_entries.size());
     m_entries.append(std::move(entry));
 }
 
-TResEntry TResIdxBuilder::FindEntry(const QString& name) const
+TResEntry TResIdxBuilder::FindEntry(const QString& name, EntryFilter filter) const
 {
-    const auto found = m_firstByLowerName.constFind(LowerName(name));
-    return found == m_firstByLowerName.cend() ? TResEntry{} : m_entries.at(*found);
+    for (qsizetype index : m_indicesByLowerName.value(LowerName(name))) {
+        const TResEntry& entry = m_entries.at(index);
+        if (filter == EntryFilter::Any || entry.ExtraData.isEmpty() == (filter == EntryFilter::WithoutExtraData))
+            return entry;
+    }
+    return {};
 }
 
 QByteArray TResIdxBuilder::IndexImage(const QList<TResEntry>& entries)
@@ -101,7 +103,7 @@ qint32 TResIdxBuilder::WriteIndex(HostStream& host) const
 void TResIdxBuilder::ReadIndex(HostStream& host, qint32 blockSize)
 {
     m_entries.clear();
-    m_firstByLowerName.clear();
+    m_indicesByLowerName.clear();
     const qint64 blockStart = host.Size() - 4 - blockSize;
     if (blockSize < 4 || blockStart < 0)
         throw Error(QStringLiteral("The index size word does not fit the data"));

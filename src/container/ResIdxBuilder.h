@@ -23,6 +23,11 @@ struct TResEntry {
     QByteArray ExtraData;  // empty when the entry has none
 };
 
+// Which entries a look-up considers. Packed files carry extra data and
+// settings entries none, so a page named "splash" and the "Splash" picture
+// can both be found.
+enum class EntryFilter { Any, WithoutExtraData, WithExtraData };
+
 class TResIdxBuilder {
 public:
     const QList<TResEntry>& Entries() const { return m_entries; }
@@ -32,8 +37,8 @@ public:
     void Add(TResEntry entry);
 
     // The first entry, in list order, whose name equals `name` without regard
-    // to letter case; an all-zero entry when none does.
-    TResEntry FindEntry(const QString& name) const;
+    // to letter case and that passes `filter`; an all-zero entry when none does.
+    TResEntry FindEntry(const QString& name, EntryFilter filter = EntryFilter::Any) const;
 
     // Appends the compressed index image and its size word N to the host and
     // answers N. Throws Error when the host cannot be written or would pass
@@ -50,7 +55,7 @@ private:
     static QList<TResEntry> ParseIndexImage(const QByteArray& image);
 
     QList<TResEntry> m_entries;
-    QHash<QString, qsizetype> m_firstByLowerName;
+    QHash<QString, QList<qsizetype>> m_indicesByLowerName;  // in list order
 };
 
 }  // namespace pw

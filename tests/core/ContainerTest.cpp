@@ -241,3 +241,21 @@ TEST(Container, WorksOverAFileHost)
     EXPECT_EQ(reader.ReadEntry("other"), QByteArray("more"));
     EXPECT_EQ(reader.Index().Entries().size(), 2);
 }
+
+// A packed file named like a settings entry stays apart from it: packed files
+// carry extra data, settings entries none.
+TEST(Container, FilterTellsPackedFilesFromSettingsOfTheSameName)
+{
+    MemoryHost host(QByteArray{});
+    {
+        TResFileAccess writer(host);
+        writer.AddEntry("page", "splash", QByteArray("\x00\x00", 2));
+        writer.AddEntry("picture", "Splash");
+        writer.FlushIndex();
+    }
+    TResFileAccess reader(host);
+    EXPECT_EQ(reader.ReadEntry("Splash"), QByteArray("page"));
+    EXPECT_EQ(reader.ReadEntry("Splash", nullptr, EntryFilter::WithoutExtraData), QByteArray("picture"));
+    EXPECT_EQ(reader.ReadEntry("SPLASH", nullptr, EntryFilter::WithExtraData), QByteArray("page"));
+    EXPECT_FALSE(reader.ReadEntry("picture", nullptr, EntryFilter::WithExtraData));
+}

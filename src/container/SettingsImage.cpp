@@ -1,0 +1,69 @@
+// Writing and reading the settings image.
+#include "container/SettingsImage.h"
+
+#include "Error.h"
+#include "container/EntryNames.h"
+#include "container/HostStream.h"
+#include "container/ResFileAccess.h"
+
+#include <QFile>
+
+namespace pw {
+
+namespace {
+
+template <typename Record>
+void ReadRecord(TResFileAccess& access, const QString& entryName, Record& record)
+{
+    const std::optional<QByteArray> bytes = access.ReadEntry(entryName, nullptr, EntryFilter::WithoutExtraData);
+    if (!bytes)
+        throw Error(QStringLiteral("The settings entry \"%1\" is missing").arg(entryName));
+    record.Assign(*bytes, entryName);
+}
+
+}  // namespace
+
+void WriteProjectImage(HostStream& host, const TeBookSet2& settings)
+{
+    TResFileAccess access(host);
+    access.AddEntry(settings.SourceInfo.Bytes(), EntrySourceInfo);
+    if (!settings.SourceTree.isEmpty())
+        access.AddEntry(settings.SourceTree, EntrySourceTree);
+    if (!settings.TocTree.isEmpty())
+        access.AddEntry(settings.TocTree, EntryTocTree);
+    access.AddEntry(settings.AboutInfo.Bytes(), EntryAboutInfo);
+    access.AddEntry(settings.MenuOption.Bytes(), EntryMenuOption);
+    access.AddEntry(settings.ViewerOption.Bytes(), EntryViewerOption);
+    access.AddEntry(settings.Global.Bytes(), EntryGlobal);
+    access.FlushIndex();
+}
+
+void TeBookSet2::LoadFromStream(HostStream& host)
+{
+    TResFileAccess access(host);
+    if (access.LoadIndex() == 0)
+        throw Error(QStringLiteral("The file holds no Pagewright container"));
+    TeBookSet2 loaded = *this;
+    ReadRecord(access, EntrySourceInfo, loaded.SourceInfo);
+    ReadRecord(access, EntryAboutInfo, loaded.AboutInfo);
+    ReadRecord(access, EntryMenuOption, loaded.MenuOption);
+    ReadRecord(access, EntryViewerOption, loaded.ViewerOption);
+    loaded.TocTree = access.ReadEntry(EntryTocTree, nullptr, EntryFilter::WithoutExtraData).value_or(QByteArray());
+    loaded.SourceTree = access.ReadEntry(EntrySourceTree, nullptr, EntryFilter::WithoutExtraData).value_or(QByteArray());
+    *this = std::move(loaded);
+}
+
+void TeBookSet2::LoadFromFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Cannot open %1: %2").arg(path, file.errorString()));
+    FileHost host(file);
+    try {
+        LoadFromStream(host);
+    } catch (const Error& error) {
+        throw Error(QStringLiteral("%1: %2").arg(path, error.message()));
+    }
+}
+
+}  // namespace pw

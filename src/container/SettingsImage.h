@@ -1,0 +1,41 @@
+// The settings image: the five records and the two tree streams, stored as
+// the first entries of a container (a project file, or a book behind its
+// viewer program).
+#pragma once
+
+#include "container/SettingsRecords.h"
+
+namespace pw {
+
+class HostStream;
+
+// A project's settings. The tree streams are empty when their tree has no
+// node; such a tree is not written.
+struct TeBookSet2 {
+    TAboutInfo AboutInfo;
+    TSourceInfo SourceInfo;
+    TGlobalInfo Global;
+    TViewerOption ViewerOption;
+    TMenuOption MenuOption;
+    QByteArray TocTree;
+    QByteArray SourceTree;
+
+    // Reads the settings of the container at the end of the file at `path`.
+    // Throws Error when the file cannot be read or holds no settings image.
+    void LoadFromFile(const QString& path);
+
+    // Reads the records and trees of the container at the end of `host`;
+    // Global is not read back and keeps its value. Throws Error, leaving this
+    // object unchanged, when the host holds no container, a record entry is
+    // missing or not exactly its record's length.
+    void LoadFromStream(HostStream& host);
+};
+
+// Appends the settings entries to `host` and closes them with the container
+// index: "SourceInfo", "SourceTree" (when not empty), "TOCTree" (when not
+// empty), "AboutInfo", "MenuOption", "ViewerOption", "Global". The same
+// settings always give the same bytes. Throws Error when the host cannot be
+// written.
+void WriteProjectImage(HostStream& host, const TeBookSet2& settings);
+
+}  // namespace pw
