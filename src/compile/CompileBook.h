@@ -1,0 +1,45 @@
+// Compiling a project into a book: the viewer program, the settings image,
+// every included file and the splash picture, closed by the index.
+#pragma once
+
+#include "compile/MakeBook.h"
+#include "container/SettingsImage.h"
+
+namespace pw {
+
+class TreeModel;
+
+// Everything a compile takes from the project, gathered before it starts.
+struct CompileJob {
+    TeBookSet2 Settings;          // records and tree streams as the pages give them
+    QStringList IncludeList;      // full paths in the file tree's flat order
+    QStringList SearchList;
+    // The file tree, for marking a start page when SourceInfo names none;
+    // may be null. The compile marks it and stores it again.
+    TreeModel* SourceTree = nullptr;
+    QString ViewerImagePath;      // the viewer program ("interface.dll")
+    QByteArray BookKey;           // key text the files are enciphered with
+    int Threads = 0;              // compressing threads; 0 means one per core
+};
+
+enum class CompileOutcome {
+    Written,         // the book file was written
+    Stopped,         // progress answered stop; nothing was written
+    NoSourceFolder,  // nothing to do; nothing was written
+    Failed,          // Error() says why; nothing was written
+};
+
+struct CompileResult {
+    CompileOutcome Outcome = CompileOutcome::Failed;
+    QString Error;
+};
+
+// Builds the book and writes it to the job's OutputFile: through a temporary
+// file beside it, renamed over it at the very end, so that every way out
+// other than Written leaves an existing book untouched. The book gets its
+// execute bits. Stages go to the debug log and to `progress` (see
+// ProgressProc); a stop answer ends the compile at once. Never throws: every
+// error comes back as the result's message. Runs on the calling thread.
+CompileResult CompileBook(CompileJob job, const ProgressProc& progress);
+
+}  // namespace pw

@@ -1,0 +1,193 @@
+// Packing files on several threads, in a fixed order.
+#include "compile/MakeBook.h"
+
+#include "Error.h"
+#include "container/ResFileAccess.h"
+#include "container/ShortText.h"
+#include "container/StreamCodec.h"
+#include "text/SysUtils.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QThread>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace pw {
+
+namespace {
+
+// Source bytes that may be read ahead of the file being appended. The file
+// being appended may be larger: it is always allowed, alone.
+constexpr qint64 ReadAheadBudget = 48 * 1024 * 1024;
+
+struct PackedFile {
+    bool missing = false;
+    QByteArray payload;
+    QString error;
+};
+
+PackedFile PackOne(const QString& path, quint8 level, const QByteArray& key)
+{
+    PackedFile packed;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (!file.exists())
+            packed.missing = true;
+        else
+            packed.error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
+        return packed;
+    }
+    QByteArray plain = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        packed.error = QStringLiteral("Cannot read %1: %2").arg(path, file.errorString());
+        return packed;
+    }
+    try {
+        packed.payload = CompressStream(plain, level);
+        plain = QByteArray();
+        if (!EncipherStream(packed.payload, key))
+            packed.error = QStringLiteral("Cannot encipher %1").arg(path);
+    } catch (const Error& error) {
+        packed.error = QStringLiteral("%1: %2").arg(path, error.message());
+    } catch (const std::bad_alloc&) {
+        packed.error = QStringLiteral("Out of memory while packing %1").arg(path);
+    }
+    return packed;
+}
+
+// Workers pack files ahead of the consumer within a byte budget; the consumer
+// takes the results strictly in list order.
+class ParallelPacker {
+public:
+    ParallelPacker(const QStringList& paths, quint8 level, QByteArray key, int threads)
+        : m_paths(paths), m_level(level), m_key(std::move(key))
+    {
+        for (const QString& path : paths)
+            m_sizes.push_back(QFileInfo(path).size());
+        for (int i = 0; i < threads; ++i)
+            m_workers.emplace_back([this] { Work(); });
+    }
+
+    ~ParallelPacker()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopped = true;
+        }
+        m_changed.notify_all();
+        for (std::thread& worker : m_workers)
+            worker.join();
+    }
+
+    // The packed form of file `index`; call with 0, 1, 2, ... in turn.
+    PackedFile Take(qsizetype index)
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_done.count(index) > 0; });
+        PackedFile packed = std::move(m_done.at(index));
+        m_done.erase(index);
+        m_inFlightBytes -= m_sizes[index];
+        m_taken = index + 1;
+        lock.unlock();
+        m_changed.notify_all();
+        return packed;
+    }
+
+private:
+    bool MayClaim() const
+    {
+        return m_next == m_taken || m_inFlightBytes + m_sizes[m_next] <= ReadAheadBudget;
+    }
+
+    void Work()
+    {
+        for (;;) {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [&] { return m_stopped || m_next >= m_paths.size() || MayClaim(); });
+            if (m_stopped || m_next >= m_paths.size())
+                return;
+            const qsizetype index = m_next++;
+            m_inFlightBytes += m_sizes[index];
+            lock.unlock();
+            PackedFile packed = PackOne(m_paths[index], m_level, m_key);
+            lock.lock();
+            m_done.emplace(index, std::move(packed));
+            lock.unlock();
+            m_changed.notify_all();
+        }
+    }
+
+    const QStringList& m_paths;
+    const quint8 m_level;
+    const QByteArray m_key;
+    std::vector<qint64> m_sizes;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    qsizetype m_next = 0, m_taken = 0;
+    qint64 m_inFlightBytes = 0;
+    std::map<qsizetype, PackedFile> m_done;
+    bool m_stopped = false;
+    std::vector<std::thread> m_workers;
+};
+
+void CheckEntryNames(const QStringList& includeList, const QString& sourceFolder)
+{
+    QHash<QString, QString> pathByName;
+    for (const QString& path : includeList) {
+        const QString name = EntryNameOf(path, sourceFolder);
+        if (name.toUtf8().size() > ShortTextMaxLength)
+            throw Error(QStringLiteral("The path of %1 is too long for a book: entry names hold at most 255 bytes")
+                            .arg(path));
+        const QString key = name.toLower();
+        if (pathByName.contains(key))
+            throw Error(QStringLiteral("%1 and %2 differ only in letter case; a book cannot hold both")
+                            .arg(pathByName.value(key), path));
+        pathByName.insert(key, path);
+    }
+}
+
+QByteArray SearchMark(const QSet<QString>& searched, const QString& path)
+{
+    const char mark[2] = {0, char(searched.contains(path.toLower()) ? 1 : 0)};
+    return QByteArray(mark, 2);
+}
+
+}  // namespace
+
+QString EntryNameOf(const QString& path, const QString& sourceFolder)
+{
+    return RelativePath(path, sourceFolder);
+}
+
+bool TMakeBook::PackFiles(HostStream& host, const QString& sourceFolder, const ProgressProc& progress,
+                          const QStringList& searchList, const QStringList& includeList) const
+{
+    CheckEntryNames(includeList, sourceFolder);
+    QSet<QString> searched;
+    for (const QString& path : searchList)
+        searched.insert(path.toLower());
+
+    TResFileAccess access(host);
+    access.RemoveIndex();
+    const int threads = Threads > 0 ? Threads : std::max(1, QThread::idealThreadCount());
+    ParallelPacker packer(includeList, Level, BookKey, threads);
+    for (qsizetype i = 0; i < includeList.size(); ++i) {
+        PackedFile packed = packer.Take(i);
+        if (packed.missing)
+            continue;
+        if (!packed.error.isEmpty())
+            throw Error(packed.error);
+        const QString name = EntryNameOf(includeList[i], sourceFolder);
+        access.AddEntry(packed.payload, name, SearchMark(searched, includeList[i]));
+        if (!progress(name, 1))
+            return false;
+    }
+    access.FlushIndex();
+    return true;
+}
+
+}  // namespace pw

@@ -1,0 +1,45 @@
+// Packing source files into a book: each file compressed, enciphered and
+// appended as an entry named by its path below the source folder.
+#pragma once
+
+#include <QByteArray>
+#include <QStringList>
+#include <functional>
+
+namespace pw {
+
+class HostStream;
+
+// Told each stage of a compile: a stage text (copied by the callee if kept)
+// and a step count. Answers false to stop; once it has answered false it
+// answers false on every later call. Called on the compiling thread.
+using ProgressProc = std::function<bool(const QString& stage, int steps)>;
+
+// The entry name of a packed file: its path below `sourceFolder`, lower-cased,
+// with backslashes; the whole lower-cased path when it lies elsewhere.
+QString EntryNameOf(const QString& path, const QString& sourceFolder);
+
+class TMakeBook {
+public:
+    quint8 Level = 2;     // compression level 0..3 of the file payloads
+    QByteArray BookKey;   // key text the payloads are enciphered with
+    int Threads = 0;      // compressing threads; 0 means one per core
+
+    // Appends one entry per existing file of `includeList` behind the
+    // container that ends `host`, in list order, and writes the index again.
+    // Entry extra data: byte 0 is 0, byte 1 is 1 when the file is in
+    // `searchList` (compared without regard to case). Files that no longer
+    // exist are skipped without a progress call; every packed file calls
+    // `progress` (entry name, 1) in list order. Answers false, leaving the
+    // host without an index, when `progress` said stop.
+    // Files are read and compressed on several threads, but the entries,
+    // their offsets and the progress calls are those of one thread.
+    // Throws Error, before the host is touched, when two files would get the
+    // same entry name (letter case aside) or a name longer than 255 bytes;
+    // and, during packing, when a file exists but cannot be read, or the
+    // book would pass 2 GiB.
+    bool PackFiles(HostStream& host, const QString& sourceFolder, const ProgressProc& progress,
+                   const QStringList& searchList, const QStringList& includeList) const;
+};
+
+}  // namespace pw

@@ -1,0 +1,52 @@
+// The file tree of a source folder: one node per folder and file, with the
+// marks that decide what goes into a book (start page, search, include).
+#pragma once
+
+#include <QStringList>
+#include <memory>
+
+namespace pw {
+
+class TreeModel;
+class TreeNode;
+
+// Column names of the file tree, in order.
+namespace SourceColumn {
+inline const QString Source = QStringLiteral("Source");        // the name shown
+inline const QString StartPage = QStringLiteral("StartPage");  // shown as "Start"
+inline const QString Search = QStringLiteral("Search");
+inline const QString Include = QStringLiteral("Include");
+inline const QString RealPath = QStringLiteral("RealPath");    // full path, hidden
+inline const QString IsDir = QStringLiteral("IsDir");          // hidden
+}  // namespace SourceColumn
+
+// An empty file tree with the columns above.
+std::unique_ptr<TreeModel> NewSourceTree();
+
+// The book file a new source folder suggests: "eBook.exe" inside it.
+QString DefaultOutputFile(const QString& sourceFolder);
+
+// Replaces the tree by the root "eBook" and everything below `folder`.
+// Every real folder is entered once, so links that lead back into the tree
+// end in an empty folder node; unreadable folders stay empty too.
+void LoadSourceFolder(TreeModel& tree, const QString& folder);
+
+// Adds the entries of `folder` below `parent`: files in the order listed
+// (by name), each folder moved to the front of its siblings when met.
+void ScanFolder(TreeModel& tree, TreeNode* parent, const QString& folder);
+
+// Marks a start page among the included files, the root skipped: the first
+// "index.htm" or "index.html", else the first ".htm" or ".html" page, else
+// the first file (names and extensions compared with letter case). Marks
+// nothing when no file qualifies; leaves other marks alone.
+void ChooseStartPage(TreeModel& tree);
+
+// The entry name of the first marked start page below the root, relative to
+// `sourceFolder`; empty when none is marked.
+QString GetStartPage(const TreeModel& tree, const QString& sourceFolder);
+
+// Full paths of the included, and of the searched, nodes in flat order.
+QStringList GetIncludeList(const TreeModel& tree);
+QStringList GetSearchList(const TreeModel& tree);
+
+}  // namespace pw
