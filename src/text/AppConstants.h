@@ -6,15 +6,7 @@
 
 namespace pw {
 
-// Names of the settings entries in books and project files.
-inline constexpr char SourceInfoEntry[] = "SourceInfo";
-inline constexpr char SourceTreeEntry[] = "SourceTree";
-inline constexpr char TocTreeEntry[] = "TOCTree";
-inline constexpr char AboutInfoEntry[] = "AboutInfo";
-inline constexpr char MenuOptionEntry[] = "MenuOption";
-inline constexpr char ViewerOptionEntry[] = "ViewerOption";
-inline constexpr char SplashEntry[] = "Splash";
-inline constexpr char GlobalEntry[] = "Global";
+// The names of the settings entries are in container/EntryNames.h.
 
 // Largest icon file accepted for a book: one 32x32 icon in 256 colours.
 inline constexpr qint64 MaxIconSize = 2238;
