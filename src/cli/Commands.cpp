@@ -1,0 +1,198 @@
+// pwbook's commands over the core library.
+#include "cli/Commands.h"
+
+#include "Error.h"
+#include "cli/ProgressBar.h"
+#include "compile/CompileBook.h"
+#include "compile/SourceTree.h"
+#include "container/BookReader.h"
+#include "container/ExtractBook.h"
+#include "project/NewProject.h"
+#include "project/ProjectFile.h"
+#include "project/SettingsJson.h"
+#include "project/TocTree.h"
+#include "text/SysUtils.h"
+#include "tree/TreeModel.h"
+#include "tree/TreeStream.h"
+
+#include "InstallValues.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <cstdio>
+#include <unistd.h>
+
+namespace pw::cli {
+
+namespace {
+
+const QCommandLineOption OutputOption({"o", "output"}, "The book file to write.", "BOOK");
+const QCommandLineOption ViewerOption("viewer", "The viewer program to build the book on.", "FILE");
+const QCommandLineOption QuietOption("quiet", "Show no progress bar.");
+const QCommandLineOption LevelOption("level", "Compression: default, none, fastest or smallest.", "LEVEL", "default");
+const QCommandLineOption SaveProjectOption("save-project", "Also save the project to FILE.", "FILE");
+
+QByteArray BookKey() { return QByteArray(install::BookKey); }
+
+void Print(const QString& text)
+{
+    std::fputs(text.toUtf8().constData(), stdout);
+}
+
+// Parses the arguments after the command name; throws Error on a mistake.
+QStringList Parse(QCommandLineParser& parser, const QStringList& args, const QList<QCommandLineOption>& options,
+                  int positionals, const char* usage)
+{
+    parser.addOptions(options);
+    if (!parser.parse(QStringList{"pwbook"} + args))
+        throw Error(parser.errorText());
+    if (parser.positionalArguments().size() != positionals)
+        throw Error(QStringLiteral("Usage: pwbook %1").arg(usage));
+    return parser.positionalArguments();
+}
+
+quint8 LevelNamed(const QString& name)
+{
+    static const QStringList names = {"none", "fastest", "default", "smallest"};
+    const qsizetype level = names.indexOf(name.toLower());
+    if (level < 0)
+        throw Error(QStringLiteral("Unknown level \"%1\": use default, none, fastest or smallest").arg(name));
+    return quint8(level);
+}
+
+QString ViewerPath(const QCommandLineParser& parser)
+{
+    return parser.isSet(ViewerOption) ? parser.value(ViewerOption)
+                                       : QCoreApplication::applicationDirPath() + QStringLiteral("/interface.dll");
+}
+
+int RunCompile(CompileJob job, bool quiet)
+{
+    QHash<QString, qint64> sizes;
+    for (const QString& path : job.IncludeList)
+        sizes.insert(EntryNameOf(path, job.Settings.SourceInfo.SourceFolder()), QFileInfo(path).size());
+    ProgressBar bar(!quiet && isatty(STDERR_FILENO), sizes);
+    const CompileResult result = CompileBook(std::move(job), bar.Callback());
+    switch (result.Outcome) {
+    case CompileOutcome::Written:
+        return 0;
+    case CompileOutcome::Stopped:
+        throw Error(QStringLiteral("Cancelled; no book was written"));
+    case CompileOutcome::NoSourceFolder:
+        throw Error(QStringLiteral("The project names no source folder"));
+    case CompileOutcome::Failed:
+        break;
+    }
+    throw Error(result.Error);
+}
+
+void FillFromTree(CompileJob& job, TreeModel& tree)
+{
+    job.IncludeList = GetIncludeList(tree);
+    job.SearchList = GetSearchList(tree);
+    job.SourceTree = &tree;
+}
+
+}  // namespace
+
+int Build(const QStringList& args)
+{
+    QCommandLineParser parser;
+    const QString folder = Parse(parser, args, {OutputOption, ViewerOption, QuietOption, LevelOption, SaveProjectOption},
+                                 1, "build SOURCE_DIR -o BOOK [--level LEVEL] [--save-project FILE.ebp] [--viewer FILE] [--quiet]")[0];
+    const QFileInfo folderInfo(folder);
+    if (!folderInfo.isDir())
+        throw Error(QStringLiteral("%1 is not a folder").arg(folder));
+    const QString sourceFolder = AddSlashIfDirectory(folderInfo.absoluteFilePath());
+
+    std::unique_ptr<TreeModel> tree = NewSourceTree();
+    LoadSourceFolder(*tree, sourceFolder);
+    ChooseStartPage(*tree);
+
+    CompileJob job;
+    job.Settings = NewProjectSettings();
+    TSourceInfo& source = job.Settings.SourceInfo;
+    source.SetSourceFolder(sourceFolder);
+    source.SetOutputFile(parser.isSet(OutputOption) ? QFileInfo(parser.value(OutputOption)).absoluteFilePath()
+                                                    : DefaultOutputFile(sourceFolder));
+    source.SetCompressLevel(LevelNamed(parser.value(LevelOption)));
+    source.SetStartFile(GetStartPage(*tree, sourceFolder));
+    job.Settings.SourceTree = WriteTreeStream(*tree);
+    if (parser.isSet(SaveProjectOption))
+        SaveProjectToFile(parser.value(SaveProjectOption), job.Settings);
+
+    FillFromTree(job, *tree);
+    job.ViewerImagePath = ViewerPath(parser);
+    job.BookKey = BookKey();
+    return RunCompile(std::move(job), parser.isSet(QuietOption));
+}
+
+int Compile(const QStringList& args)
+{
+    QCommandLineParser parser;
+    const QString project = Parse(parser, args, {OutputOption, ViewerOption, QuietOption}, 1,
+                                  "compile PROJECT [-o BOOK] [--viewer FILE] [--quiet]")[0];
+    CompileJob job;
+    job.Settings.LoadFromFile(project);
+    job.Settings.Global = CurrentGlobalInfo();
+    if (parser.isSet(OutputOption))
+        job.Settings.SourceInfo.SetOutputFile(QFileInfo(parser.value(OutputOption)).absoluteFilePath());
+    std::unique_ptr<TreeModel> tree = NewSourceTree();
+    if (!job.Settings.SourceTree.isEmpty())
+        ReadTreeStream(job.Settings.SourceTree, *tree);
+    FillFromTree(job, *tree);
+    job.ViewerImagePath = ViewerPath(parser);
+    job.BookKey = BookKey();
+    return RunCompile(std::move(job), parser.isSet(QuietOption));
+}
+
+int Info(const QStringList& args)
+{
+    QCommandLineParser parser;
+    BookReader book(Parse(parser, args, {}, 1, "info FILE")[0], BookKey());
+    QJsonObject info = SettingsToJson(book.Settings());
+    info.insert("EntryCount", int(book.Entries().size()));
+    Print(QString::fromUtf8(QJsonDocument(info).toJson(QJsonDocument::Indented)));
+    return 0;
+}
+
+int List(const QStringList& args)
+{
+    QCommandLineParser parser;
+    BookReader book(Parse(parser, args, {}, 1, "list FILE")[0], BookKey());
+    for (const TResEntry& entry : book.Entries()) {
+        QString line = entry.Name + u'\t' + QString::number(entry.Size);
+        if (BookReader::IsPackedFile(entry))
+            line += u'\t' + QString::number(book.ReadPackedFile(entry.Name).size()) +
+                    (BookReader::IsSearched(entry) ? QStringLiteral("\tsearch") : QString());
+        Print(line + u'\n');
+    }
+    return 0;
+}
+
+int Extract(const QStringList& args)
+{
+    QCommandLineParser parser;
+    const QStringList positional = Parse(parser, args, {}, 2, "extract BOOK DIR");
+    BookReader book(positional[0], BookKey());
+    ExtractBook(book, positional[1]);
+    return 0;
+}
+
+int Toc(const QStringList& args)
+{
+    QCommandLineParser parser;
+    BookReader book(Parse(parser, args, {}, 1, "toc FILE")[0], BookKey());
+    std::unique_ptr<TreeModel> toc = NewTocTree();
+    const TeBookSet2 settings = book.Settings();
+    if (!settings.TocTree.isEmpty())
+        ReadTreeStream(settings.TocTree, *toc);
+    for (const QString& line : TocLines(*toc))
+        Print(line + u'\n');
+    return 0;
+}
+
+}  // namespace pw::cli

@@ -1,0 +1,16 @@
+// The commands of pwbook. Each answers the exit status and reports errors by
+// throwing pw::Error.
+#pragma once
+
+#include <QStringList>
+
+namespace pw::cli {
+
+int Build(const QStringList& args);
+int Compile(const QStringList& args);
+int Info(const QStringList& args);
+int List(const QStringList& args);
+int Extract(const QStringList& args);
+int Toc(const QStringList& args);
+
+}  // namespace pw::cli

@@ -1,0 +1,47 @@
+// Reading a book or a project file: its settings and its packed files.
+#pragma once
+
+#include "container/ResFileAccess.h"
+#include "container/SettingsImage.h"
+
+#include <QFile>
+#include <memory>
+
+namespace pw {
+
+// A book or project file opened for reading. Only the index is read on
+// opening; payloads are read when asked for. Not thread-safe.
+class BookReader {
+public:
+    // Opens `path` and reads its index. Throws Error when the file cannot be
+    // opened or holds no container.
+    BookReader(const QString& path, QByteArray bookKey);
+
+    const QString& Path() const { return m_path; }
+    const QList<TResEntry>& Entries() const { return m_access.Index().Entries(); }
+    // Packed files carry two bytes of extra data; byte 1 is the search mark.
+    static bool IsPackedFile(const TResEntry& entry) { return entry.ExtraData.size() == 2; }
+    static bool IsSearched(const TResEntry& entry) { return IsPackedFile(entry) && entry.ExtraData[1] != 0; }
+
+    // The settings records and trees. Throws Error for a damaged image.
+    TeBookSet2 Settings();
+
+    // The plain bytes of the packed file `entryName` (any letter case).
+    // Throws Error when there is no such packed file or it does not decode.
+    QByteArray ReadPackedFile(const QString& entryName);
+
+    // The splash picture (a BMP image), when the book has one. Throws Error
+    // when it does not decode.
+    std::optional<QByteArray> ReadSplash();
+
+private:
+    QByteArray Decode(const QByteArray& payload, const QString& entryName) const;
+
+    QString m_path;
+    QByteArray m_bookKey;
+    QFile m_file;
+    std::unique_ptr<HostStream> m_host;
+    TResFileAccess m_access;
+};
+
+}  // namespace pw

@@ -1,0 +1,14 @@
+// The settings records as JSON, keys named as the record fields.
+#pragma once
+
+#include <QJsonObject>
+
+namespace pw {
+
+struct TeBookSet2;
+
+// One object per record ("SourceInfo", "AboutInfo", "ViewerOption",
+// "MenuOption"); date-times in ISO 8601; whether each tree is present.
+QJsonObject SettingsToJson(const TeBookSet2& settings);
+
+}  // namespace pw
