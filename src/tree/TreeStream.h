@@ -13,7 +13,7 @@ class TreeModel;
 // every stream written can be read back.
 constexpr int MaxTreeColumns = 256;
 constexpr int MaxTreeNodes = 1 << 20;
-constexpr int MaxTreeDepth = 4096;  // levels below the top level, plus one
+constexpr int MaxTreeDepth = 4096;  // levels, the top level counting as one
 
 // The whole tree: column names, hierarchy, flat order and every cell. The
 // same tree always gives the same bytes. Throws Error when the tree exceeds

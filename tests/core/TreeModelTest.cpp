@@ -510,6 +510,22 @@ TEST(TreeStream, HostileFieldsAreRefusedAtTheirOffset)
     }
 }
 
+// Texts must be well-formed UTF-8, and what is accepted is kept byte for byte
+// (a leading byte order mark too).
+TEST(TreeStream, TextsAreWellFormedUtf8KeptExactly)
+{
+    const auto oneText = [](const QByteArray& utf8) {
+        return TocHead().U32(1).U32(1).U32(0).U32(0).U8(2).Text(utf8).U8(0).data;
+    };
+    TreeModel tree(TocColumns);
+    for (const char* bad : {"\xC3", "\x80", "\xC0\x80", "\xE0\x80\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80"})
+        EXPECT_THROW(ReadTreeStream(oneText(bad), tree), Error) << QByteArray(bad).toHex().constData();
+    for (const char* good : {"\xEF\xBB\xBF" "a", "\xEF\xBF\xBE", "\xF0\x9F\x98\x80"}) {
+        ReadTreeStream(oneText(good), tree);
+        EXPECT_EQ(WriteTreeStream(tree), oneText(good)) << QByteArray(good).toHex().constData();
+    }
+}
+
 // Any byte changed anywhere: refused or read into a sound tree, never a crash.
 TEST(TreeStream, CorruptedBytesNeverBreakTheReader)
 {
