@@ -1,10 +1,14 @@
-// Compression (zlib format) and the DES-ECB payload cipher.
+// Compression in the zlib format (libdeflate, which measured fastest; zlib
+// only to read part of a stream) and the DES-ECB payload cipher.
 #include "container/StreamCodec.h"
 
 #include "Error.h"
 
 #include <QtEndian>
+#include <array>
+#include <libdeflate.h>
 #include <limits>
+#include <memory>
 #include <nettle/des.h>
 #include <zlib.h>
 
@@ -17,12 +21,60 @@ constexpr qsizetype MaxPlainLength = std::numeric_limits<qint32>::max();
 // Deflate cannot expand data more than 1032:1; a larger claim is a lie.
 constexpr qint64 MaxInflateRatio = 1032;
 
-int ZlibLevel(int level)
+constexpr std::array<int, 4> ZlibLevels = {0, 1, 6, 9};
+
+struct DeflateDeleter {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+using CompressorPtr = std::unique_ptr<libdeflate_compressor, DeflateDeleter>;
+using DecompressorPtr = std::unique_ptr<libdeflate_decompressor, DeflateDeleter>;
+
+// libdeflate's (de)compressors are costly to set up and not shareable
+// between threads, so each thread keeps its own for its whole life.
+libdeflate_compressor& Compressor(int level)
 {
-    static constexpr int levels[] = {0, 1, 6, 9};
-    if (level < 0 || level > 3)
+    if (level < 0 || level >= int(ZlibLevels.size()))
         throw Error(QStringLiteral("Unknown compression level %1").arg(level));
-    return levels[level];
+    thread_local std::array<CompressorPtr, ZlibLevels.size()> compressors;
+    auto& compressor = compressors[size_t(level)];
+    if (!compressor)
+        compressor.reset(libdeflate_alloc_compressor(ZlibLevels[size_t(level)]));
+    if (!compressor)
+        throw Error(QStringLiteral("Not enough memory to compress"));
+    return *compressor;
+}
+
+libdeflate_decompressor& Decompressor()
+{
+    thread_local DecompressorPtr decompressor;
+    if (!decompressor)
+        decompressor.reset(libdeflate_alloc_decompressor());
+    if (!decompressor)
+        throw Error(QStringLiteral("Not enough memory to decompress"));
+    return *decompressor;
+}
+
+// Fills all of `plain` from a zlib stream that libdeflate found too long for
+// the announced length. libdeflate cannot stop early, so zlib inflates just
+// that far; a stream that ends exactly there lacks its Adler-32, which
+// libdeflate may have misread as deflate data.
+void InflatePastAnnouncedLength(QByteArrayView packed, QByteArray& plain)
+{
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK)
+        throw Error(QStringLiteral("Decompression could not start"));
+    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+    zs.avail_in = uInt(packed.size());
+    zs.next_out = reinterpret_cast<Bytef*>(plain.data());
+    zs.avail_out = uInt(plain.size());
+    int status = Z_OK;
+    while (zs.avail_out > 0 && status == Z_OK)
+        status = inflate(&zs, Z_FINISH);
+    const uInt missing = zs.avail_out;
+    inflateEnd(&zs);
+    if (missing > 0 || status == Z_DATA_ERROR || status == Z_NEED_DICT || status == Z_MEM_ERROR)
+        throw Error(QStringLiteral("Compressed data is damaged"));
 }
 
 void AppendInt32(QByteArray& bytes, qint32 value)
@@ -40,16 +92,15 @@ qint32 TrailingInt32(QByteArrayView bytes)
 
 QByteArray CompressStream(QByteArrayView source, int level)
 {
-    const int zlibLevel = ZlibLevel(level);
+    libdeflate_compressor& compressor = Compressor(level);
     if (source.size() > MaxPlainLength)
         throw Error(QStringLiteral("Cannot compress 2 GiB or more at once"));
-    uLongf length = compressBound(uLong(source.size()));
-    QByteArray image(qsizetype(length) + LengthWordSize, Qt::Uninitialized);
-    const int status = compress2(reinterpret_cast<Bytef*>(image.data()), &length,
-                                 reinterpret_cast<const Bytef*>(source.data()),
-                                 uLong(source.size()), zlibLevel);
-    if (status != Z_OK)
-        throw Error(QStringLiteral("Compression failed (zlib error %1)").arg(status));
+    const size_t bound = libdeflate_zlib_compress_bound(&compressor, size_t(source.size()));
+    QByteArray image(qsizetype(bound) + LengthWordSize, Qt::Uninitialized);
+    const size_t length = libdeflate_zlib_compress(&compressor, source.data(),
+                                                   size_t(source.size()), image.data(), bound);
+    if (length == 0)
+        throw Error(QStringLiteral("Compression failed"));
     image.resize(qsizetype(length));
     AppendInt32(image, qint32(source.size()));
     return image;
@@ -60,29 +111,25 @@ QByteArray DecompressStream(QByteArrayView image)
     if (image.size() < LengthWordSize)
         throw Error(QStringLiteral("Compressed data is too short"));
     const qint32 plainLength = TrailingInt32(image);
-    const qsizetype packedLength = image.size() - LengthWordSize;
-    if (plainLength < 0 || plainLength > MaxInflateRatio * packedLength + 64)
+    const QByteArrayView packed = image.first(image.size() - LengthWordSize);
+    if (plainLength < 0 || plainLength > MaxInflateRatio * packed.size() + 64)
         throw Error(QStringLiteral("Compressed data announces an impossible length"));
 
-    // One byte of room past the announced length lets inflate reach the
-    // stream's end and check its Adler-32 when the length is right.
+    // Room for one byte more than announced shows whether the data holds more.
     QByteArray plain(qsizetype(plainLength) + 1, Qt::Uninitialized);
-    z_stream zs{};
-    if (inflateInit(&zs) != Z_OK)
-        throw Error(QStringLiteral("Decompression could not start"));
-    zs.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(image.data()));
-    zs.avail_in = uInt(packedLength);
-    zs.next_out = reinterpret_cast<Bytef*>(plain.data());
-    zs.avail_out = uInt(plain.size());
-    int status = Z_OK;
-    while (zs.avail_out > 0 && status == Z_OK)
-        status = inflate(&zs, Z_FINISH);
-    const qint64 produced = qint64(zs.total_out);
-    inflateEnd(&zs);
-    if (status == Z_DATA_ERROR || status == Z_NEED_DICT || status == Z_MEM_ERROR)
-        throw Error(QStringLiteral("Compressed data is damaged"));
-    if (produced < plainLength)
+    // Given the exact size, libdeflate also checks the stream's end and Adler-32.
+    switch (libdeflate_zlib_decompress(&Decompressor(), packed.data(), size_t(packed.size()),
+                                       plain.data(), size_t(plainLength), nullptr)) {
+    case LIBDEFLATE_SUCCESS:
+        break;
+    case LIBDEFLATE_SHORT_OUTPUT:
         throw Error(QStringLiteral("Compressed data ends early"));
+    case LIBDEFLATE_INSUFFICIENT_SPACE:
+        InflatePastAnnouncedLength(packed, plain);
+        break;
+    default:
+        throw Error(QStringLiteral("Compressed data is damaged"));
+    }
     plain.truncate(plainLength);
     return plain;
 }
