@@ -10,6 +10,7 @@
 #include "container/ResFileAccess.h"
 #include "container/StreamCodec.h"
 #include "text/DebugLog.h"
+#include "tree/TreeModel.h"
 #include "tree/TreeStream.h"
 
 #include <QDir>

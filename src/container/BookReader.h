@@ -1,6 +1,7 @@
 // Reading a book or a project file: its settings and its packed files.
 #pragma once
 
+#include "container/HostStream.h"
 #include "container/ResFileAccess.h"
 #include "container/SettingsImage.h"
 
