@@ -10,6 +10,7 @@
 #include "project/NewProject.h"
 #include "project/ProjectFile.h"
 #include "project/SettingsJson.h"
+#include "project/TocEditing.h"
 #include "project/TocTree.h"
 #include "text/SysUtils.h"
 #include "tree/TreeModel.h"
@@ -34,6 +35,7 @@ const QCommandLineOption ViewerOption("viewer", "The viewer program to build the
 const QCommandLineOption QuietOption("quiet", "Show no progress bar.");
 const QCommandLineOption LevelOption("level", "Compression: default, none, fastest or smallest.", "LEVEL", "default");
 const QCommandLineOption SaveProjectOption("save-project", "Also save the project to FILE.", "FILE");
+const QCommandLineOption TocOption("toc", "\"auto\": a table of contents from the folders and page titles.", "MODE");
 
 QByteArray BookKey() { return QByteArray(install::BookKey); }
 
@@ -89,6 +91,16 @@ int RunCompile(CompileJob job, bool quiet)
     throw Error(result.Error);
 }
 
+// The table of contents "Auto TOC" makes, switched on and shown at start.
+void AddAutoToc(TeBookSet2& settings, const TreeModel& files)
+{
+    std::unique_ptr<TreeModel> toc = NewTocTree();
+    AutoToc(files, *toc, settings.SourceInfo.SourceFolder());
+    settings.TocTree = WriteTreeStream(*toc);
+    settings.SourceInfo.SetEnableToc(true);
+    settings.SourceInfo.SetShowToc(true);
+}
+
 void FillFromTree(CompileJob& job, TreeModel& tree)
 {
     job.IncludeList = GetIncludeList(tree);
@@ -101,8 +113,11 @@ void FillFromTree(CompileJob& job, TreeModel& tree)
 int Build(const QStringList& args)
 {
     QCommandLineParser parser;
-    const QString folder = Parse(parser, args, {OutputOption, ViewerOption, QuietOption, LevelOption, SaveProjectOption},
-                                 1, "build SOURCE_DIR -o BOOK [--level LEVEL] [--save-project FILE.ebp] [--viewer FILE] [--quiet]")[0];
+    const QString folder =
+        Parse(parser, args, {OutputOption, ViewerOption, QuietOption, LevelOption, SaveProjectOption, TocOption}, 1,
+              "build SOURCE_DIR -o BOOK [--level LEVEL] [--toc auto] [--save-project FILE.ebp] [--viewer FILE] [--quiet]")[0];
+    if (parser.isSet(TocOption) && parser.value(TocOption) != u"auto")
+        throw Error(QStringLiteral("Unknown table of contents mode \"%1\": use auto").arg(parser.value(TocOption)));
     const QFileInfo folderInfo(folder);
     if (!folderInfo.isDir())
         throw Error(QStringLiteral("%1 is not a folder").arg(folder));
@@ -121,6 +136,8 @@ int Build(const QStringList& args)
     source.SetCompressLevel(LevelNamed(parser.value(LevelOption)));
     source.SetStartFile(GetStartPage(*tree, sourceFolder));
     job.Settings.SourceTree = WriteTreeStream(*tree);
+    if (parser.isSet(TocOption))
+        AddAutoToc(job.Settings, *tree);
     if (parser.isSet(SaveProjectOption))
         SaveProjectToFile(parser.value(SaveProjectOption), job.Settings);
 

@@ -13,7 +13,7 @@ namespace {
 const char Help[] = R"(Usage: pwbook COMMAND ...
 Turns a folder of web pages into a book program, and reads books and projects.
 
-  build SOURCE_DIR -o BOOK [--level default|none|fastest|smallest]
+  build SOURCE_DIR -o BOOK [--level default|none|fastest|smallest] [--toc auto]
         [--save-project FILE.ebp] [--viewer FILE] [--quiet]
                        scan a folder and compile it into a book
   compile PROJECT [-o BOOK] [--viewer FILE] [--quiet]
