@@ -8,6 +8,7 @@
 #include "container/BookReader.h"
 #include "container/ExtractBook.h"
 #include "project/NewProject.h"
+#include "project/OpenProject.h"
 #include "project/ProjectFile.h"
 #include "project/SettingsJson.h"
 #include "project/TocEditing.h"
@@ -108,6 +109,42 @@ void FillFromTree(CompileJob& job, TreeModel& tree)
     job.SourceTree = &tree;
 }
 
+// The file tree of an opened project: the stored one, or for a converted
+// legacy document (which carries none) the source folder scanned afresh with
+// a start page marked, as opening it in the window does; the settings then
+// take that tree and start page.
+std::unique_ptr<TreeModel> ProjectSourceTree(OpenedProject& opened)
+{
+    std::unique_ptr<TreeModel> tree = NewSourceTree();
+    TeBookSet2& settings = opened.Settings;
+    if (!opened.WasLegacy) {
+        if (!settings.SourceTree.isEmpty())
+            ReadTreeStream(settings.SourceTree, *tree);
+        return tree;
+    }
+    const QString folder = settings.SourceInfo.SourceFolder();
+    if (folder.isEmpty())
+        return tree;
+    LoadSourceFolder(*tree, folder);
+    ChooseStartPage(*tree);
+    settings.SourceInfo.SetStartFile(GetStartPage(*tree, folder));
+    settings.SourceTree = WriteTreeStream(*tree);
+    return tree;
+}
+
+// Settings of a book or project as JSON; for a book or current project also
+// its number of container entries, which a legacy document has none of.
+QJsonObject InfoOf(const QString& path)
+{
+    const OpenedProject opened = OpenProjectSettings(path);
+    if (opened.WasLegacy)
+        return SettingsToJson(opened.Settings);
+    BookReader book(path, BookKey());
+    QJsonObject info = SettingsToJson(book.Settings());
+    info.insert("EntryCount", int(book.Entries().size()));
+    return info;
+}
+
 }  // namespace
 
 int Build(const QStringList& args)
@@ -152,14 +189,13 @@ int Compile(const QStringList& args)
     QCommandLineParser parser;
     const QString project = Parse(parser, args, {OutputOption, ViewerOption, QuietOption}, 1,
                                   "compile PROJECT [-o BOOK] [--viewer FILE] [--quiet]")[0];
+    OpenedProject opened = OpenProjectSettings(project);
+    std::unique_ptr<TreeModel> tree = ProjectSourceTree(opened);
     CompileJob job;
-    job.Settings.LoadFromFile(project);
+    job.Settings = std::move(opened.Settings);
     job.Settings.Global = CurrentGlobalInfo();
     if (parser.isSet(OutputOption))
         job.Settings.SourceInfo.SetOutputFile(QFileInfo(parser.value(OutputOption)).absoluteFilePath());
-    std::unique_ptr<TreeModel> tree = NewSourceTree();
-    if (!job.Settings.SourceTree.isEmpty())
-        ReadTreeStream(job.Settings.SourceTree, *tree);
     FillFromTree(job, *tree);
     job.ViewerImagePath = ViewerPath(parser);
     job.BookKey = BookKey();
@@ -169,9 +205,7 @@ int Compile(const QStringList& args)
 int Info(const QStringList& args)
 {
     QCommandLineParser parser;
-    BookReader book(Parse(parser, args, {}, 1, "info FILE")[0], BookKey());
-    QJsonObject info = SettingsToJson(book.Settings());
-    info.insert("EntryCount", int(book.Entries().size()));
+    const QJsonObject info = InfoOf(Parse(parser, args, {}, 1, "info FILE")[0]);
     Print(QString::fromUtf8(QJsonDocument(info).toJson(QJsonDocument::Indented)));
     return 0;
 }
