@@ -102,11 +102,16 @@ void AddAutoToc(TeBookSet2& settings, const TreeModel& files)
     settings.SourceInfo.SetShowToc(true);
 }
 
-void FillFromTree(CompileJob& job, TreeModel& tree)
+// Compiles `job` with the include and search lists of `tree`, which may get
+// a start page marked.
+int CompileWithTree(CompileJob job, TreeModel& tree, const QCommandLineParser& parser)
 {
     job.IncludeList = GetIncludeList(tree);
     job.SearchList = GetSearchList(tree);
     job.SourceTree = &tree;
+    job.ViewerImagePath = ViewerPath(parser);
+    job.BookKey = BookKey();
+    return RunCompile(std::move(job), parser.isSet(QuietOption));
 }
 
 // The file tree of an opened project: the stored one, or for a converted
@@ -178,10 +183,7 @@ int Build(const QStringList& args)
     if (parser.isSet(SaveProjectOption))
         SaveProjectToFile(parser.value(SaveProjectOption), job.Settings);
 
-    FillFromTree(job, *tree);
-    job.ViewerImagePath = ViewerPath(parser);
-    job.BookKey = BookKey();
-    return RunCompile(std::move(job), parser.isSet(QuietOption));
+    return CompileWithTree(std::move(job), *tree, parser);
 }
 
 int Compile(const QStringList& args)
@@ -196,10 +198,7 @@ int Compile(const QStringList& args)
     job.Settings.Global = CurrentGlobalInfo();
     if (parser.isSet(OutputOption))
         job.Settings.SourceInfo.SetOutputFile(QFileInfo(parser.value(OutputOption)).absoluteFilePath());
-    FillFromTree(job, *tree);
-    job.ViewerImagePath = ViewerPath(parser);
-    job.BookKey = BookKey();
-    return RunCompile(std::move(job), parser.isSet(QuietOption));
+    return CompileWithTree(std::move(job), *tree, parser);
 }
 
 int Info(const QStringList& args)
