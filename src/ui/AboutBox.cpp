@@ -85,12 +85,13 @@ TAboutBox::TAboutBox(const TCustomLang& messages, bool designTexts, QWidget* par
     grid->addWidget(m_lbleMail, 3, 2, 1, 2);
     grid->addWidget(bevel, 4, 0, 1, 4);
     grid->setColumnStretch(2, 1);
-    setMinimumSize(315, 195);
-    setSizeGripEnabled(false);
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    grid->setRowStretch(5, 1);
+    grid->setRowMinimumHeight(5, 8);
 
-    if (designTexts)
+    if (designTexts) {
+        FixSize();
         return;
+    }
     const TAppInfo& app = AppInfo();
     setWindowTitle(QStringLiteral("About ") + app.ProductName);
     m_lblSite->setText(app.SiteName);
@@ -99,6 +100,12 @@ TAboutBox::TAboutBox(const TCustomLang& messages, bool designTexts, QWidget* par
     m_lbleMail->setText(app.SupportMail);
     label2->setText(messages.GetMsg(QStringLiteral("mkwebsite")));
     label3->setText(messages.GetMsg(QStringLiteral("mksupport")));
+    FixSize();
+}
+
+void TAboutBox::FixSize()
+{
+    setFixedSize(sizeHint().expandedTo(QSize(315, 195)));
 }
 
 bool TAboutBox::eventFilter(QObject* watched, QEvent* event)

@@ -27,6 +27,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Not resizable, never smaller than its design size.
+    void FixSize();
+
     QLabel *m_lblSite, *m_lbleMail;
 };
 

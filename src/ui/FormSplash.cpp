@@ -29,6 +29,9 @@ TFrmSplash::TFrmSplash(QWidget* parent) : QWidget(parent, Qt::SplashScreen | Qt:
     bold.setBold(true);
     m_label2->setFont(bold);
     m_label2->setAttribute(Qt::WA_TranslucentBackground);
+    QPalette light = m_label2->palette();
+    light.setColor(QPalette::WindowText, Qt::white);
+    m_label2->setPalette(light);
     m_label2->hide();
 }
 

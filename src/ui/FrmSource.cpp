@@ -136,8 +136,12 @@ QWidget* TfrmSource::NewTreePanel()
     m_tvlSource->setAlternatingRowColors(true);
     m_tvlSource->setSortingEnabled(false);
     m_tvlSource->setDragEnabled(true);
-    m_tvlSource->setColumnHidden(m_sourceItems->RealPathColumnIndex(), true);
-    m_tvlSource->setColumnHidden(m_sourceItems->IsDirColumnIndex(), true);
+    HideInnerColumns();
+    // A reset gives the header fresh sections: hide and size them again.
+    connect(m_sourceItems, &QAbstractItemModel::modelReset, this, [this] {
+        HideInnerColumns();
+        tvlSourceResize();
+    });
     m_tvlSource->header()->setSectionsMovable(false);
     m_tvlSource->header()->setStretchLastSection(false);
     m_tvlSource->setMinimumSize(280, 160);
@@ -193,6 +197,14 @@ void TfrmSource::tvlSourceResize()
     for (int column : {m_sourceItems->StartColumnIndex(), m_sourceItems->SearchColumnIndex(),
                        m_sourceItems->IncludeColumnIndex()})
         header->resizeSection(column, qRound(width * 0.1));
+}
+
+void TfrmSource::HideInnerColumns()
+{
+    for (int column : {m_sourceItems->RealPathColumnIndex(), m_sourceItems->IsDirColumnIndex()}) {
+        m_tvlSource->setColumnHidden(column, false);
+        m_tvlSource->setColumnHidden(column, true);
+    }
 }
 
 void TfrmSource::ShowTocHalf()

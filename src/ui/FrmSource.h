@@ -84,6 +84,7 @@ private:
     QGroupBox* NewFileSettings();
     QWidget* NewTreePanel();
     void tvlSourceResize();
+    void HideInnerColumns();
     void ShowTocHalf();
 
     std::unique_ptr<TreeModel> m_sourceTree, m_tocTree;

@@ -11,7 +11,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QWindow>
 
 namespace pw {
 
@@ -64,11 +63,11 @@ bool RemoveInvertedFrame(QWidget* control)
     return frame != nullptr;
 }
 
-void PostButton(QWindow* window, QEvent::Type type, QPoint screenPos)
+void PostButton(QWidget* target, QEvent::Type type, QPoint screenPos)
 {
-    const QPointF local = window->mapFromGlobal(screenPos);
+    const QPointF local = target->mapFromGlobal(QPointF(screenPos));
     const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
-    QCoreApplication::postEvent(window, new QMouseEvent(type, local, local, QPointF(screenPos), Qt::LeftButton,
+    QCoreApplication::postEvent(target, new QMouseEvent(type, local, local, QPointF(screenPos), Qt::LeftButton,
                                                         buttons, Qt::NoModifier));
 }
 
@@ -94,9 +93,10 @@ void ClickAt(QPoint screenPos, bool restore)
     const QPoint previous = QCursor::pos();
     QCursor::setPos(screenPos);
     QWidget* target = QApplication::widgetAt(screenPos);
-    if (QWindow* window = target ? target->window()->windowHandle() : nullptr) {
-        PostButton(window, QEvent::MouseButtonPress, screenPos);
-        PostButton(window, QEvent::MouseButtonRelease, screenPos);
+
+    if (target) {
+        PostButton(target, QEvent::MouseButtonPress, screenPos);
+        PostButton(target, QEvent::MouseButtonRelease, screenPos);
     }
     if (restore)
         QCursor::setPos(previous);

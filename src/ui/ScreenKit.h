@@ -18,9 +18,9 @@ bool SelectFolder(QString& path, const QString& caption);
 QPoint ScreenPosOf(const QWidget* control);
 
 // A left click at the screen point: a press and a release posted to the
-// window under the point, so they are handled after the caller returns by
-// the ordinary event loop and reach the widget under the point as the
-// author's own click would (a disabled control ignores it). With `restore`
+// widget under the point, so the ordinary event loop hands them on after the
+// caller returns and the widget takes them as the author's own click (a
+// disabled control ignores it). With `restore`
 // the pointer goes back where it was, where the platform lets us move it.
 void ClickAt(QPoint screenPos, bool restore);
 
