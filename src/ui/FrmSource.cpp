@@ -194,9 +194,10 @@ void TfrmSource::tvlSourceResize()
     const double width = m_tvlSource->width();
     QHeaderView* header = m_tvlSource->header();
     header->resizeSection(m_sourceItems->SourceColumnIndex(), qRound(width * 0.55));
+    // A mark column never gets narrower than its caption.
     for (int column : {m_sourceItems->StartColumnIndex(), m_sourceItems->SearchColumnIndex(),
                        m_sourceItems->IncludeColumnIndex()})
-        header->resizeSection(column, qRound(width * 0.1));
+        header->resizeSection(column, std::max(qRound(width * 0.1), header->sectionSizeHint(column)));
 }
 
 void TfrmSource::HideInnerColumns()

@@ -170,14 +170,14 @@ private slots:
     void columnsKeepTheirShareOfTheWidth()
     {
         m_page->LoadSourceFolder(m_site);
-        for (int width : {700, 1100}) {
+        for (int width : {500, 700, 1100}) {
             m_page->resize(width, 600);
             QCoreApplication::processEvents();
             const double tree = m_tree->width();
             QHeaderView* header = m_tree->header();
             QCOMPARE(header->sectionSize(0), qRound(tree * 0.55));
             for (int column = 1; column <= 3; ++column)
-                QCOMPARE(header->sectionSize(column), qRound(tree * 0.1));
+                QCOMPARE(header->sectionSize(column), std::max(qRound(tree * 0.1), header->sectionSizeHint(column)));
             QVERIFY(m_tree->isColumnHidden(4) && m_tree->isColumnHidden(5));
         }
     }
