@@ -223,7 +223,7 @@ void TfrmLeftBar::lbltkBasicClick(QLabel* sender)
 void TfrmLeftBar::lblBasicMouseMove(QLabel* sender)
 {
     sender->setFont(LinkFont(sender->font(), true, true));
-    SetTextColour(sender, QColor(217, 82, 0));
+    SetTextColour(sender, QColor(HoverColour));
 }
 
 void TfrmLeftBar::lblBasicMouseLeave(QLabel* sender)

@@ -14,7 +14,7 @@ namespace pw {
 // Colours the forms name.
 inline constexpr char BandColour[] = "rgb(99, 110, 161)";
 inline constexpr char LinkColour[] = "navy";
-inline constexpr char HoverColour[] = "rgb(217, 82, 0)";
+inline constexpr char HoverColour[] = "#d95200";  // RGB(217, 82, 0)
 
 // The application's one style sheet (window, tool bar, pages, groups).
 QString ApplicationStyleSheet();

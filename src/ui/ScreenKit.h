@@ -24,8 +24,8 @@ QPoint ScreenPosOf(const QWidget* control);
 // the pointer goes back where it was, where the platform lets us move it.
 void ClickAt(QPoint screenPos, bool restore);
 
-// Inverts a frame 2 pixels wide along the inside of the control until it is
-// next refreshed (see Blink).
+// Inverts a frame 2 pixels wide along the inside of the control; a second
+// call inverts it back, as drawing twice with XOR would.
 void DrawInvertedFrame(QWidget* control);
 
 // Flashes the control `count` times, about 100 ms each (inverted frame on,
