@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QThread>
 #include <condition_variable>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -24,6 +25,9 @@ namespace {
 // being appended may be larger: it is always allowed, alone.
 constexpr qint64 ReadAheadBudget = 48 * 1024 * 1024;
 
+// A book's offsets and sizes are 32-bit: a larger file is refused unread.
+constexpr qint64 MaxFileSize = std::numeric_limits<qint32>::max();
+
 struct PackedFile {
     bool missing = false;
     QByteArray payload;
@@ -33,6 +37,20 @@ struct PackedFile {
 PackedFile PackOne(const QString& path, quint8 level, const QByteArray& key)
 {
     PackedFile packed;
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        packed.missing = true;
+        return packed;
+    }
+    // Opening a FIFO would wait for a writer, and a device may never end.
+    if (!info.isFile()) {
+        packed.error = QStringLiteral("Cannot read %1: it is not a regular file").arg(path);
+        return packed;
+    }
+    if (info.size() > MaxFileSize) {
+        packed.error = QStringLiteral("%1 is larger than a book can hold (%2 bytes)").arg(path).arg(MaxFileSize);
+        return packed;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (!file.exists())

@@ -36,8 +36,9 @@ public:
     // their offsets and the progress calls are those of one thread.
     // Throws Error, before the host is touched, when two files would get the
     // same entry name (letter case aside) or a name longer than 255 bytes;
-    // and, during packing, when a file exists but cannot be read, or the
-    // book would pass 2 GiB.
+    // and, during packing, when a file exists but is no regular file or cannot
+    // be read, or the book would pass 2 GiB (a file that alone would is not
+    // read at all).
     bool PackFiles(HostStream& host, const QString& sourceFolder, const ProgressProc& progress,
                    const QStringList& searchList, const QStringList& includeList) const;
 };

@@ -18,8 +18,12 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <fcntl.h>
+#include <future>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace pw;
 
@@ -456,6 +460,33 @@ TEST_F(CompileBookTest, VanishedFileIsSkippedUnreadableOneEndsTheCompile)
         EXPECT_EQ(ReadFile(OutputPath()), "old book");
         EXPECT_EQ(OtherFiles(), QStringList{"book.exe"});
     }
+}
+
+TEST_F(CompileBookTest, FifoInTheSourceFolderEndsTheCompileWithoutWaiting)
+{
+    AddSource("a.htm", "a");
+    const QString fifo = SourcePath() + "pipe";
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    std::future<CompileResult> compile = std::async(std::launch::async, [&] { return Compile(Job()); });
+    if (compile.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
+        // Free the reader the compile is stuck in, so the test can end.
+        ::close(::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK));
+        FAIL() << "the compile waits for a writer to the FIFO";
+    }
+    const CompileResult result = compile.get();
+    EXPECT_EQ(result.Outcome, CompileOutcome::Failed);
+    EXPECT_TRUE(result.Error.contains(fifo)) << result.Error.toStdString();
+}
+
+TEST_F(CompileBookTest, FileTooLargeForABookIsRefusedUnread)
+{
+    AddSource("a.htm", "a");
+    QFile huge(AddSource("huge.bin", {}));
+    ASSERT_TRUE(huge.resize(qint64(1) << 31));  // sparse: costs no disk
+    const CompileResult result = Compile(Job());
+    EXPECT_EQ(result.Outcome, CompileOutcome::Failed);
+    EXPECT_TRUE(result.Error.contains(huge.fileName()) && result.Error.contains("2147483647"))
+        << result.Error.toStdString();
 }
 
 TEST_F(CompileBookTest, ParallelCompileGivesTheBytesOfOneThread)
