@@ -127,3 +127,22 @@ TEST_F(PwbookTest, BadArgumentsFailWithAMessage)
     }
     EXPECT_FALSE(QFile::exists(Path("book.exe")));
 }
+
+// The book records its source folder and book file in 255-byte fields; a
+// longer path would be cut and name another folder or file.
+TEST_F(PwbookTest, PathsTooLongForTheBookAreRefused)
+{
+    const QString deep = Path(QString(240, 'x'));
+    WriteFile(deep + "/src/index.htm", "<p>deep</p>");
+    const QStringList cases[] = {
+        {"build", Path("src"), "-o", deep + "/book.exe"},
+        {"build", deep + "/src", "-o", Path("book.exe")},
+    };
+    for (const QStringList& args : cases) {
+        const Outcome run = Pwbook(args + QStringList{"--viewer", Path("interface.dll"), "--quiet"});
+        EXPECT_GT(run.status, 0) << args.join(' ').toStdString();
+        EXPECT_TRUE(run.err.contains("255")) << run.err.toStdString();
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"interface.dll"});
+        EXPECT_EQ(QDir(deep).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    }
+}
