@@ -34,6 +34,19 @@ struct PackedFile {
     QString error;
 };
 
+// Pictures and archives are compressed already: deflating them again takes
+// as long as a page and ends in stored blocks all the same. Three slices of a
+// larger file, deflated fast, tell; a file that gains under 1% there is
+// stored (level 0): as valid a stream, and no longer.
+quint8 LevelFor(const QByteArray& plain, quint8 level)
+{
+    constexpr qsizetype Slice = 16 * 1024;
+    if (level == LevelNone || plain.size() < 4 * Slice)
+        return level;
+    const QByteArray sample = plain.first(Slice) + plain.mid(plain.size() / 2, Slice) + plain.last(Slice);
+    return CompressStream(sample, LevelFastest).size() * 100 >= sample.size() * 99 ? quint8(LevelNone) : level;
+}
+
 PackedFile PackOne(const QString& path, quint8 level, const QByteArray& key)
 {
     PackedFile packed;
@@ -65,7 +78,7 @@ PackedFile PackOne(const QString& path, quint8 level, const QByteArray& key)
         return packed;
     }
     try {
-        packed.payload = CompressStream(plain, level);
+        packed.payload = CompressStream(plain, LevelFor(plain, level));
         plain = QByteArray();
         if (!EncipherStream(packed.payload, key))
             packed.error = QStringLiteral("Cannot encipher %1").arg(path);

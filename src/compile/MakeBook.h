@@ -21,7 +21,9 @@ QString EntryNameOf(const QString& path, const QString& sourceFolder);
 
 class TMakeBook {
 public:
-    quint8 Level = 2;     // compression level 0..3 of the file payloads
+    // Compression level 0..3 of the file payloads; a file that samples show
+    // to be compressed already (a picture, an archive) is stored at level 0.
+    quint8 Level = 2;
     QByteArray BookKey;   // key text the payloads are enciphered with
     int Threads = 0;      // compressing threads; 0 means one per core
 

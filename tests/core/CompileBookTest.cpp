@@ -489,6 +489,25 @@ TEST_F(CompileBookTest, FileTooLargeForABookIsRefusedUnread)
         << result.Error.toStdString();
 }
 
+// Compressed files are stored rather than deflated again; a file that only
+// starts like a picture must still be compressed.
+TEST_F(CompileBookTest, OnlyFilesThatGainNothingAreStored)
+{
+    const QByteArray text = QByteArray("<p>words upon words</p>\n").repeated(40000);
+    const QByteArray headed = RandomBytes(20000, 3) + text, picture = RandomBytes(300000, 4);
+    AddSource("headed.bin", headed);
+    AddSource("picture.jpg", picture);
+    ASSERT_EQ(Compile(Job()).Outcome, CompileOutcome::Written);
+    BookReader book(OutputPath(), Key);
+    QHash<QString, qint32> stored;
+    for (const TResEntry& entry : book.Entries())
+        stored.insert(entry.Name, entry.Size);
+    EXPECT_LT(stored["headed.bin"], 30000);
+    EXPECT_LT(stored["picture.jpg"], picture.size() + 100);
+    EXPECT_EQ(book.ReadPackedFile("headed.bin"), headed);
+    EXPECT_EQ(book.ReadPackedFile("picture.jpg"), picture);
+}
+
 TEST_F(CompileBookTest, ParallelCompileGivesTheBytesOfOneThread)
 {
     for (int i = 0; i < 40; ++i) {
