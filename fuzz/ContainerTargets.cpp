@@ -10,6 +10,7 @@
 #include "container/HostStream.h"
 #include "container/ResFileAccess.h"
 #include "container/SettingsImage.h"
+#include "container/ShortText.h"
 #include "container/StreamCodec.h"
 #include "project/TocTree.h"
 #include "tree/TreeModel.h"
@@ -21,11 +22,16 @@ namespace {
 
 const QByteArray BookKey = install::BookKey;
 
-bool SameEntries(const QList<TResEntry>& a, const QList<TResEntry>& b)
+// The entries as they were written. A name whose bytes were not UTF-8 was
+// read with replacement characters, which may not fit a short text again:
+// it is cut as the writer cuts it.
+bool ReadAsWritten(const QList<TResEntry>& reread, const QList<TResEntry>& written)
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TResEntry& x, const TResEntry& y) {
-        return x.Name == y.Name && x.Offset == y.Offset && x.Size == y.Size && x.ExtraData == y.ExtraData;
-    });
+    return std::equal(reread.begin(), reread.end(), written.begin(), written.end(),
+                      [](const TResEntry& x, const TResEntry& y) {
+                          return x.Name == QString::fromUtf8(Utf8Prefix(y.Name, ShortTextMaxLength)) &&
+                                 x.Offset == y.Offset && x.Size == y.Size && x.ExtraData == y.ExtraData;
+                      });
 }
 
 // Every listed entry is found by its name under each filter and read.
@@ -55,7 +61,7 @@ void CheckIndexRoundTrip(const TResIdxBuilder& index)
     index.WriteIndex(copy);
     TResFileAccess reread(copy);
     Require(reread.LoadIndex() != 0, "a written index does not read back");
-    Require(SameEntries(reread.Index().Entries(), index.Entries()), "a written index reads back different");
+    Require(ReadAsWritten(reread.Index().Entries(), index.Entries()), "a written index reads back different");
 }
 
 template <typename NewTree>
