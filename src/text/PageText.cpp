@@ -77,9 +77,8 @@ const GumboNode* ChildAt(const GumboNode* node, unsigned i)
 
 // Walks the tree without recursion, so deep hostile nesting cannot exhaust
 // the stack. A null marks the end of an element that breaks words.
-void CollectText(const GumboNode* root, TextSink& title, TextSink& body)
+void CollectText(const GumboNode* root, bool& haveTitle, TextSink& title, TextSink& body)
 {
-    bool haveTitle = false;
     std::vector<const GumboNode*> pending{root};
     while (!pending.empty()) {
         const GumboNode* node = pending.back();
@@ -126,6 +125,18 @@ void CollectText(const GumboNode* root, TextSink& title, TextSink& body)
     }
 }
 
+// The end of the piece that starts at `from`: just before its
+// (PageTextPieceTags + 1)-th '<', or the end of the text.
+qsizetype PieceEnd(const QByteArray& html, qsizetype from)
+{
+    qsizetype at = from;
+    for (qsizetype tags = 0; at < html.size(); ++at) {
+        if (html[at] == '<' && ++tags > PageTextPieceTags)
+            break;
+    }
+    return at;
+}
+
 }  // namespace
 
 PageText ExtractPageText(QStringView html)
@@ -133,13 +144,19 @@ PageText ExtractPageText(QStringView html)
     QByteArray utf8 = html.toUtf8();
     if (utf8.size() > PageTextMaxBytes)
         utf8.truncate(PageTextMaxBytes);
-    std::unique_ptr<GumboOutput, OutputDeleter> output(
-        gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData(), size_t(utf8.size())));
-    if (!output)
-        return {};
     TextSink title;
     TextSink body;
-    CollectText(output->document, title, body);
+    bool haveTitle = false;
+    qsizetype from = 0;
+    for (qsizetype pieces = 0; from < utf8.size() && pieces < PageTextMaxTags / PageTextPieceTags; ++pieces) {
+        const qsizetype end = PieceEnd(utf8, from);
+        std::unique_ptr<GumboOutput, OutputDeleter> output(
+            gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData() + from, size_t(end - from)));
+        if (output)
+            CollectText(output->document, haveTitle, title, body);
+        body.Break();
+        from = end;
+    }
     return {title.Take(), body.Take()};
 }
 

@@ -6,9 +6,13 @@
 
 namespace pw {
 
-// Most UTF-8 bytes of a page that are parsed; the rest is not searched. This
-// bounds the parser's time and memory on hostile pages.
+// Most UTF-8 bytes and tags ('<') of a page that are read; the rest is not
+// searched. The parser's time grows with the square of the nesting depth, so
+// a page is parsed in pieces of at most PageTextPieceTags tags, each cut
+// where a tag starts. Together these bound the work on a hostile page.
 inline constexpr qsizetype PageTextMaxBytes = 8 << 20;
+inline constexpr qsizetype PageTextMaxTags = 100000;
+inline constexpr qsizetype PageTextPieceTags = 2048;
 
 struct PageText {
     QString Title;  // the first title element's text
@@ -19,8 +23,9 @@ struct PageText {
 // and answers its title and body text: tags dropped, character references
 // decoded, the contents of scripts, style sheets and templates left out,
 // white space collapsed to single blanks, element boundaries that break a
-// line (paragraphs, cells, list items, <br> ...) kept as one blank. Never
-// throws for any input. Reentrant.
+// line (paragraphs, cells, list items, <br> ...) kept as one blank. A
+// script or comment cut by a piece boundary may leak some of its text into
+// the body. Never throws for any input. Reentrant.
 PageText ExtractPageText(QStringView html);
 
 }  // namespace pw

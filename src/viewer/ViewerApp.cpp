@@ -150,9 +150,13 @@ int RunViewer(int argc, char* argv[])
             QMessageBox::information(nullptr, QStringLiteral("Pagewright"), IntroText());
             return ExitOk;
         }
-        return ShowFailure(arguments.BookPath.isEmpty() ? QStringLiteral("This book is damaged: %1").arg(error.message())
-                                                        : error.message(),
-                           rendering);
+        if (arguments.BookPath.isEmpty()) {
+            const QString self = QCoreApplication::applicationFilePath();
+            return ShowFailure(QStringLiteral("The book %1 is damaged or incomplete.\n%2")
+                                   .arg(self, error.message().replace(path, self)),
+                               rendering);
+        }
+        return ShowFailure(error.message(), rendering);
     }
 
     QApplication::setWindowIcon(BookIcon(*book));

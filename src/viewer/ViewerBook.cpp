@@ -68,6 +68,15 @@ ViewerBook::ViewerBook(const QString& path, QByteArray bookKey)
         if (BookReader::IsPackedFile(entry))
             m_packedNames.insert(entry.Name.toLower());
     }
+    // The start page is read now, and cached: a book whose files do not
+    // decode (damaged, or enciphered with another key) is refused at once.
+    if (const QString start = StartEntry().section(u'#', 0, 0); HasFile(start)) {
+        try {
+            ReadFile(start);
+        } catch (const Error& error) {
+            throw Error(QStringLiteral("The pages of %1 cannot be read: %2").arg(path, error.message()));
+        }
+    }
 }
 
 bool ViewerBook::IsPlainViewer(const QString& path)

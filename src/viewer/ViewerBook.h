@@ -21,14 +21,16 @@ struct FetchedFile {
 // Most bytes of decoded files kept for repeated requests.
 inline constexpr qsizetype FileCacheBytes = 48 << 20;
 
-// An opened book. Opening reads the index, the settings records and the two
-// trees, never the packed files. Not thread-safe: one thread (the GUI
-// thread) uses it; other threads open their own reader of Path().
+// An opened book. Opening reads the index, the settings records, the table
+// of contents and the start page, none of the other files. Not thread-safe:
+// one thread (the GUI thread) uses it; other threads open their own reader
+// of Path().
 class ViewerBook {
 public:
-    // Opens the book at `path`. Throws Error with a message for the reader
-    // when the file cannot be read, holds no container, or its settings or
-    // table of contents are damaged.
+    // Opens the book at `path` and reads its start page. Throws Error with a
+    // message for the reader when the file cannot be read, holds no
+    // container, its settings or table of contents are damaged, or the start
+    // page does not decode (damaged, or enciphered with another key).
     ViewerBook(const QString& path, QByteArray bookKey);
 
     // True when the file at `path` ends with the viewer's icon image and so is
