@@ -8,8 +8,10 @@
 #include "container/BookReader.h"
 #include "container/ExtractBook.h"
 #include "project/NewProject.h"
+#include "project/OpenProject.h"
 #include "project/ProjectFile.h"
 #include "project/SettingsJson.h"
+#include "project/TocEditing.h"
 #include "project/TocTree.h"
 #include "text/SysUtils.h"
 #include "tree/TreeModel.h"
@@ -34,6 +36,7 @@ const QCommandLineOption ViewerOption("viewer", "The viewer program to build the
 const QCommandLineOption QuietOption("quiet", "Show no progress bar.");
 const QCommandLineOption LevelOption("level", "Compression: default, none, fastest or smallest.", "LEVEL", "default");
 const QCommandLineOption SaveProjectOption("save-project", "Also save the project to FILE.", "FILE");
+const QCommandLineOption TocOption("toc", "\"auto\": a table of contents from the folders and page titles.", "MODE");
 
 QByteArray BookKey() { return QByteArray(install::BookKey); }
 
@@ -89,11 +92,62 @@ int RunCompile(CompileJob job, bool quiet)
     throw Error(result.Error);
 }
 
-void FillFromTree(CompileJob& job, TreeModel& tree)
+// The table of contents "Auto TOC" makes, switched on and shown at start.
+void AddAutoToc(TeBookSet2& settings, const TreeModel& files)
+{
+    std::unique_ptr<TreeModel> toc = NewTocTree();
+    AutoToc(files, *toc, settings.SourceInfo.SourceFolder());
+    settings.TocTree = WriteTreeStream(*toc);
+    settings.SourceInfo.SetEnableToc(true);
+    settings.SourceInfo.SetShowToc(true);
+}
+
+// Compiles `job` with the include and search lists of `tree`, which may get
+// a start page marked.
+int CompileWithTree(CompileJob job, TreeModel& tree, const QCommandLineParser& parser)
 {
     job.IncludeList = GetIncludeList(tree);
     job.SearchList = GetSearchList(tree);
     job.SourceTree = &tree;
+    job.ViewerImagePath = ViewerPath(parser);
+    job.BookKey = BookKey();
+    return RunCompile(std::move(job), parser.isSet(QuietOption));
+}
+
+// The file tree of an opened project: the stored one, or for a converted
+// legacy document (which carries none) the source folder scanned afresh with
+// a start page marked, as opening it in the window does; the settings then
+// take that tree and start page.
+std::unique_ptr<TreeModel> ProjectSourceTree(OpenedProject& opened)
+{
+    std::unique_ptr<TreeModel> tree = NewSourceTree();
+    TeBookSet2& settings = opened.Settings;
+    if (!opened.WasLegacy) {
+        if (!settings.SourceTree.isEmpty())
+            ReadTreeStream(settings.SourceTree, *tree);
+        return tree;
+    }
+    const QString folder = settings.SourceInfo.SourceFolder();
+    if (folder.isEmpty())
+        return tree;
+    LoadSourceFolder(*tree, folder);
+    ChooseStartPage(*tree);
+    settings.SourceInfo.SetStartFile(GetStartPage(*tree, folder));
+    settings.SourceTree = WriteTreeStream(*tree);
+    return tree;
+}
+
+// Settings of a book or project as JSON; for a book or current project also
+// its number of container entries, which a legacy document has none of.
+QJsonObject InfoOf(const QString& path)
+{
+    const OpenedProject opened = OpenProjectSettings(path);
+    if (opened.WasLegacy)
+        return SettingsToJson(opened.Settings);
+    BookReader book(path, BookKey());
+    QJsonObject info = SettingsToJson(book.Settings());
+    info.insert("EntryCount", int(book.Entries().size()));
+    return info;
 }
 
 }  // namespace
@@ -101,8 +155,11 @@ void FillFromTree(CompileJob& job, TreeModel& tree)
 int Build(const QStringList& args)
 {
     QCommandLineParser parser;
-    const QString folder = Parse(parser, args, {OutputOption, ViewerOption, QuietOption, LevelOption, SaveProjectOption},
-                                 1, "build SOURCE_DIR -o BOOK [--level LEVEL] [--save-project FILE.ebp] [--viewer FILE] [--quiet]")[0];
+    const QString folder =
+        Parse(parser, args, {OutputOption, ViewerOption, QuietOption, LevelOption, SaveProjectOption, TocOption}, 1,
+              "build SOURCE_DIR -o BOOK [--level LEVEL] [--toc auto] [--save-project FILE.ebp] [--viewer FILE] [--quiet]")[0];
+    if (parser.isSet(TocOption) && parser.value(TocOption) != u"auto")
+        throw Error(QStringLiteral("Unknown table of contents mode \"%1\": use auto").arg(parser.value(TocOption)));
     const QFileInfo folderInfo(folder);
     if (!folderInfo.isDir())
         throw Error(QStringLiteral("%1 is not a folder").arg(folder));
@@ -121,13 +178,12 @@ int Build(const QStringList& args)
     source.SetCompressLevel(LevelNamed(parser.value(LevelOption)));
     source.SetStartFile(GetStartPage(*tree, sourceFolder));
     job.Settings.SourceTree = WriteTreeStream(*tree);
+    if (parser.isSet(TocOption))
+        AddAutoToc(job.Settings, *tree);
     if (parser.isSet(SaveProjectOption))
         SaveProjectToFile(parser.value(SaveProjectOption), job.Settings);
 
-    FillFromTree(job, *tree);
-    job.ViewerImagePath = ViewerPath(parser);
-    job.BookKey = BookKey();
-    return RunCompile(std::move(job), parser.isSet(QuietOption));
+    return CompileWithTree(std::move(job), *tree, parser);
 }
 
 int Compile(const QStringList& args)
@@ -135,26 +191,20 @@ int Compile(const QStringList& args)
     QCommandLineParser parser;
     const QString project = Parse(parser, args, {OutputOption, ViewerOption, QuietOption}, 1,
                                   "compile PROJECT [-o BOOK] [--viewer FILE] [--quiet]")[0];
+    OpenedProject opened = OpenProjectSettings(project);
+    std::unique_ptr<TreeModel> tree = ProjectSourceTree(opened);
     CompileJob job;
-    job.Settings.LoadFromFile(project);
+    job.Settings = std::move(opened.Settings);
     job.Settings.Global = CurrentGlobalInfo();
     if (parser.isSet(OutputOption))
         job.Settings.SourceInfo.SetOutputFile(QFileInfo(parser.value(OutputOption)).absoluteFilePath());
-    std::unique_ptr<TreeModel> tree = NewSourceTree();
-    if (!job.Settings.SourceTree.isEmpty())
-        ReadTreeStream(job.Settings.SourceTree, *tree);
-    FillFromTree(job, *tree);
-    job.ViewerImagePath = ViewerPath(parser);
-    job.BookKey = BookKey();
-    return RunCompile(std::move(job), parser.isSet(QuietOption));
+    return CompileWithTree(std::move(job), *tree, parser);
 }
 
 int Info(const QStringList& args)
 {
     QCommandLineParser parser;
-    BookReader book(Parse(parser, args, {}, 1, "info FILE")[0], BookKey());
-    QJsonObject info = SettingsToJson(book.Settings());
-    info.insert("EntryCount", int(book.Entries().size()));
+    const QJsonObject info = InfoOf(Parse(parser, args, {}, 1, "info FILE")[0]);
     Print(QString::fromUtf8(QJsonDocument(info).toJson(QJsonDocument::Indented)));
     return 0;
 }

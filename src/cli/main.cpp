@@ -13,12 +13,15 @@ namespace {
 const char Help[] = R"(Usage: pwbook COMMAND ...
 Turns a folder of web pages into a book program, and reads books and projects.
 
-  build SOURCE_DIR -o BOOK [--level default|none|fastest|smallest]
+  build SOURCE_DIR -o BOOK [--level default|none|fastest|smallest] [--toc auto]
         [--save-project FILE.ebp] [--viewer FILE] [--quiet]
                        scan a folder and compile it into a book
   compile PROJECT [-o BOOK] [--viewer FILE] [--quiet]
-                       compile a saved project
-  info FILE            the settings of a book or project, as JSON
+                       compile a saved project (a legacy XML project is
+                       converted and its source folder scanned)
+  info FILE            the settings of a book or project, as JSON, with its
+                       EntryCount; a legacy XML project shows its converted
+                       settings and no EntryCount
   list FILE            one line per entry: name, stored size, plain size, search mark
   extract BOOK DIR     unpack every file of a book below DIR
   toc FILE             the table of contents, indented by level

@@ -85,9 +85,15 @@ QDateTime FromDays(double days)
     constexpr double LastDay = 2958466;    // 10000-01-01
     if (!(days >= FirstDay && days < LastDay))
         return {};
-    const double whole = std::floor(days);
-    const qint64 msecs = std::llround((days - whole) * MsecsPerDay);
-    return QDateTime(DayZero.addDays(qint64(whole)), QTime(0, 0)).addMSecs(msecs);
+    // The time of day is wall-clock time: added as a QTime, not as elapsed
+    // time, so that days with a clock change keep their hours.
+    double whole = std::floor(days);
+    qint64 msecs = std::llround((days - whole) * MsecsPerDay);
+    if (msecs == MsecsPerDay) {
+        whole += 1;
+        msecs = 0;
+    }
+    return QDateTime(DayZero.addDays(qint64(whole)), QTime::fromMSecsSinceStartOfDay(int(msecs)));
 }
 
 QString TAboutInfo::Misc() const

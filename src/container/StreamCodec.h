@@ -1,6 +1,7 @@
 // The byte transformations books and projects are made of: zlib with a
 // trailing length word, and DES-ECB over whole payloads with a folded key.
 // See docs/FORMATS.md, "Compressed image" and "Enciphered image".
+// Every routine may run on any number of threads at once.
 #pragma once
 
 #include <QByteArray>

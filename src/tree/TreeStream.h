@@ -1,5 +1,5 @@
 // The tree stream: a TreeModel as bytes, stored as "SourceTree" and "TOCTree".
-// See docs/formats/tree-stream.md.
+// See docs/FORMATS.md, "Tree stream".
 #pragma once
 
 #include <QByteArray>

@@ -163,7 +163,7 @@ TEST(Container, UnreadableIndexesLoadAsNothing)
     struct Case { const char* what; MemoryHost host; };
     Case cases[] = {
         {"shorter than the size word", MemoryHost(QByteArray("abc"))},
-        {"a bare program", MemoryHost(QByteArray("\x7f" "ELF and code and data", 24))},
+        {"a bare program", MemoryHost(QByteArray("\x7f" "ELF and code and data"))},
         {"size word larger than the host", MemoryHost(block + Int32Bytes(qint32(block.size() + 1)))},
         {"negative size word", MemoryHost(block + Int32Bytes(-1))},
         {"size word too small for a block", MemoryHost(QByteArray(8, 'x') + Int32Bytes(3))},

@@ -5,6 +5,7 @@
 #include "container/SettingsImage.h"
 
 #include <QTemporaryDir>
+#include <ctime>
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -123,7 +124,26 @@ TEST(Records, BuildTimeIsDaysSince1899)
     EXPECT_EQ(FromDays(38790.5), QDateTime(QDate(2006, 3, 14), QTime(12, 0)));
     EXPECT_EQ(FromDays(0), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
     EXPECT_FALSE(FromDays(std::nan("")).isValid());
+    EXPECT_EQ(FromDays(38790.99999999999), QDateTime(QDate(2006, 3, 15), QTime(0, 0)));  // rounds into the next day
     EXPECT_FALSE(FromDays(1e300).isValid());
+}
+
+// The stored time is wall-clock time: a day on which the clocks change keeps
+// its hours.
+TEST(Records, BuildTimeKeepsWallClockOnClockChangeDays)
+{
+    const QByteArray oldZone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    const QDateTime afternoon(QDate(2006, 3, 26), QTime(13, 0));  // clocks went forward at 02:00
+    const QDateTime read = FromDays(ToDays(afternoon));
+    if (oldZone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", oldZone);
+    tzset();
+    EXPECT_DOUBLE_EQ(ToDays(afternoon), 38802.0 + 13.0 / 24);
+    EXPECT_EQ(read.time(), QTime(13, 0));
 }
 
 TEST(SettingsImage, EntriesInOrderAndIdenticalWhenWrittenTwice)

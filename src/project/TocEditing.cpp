@@ -1,0 +1,195 @@
+// Table of contents editing.
+#include "project/TocEditing.h"
+
+#include "Error.h"
+#include "compile/SourceTree.h"
+#include "project/TocTree.h"
+#include "text/DebugLog.h"
+#include "text/HtmlParser.h"
+#include "text/HtmlTitle.h"
+#include "text/SysUtils.h"
+#include "tree/TreeModel.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace pw {
+
+namespace {
+
+const QString NewEntryTitle = QStringLiteral("New Document");
+
+QByteArray ReadPage(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw Error(QStringLiteral("Cannot read %1: %2").arg(path, file.errorString()));
+    return bytes;
+}
+
+TreeNode* TopEntry(TreeModel& toc)
+{
+    return toc.NodeCount() > 0 ? toc.NodeAt(0) : AddTocRoot(toc);
+}
+
+TreeNode* AddEntry(TreeModel& toc, TreeNode* parent, const QString& title, const QString& path)
+{
+    TreeNode* entry = toc.AddChild(parent);
+    toc.SetCell(entry, TocColumn::Toc, title);
+    toc.SetCell(entry, TocColumn::ResPath, path);
+    return entry;
+}
+
+QString AutoTitle(const QString& path, const QString& sourceName)
+{
+    try {
+        const QString title = ReadHtmlTitle(ReadPage(path));
+        return TrimBlanks(title).isEmpty() ? sourceName : title;
+    } catch (const Error& error) {
+        if (error.message().contains(path))
+            throw;
+        throw Error(QStringLiteral("%1: %2").arg(path, error.message()));
+    }
+}
+
+void CleanUp(TreeModel& toc)
+{
+    const int firstCount = toc.NodeCount();
+    for (int position = 1; position < firstCount && position < toc.NodeCount();) {
+        TreeNode* entry = toc.NodeAt(position);
+        const QString path = entry->Cell(TocColumn::ResPath).Text();
+        WriteLog(entry->Cell(TocColumn::Toc).Text() + u'|' + path + u' ' + QString::number(position));
+        WriteLog(QStringLiteral("has children ") + BoolToText(entry->HasChildren()));
+        WriteLog(QStringLiteral("Nodes count") + QString::number(toc.NodeCount()));
+        if (!entry->HasChildren() && path.isEmpty()) {
+            WriteLog(QStringLiteral("delete"));
+            toc.Delete(entry);  // the next entry moves into this position
+        } else {
+            ++position;
+        }
+    }
+}
+
+}  // namespace
+
+TreeNode* AddTocRoot(TreeModel& toc)
+{
+    TreeNode* root = toc.AddChild(nullptr);
+    toc.SetCell(root, TocColumn::Toc, QStringLiteral("eBook"));
+    return root;
+}
+
+TreeNode* TocInsert(TreeModel& toc, TreeNode* focused)
+{
+    TreeNode* entry = !focused || focused->Level() == 0 ? toc.AddChild(TopEntry(toc)) : toc.InsertBefore(focused);
+    toc.SetCell(entry, TocColumn::Toc, NewEntryTitle);
+    return entry;
+}
+
+TreeNode* TocAddChild(TreeModel& toc, TreeNode* focused)
+{
+    if (!focused)
+        return nullptr;
+    TreeNode* entry = toc.AddChild(focused);
+    toc.SetCell(entry, TocColumn::Toc, NewEntryTitle);
+    return entry;
+}
+
+bool TocDelete(TreeModel& toc, TreeNode* focused)
+{
+    if (!focused || focused->Level() == 0)
+        return false;
+    toc.Delete(focused);
+    return true;
+}
+
+void TocClear(TreeModel& toc)
+{
+    toc.Clear();
+    AddTocRoot(toc);
+}
+
+void TocMoveUp(TreeModel& toc, TreeNode* focused)
+{
+    // Moving up past the top entry is impossible: a first child stays.
+    if (focused && focused->Level() > 0 && focused->Row() > 0)
+        toc.Move(focused, focused->Parent(), focused->Row() - 1);
+}
+
+void TocMoveDown(TreeModel& toc, TreeNode* focused)
+{
+    if (!focused || focused->Level() == 0)
+        return;
+    const int siblings = toc.ChildCount(focused->Parent());
+    if (focused->Row() + 1 >= siblings)
+        return;
+    // Moves before the child now two places down, or to the end.
+    toc.Move(focused, focused->Parent(), std::min(focused->Row() + 2, siblings));
+}
+
+void TocMoveTop(TreeModel& toc, TreeNode* focused)
+{
+    if (focused)
+        toc.Move(focused, focused->Parent(), 0);
+}
+
+void TocMoveBottom(TreeModel& toc, TreeNode* focused)
+{
+    if (focused)
+        toc.Move(focused, focused->Parent(), toc.ChildCount(focused->Parent()));
+}
+
+bool TocCellEditable(const TreeModel& toc, const TreeNode* node, int column)
+{
+    return !(node && node->FlatPosition() == 0 && column == toc.ColumnIndex(TocColumn::ResPath));
+}
+
+TreeNode* TocDropFile(TreeModel& toc, TreeNode* target, const QString& realPath, const QString& sourceName,
+                      const QString& sourceFolder)
+{
+    TreeNode* entry = AddEntry(toc, target ? target : TopEntry(toc), QString(), RelativePath(realPath, sourceFolder));
+    const QString suffix = QFileInfo(realPath).suffix();
+    if (suffix == u"html" || suffix == u"htm") {
+        THTMLParser parser;
+        static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+        parser.Lines = QString::fromUtf8(ReadPage(realPath)).split(lineBreak);
+        toc.SetCell(entry, TocColumn::Toc, parser.GetTitle());
+    } else {
+        toc.SetCell(entry, TocColumn::Toc, sourceName);
+    }
+    return entry;
+}
+
+void BuildTocLevel(const TreeNode* folder, TreeModel& toc, TreeNode* entry,
+                   const QString& sourceFolder, const std::function<void(const QString& path)>& pageRead)
+{
+    for (int row = 0; row < folder->ChildCount(); ++row) {
+        const TreeNode* child = folder->Child(row);
+        const QString path = child->Cell(SourceColumn::RealPath).Text();
+        const QString name = child->Cell(SourceColumn::Source).Text();
+        const QString suffix = QFileInfo(path).suffix().toLower();
+        if ((suffix == u"html" || suffix == u"htm") && child->Cell(SourceColumn::Include).IsTrue()) {
+            TreeNode* page = AddEntry(toc, entry, QString(), RelativePath(path, sourceFolder));
+            toc.SetCell(page, TocColumn::Toc, AutoTitle(path, name));
+            if (pageRead)
+                pageRead(path);
+        } else if (child->HasChildren()) {
+            BuildTocLevel(child, toc, AddEntry(toc, entry, name, QString()), sourceFolder, pageRead);
+        }
+    }
+}
+
+void AutoToc(const TreeModel& sourceTree, TreeModel& toc, const QString& sourceFolder,
+             const std::function<void(const QString& path)>& pageRead)
+{
+    TocClear(toc);
+    if (sourceTree.NodeCount() > 0)
+        BuildTocLevel(sourceTree.NodeAt(0), toc, toc.NodeAt(0), sourceFolder, pageRead);
+    CleanUp(toc);
+}
+
+}  // namespace pw

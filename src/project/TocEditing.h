@@ -1,0 +1,61 @@
+// The editing rules of the table of contents, over its tree model: the
+// eight buttons, dropping a file from the file tree, and "Auto TOC".
+// `focused` may be null wherever it appears. The top entry is the first node
+// of the flat list; level 0 means a top-level entry.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+namespace pw {
+
+class TreeModel;
+class TreeNode;
+
+// Adds a top-level entry titled "eBook" at the end of the top level.
+TreeNode* AddTocRoot(TreeModel& toc);
+
+// "Insert": a new "New Document" entry just before the focused one, or, with
+// no focus or a top-level focus, as the last child of the top entry (which
+// is made first when the tree is empty).
+TreeNode* TocInsert(TreeModel& toc, TreeNode* focused);
+// "Child": a new "New Document" entry as the focused entry's last child;
+// null without focus.
+TreeNode* TocAddChild(TreeModel& toc, TreeNode* focused);
+// "Delete": the focused entry with everything below it, unless it is at
+// level 0. Answers whether something was deleted.
+bool TocDelete(TreeModel& toc, TreeNode* focused);
+// "Clear": every entry removed, then a new top entry.
+void TocClear(TreeModel& toc);
+// "Up", "Down", "Top", "Bottom": moves among siblings; "Up" and "Down" leave
+// top-level entries where they are.
+void TocMoveUp(TreeModel& toc, TreeNode* focused);
+void TocMoveDown(TreeModel& toc, TreeNode* focused);
+void TocMoveTop(TreeModel& toc, TreeNode* focused);
+void TocMoveBottom(TreeModel& toc, TreeNode* focused);
+
+// Whether a cell may be edited in place: every cell but the top entry's path.
+bool TocCellEditable(const TreeModel& toc, const TreeNode* node, int column);
+
+// Adds the file at `realPath` (shown as `sourceName` in the file tree) as the
+// last child of `target` (the top entry when null): its path relative to
+// `sourceFolder`; its title from the page's "<title>" read the quick way when
+// the extension is exactly ".html" or ".htm", else `sourceName`. Throws Error
+// when the page cannot be read; the new entry then stays, with its path.
+TreeNode* TocDropFile(TreeModel& toc, TreeNode* target, const QString& realPath, const QString& sourceName,
+                      const QString& sourceFolder);
+
+// "Auto TOC": replaces the contents by a top entry and, below it, the file
+// tree's folders as groups and its included ".html"/".htm" pages under their
+// titles, then deletes the entries left without children and path (logging
+// each one looked at). `pageRead` is told each page read. Throws Error naming
+// the page that cannot be read or decoded; the contents keep what was made.
+void AutoToc(const TreeModel& sourceTree, TreeModel& toc, const QString& sourceFolder,
+             const std::function<void(const QString& path)>& pageRead = {});
+
+// One level of "Auto TOC": the children of file tree node `folder` below
+// contents entry `entry`.
+void BuildTocLevel(const TreeNode* folder, TreeModel& toc, TreeNode* entry,
+                   const QString& sourceFolder, const std::function<void(const QString& path)>& pageRead = {});
+
+}  // namespace pw

@@ -1,0 +1,132 @@
+// The document title through gumbo, parsing no more of the page than needed.
+#include "text/HtmlTitle.h"
+
+#include "Error.h"
+#include "text/HtmlDecoder.h"
+
+#include <QByteArray>
+#include <gumbo.h>
+#include <memory>
+#include <vector>
+
+namespace pw {
+
+namespace {
+
+struct OutputDeleter {
+    void operator()(GumboOutput* output) const { gumbo_destroy_output(&kGumboDefaultOptions, output); }
+};
+using OutputPtr = std::unique_ptr<GumboOutput, OutputDeleter>;
+
+OutputPtr Parse(QByteArrayView html)
+{
+    OutputPtr output(gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), size_t(html.size())));
+    if (!output)
+        throw Error(QStringLiteral("The page could not be parsed as HTML"));
+    return output;
+}
+
+bool IsElement(const GumboNode* node, GumboTag tag)
+{
+    return node && node->type == GUMBO_NODE_ELEMENT && node->v.element.tag == tag
+        && node->v.element.tag_namespace == GUMBO_NAMESPACE_HTML;
+}
+
+// The first HTML title element in tree order; template contents are not
+// part of the document and are skipped.
+const GumboNode* FindTitle(const GumboOutput& output)
+{
+    std::vector<const GumboNode*> pending{output.root};
+    while (!pending.empty()) {
+        const GumboNode* node = pending.back();
+        pending.pop_back();
+        if (IsElement(node, GUMBO_TAG_TITLE))
+            return node;
+        if (node->type != GUMBO_NODE_ELEMENT)
+            continue;
+        const GumboVector& children = node->v.element.children;
+        for (unsigned i = children.length; i-- > 0;)
+            pending.push_back(static_cast<const GumboNode*>(children.data[i]));
+    }
+    return nullptr;
+}
+
+// A title closed by its end tag inside the head cannot be changed, nor
+// preceded by another, by anything that follows it in the page.
+bool IsFinal(const GumboNode* title)
+{
+    return title->v.element.original_end_tag.length > 0 && IsElement(title->parent, GUMBO_TAG_HEAD);
+}
+
+bool IsAsciiWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+
+// The title's child text, ASCII white space stripped and collapsed.
+QString TitleText(const GumboNode* title)
+{
+    QByteArray text;
+    bool pendingSpace = false;
+    const GumboVector& children = title->v.element.children;
+    for (unsigned i = 0; i < children.length; ++i) {
+        const GumboNode* child = static_cast<const GumboNode*>(children.data[i]);
+        if (child->type != GUMBO_NODE_TEXT && child->type != GUMBO_NODE_WHITESPACE)
+            continue;
+        for (const char* c = child->v.text.text; *c; ++c) {
+            if (IsAsciiWhiteSpace(*c)) {
+                pendingSpace = !text.isEmpty();
+                continue;
+            }
+            if (pendingSpace)
+                text.append(' ');
+            pendingSpace = false;
+            text.append(*c);
+        }
+    }
+    return QString::fromUtf8(text);
+}
+
+// The part of the page the title is looked for in: at most the byte and tag
+// limits, never ending inside a UTF-8 sequence.
+QByteArrayView Capped(QByteArrayView html)
+{
+    qsizetype end = qMin(html.size(), TitleParseMaxBytes);
+    qsizetype tags = 0;
+    for (qsizetype i = 0; i < end; ++i) {
+        if (html[i] == '<' && ++tags > TitleParseMaxTags)
+            end = i;
+    }
+    while (end > 0 && end < html.size() && (uchar(html[end]) & 0xC0) == 0x80)
+        --end;
+    return html.first(end);
+}
+
+// Where the page up to the first title's end tag ends, or -1.
+qsizetype EndOfFirstTitle(const QByteArray& lowered)
+{
+    const qsizetype start = lowered.indexOf("<title");
+    const qsizetype endTag = start < 0 ? -1 : lowered.indexOf("</title", start);
+    const qsizetype close = endTag < 0 ? -1 : lowered.indexOf('>', endTag);
+    return close < 0 ? -1 : close + 1;
+}
+
+}  // namespace
+
+QString ReadHtmlTitle(QByteArrayView page)
+{
+    const QByteArray utf8 = DecodeHtmlStream(page).toUtf8();
+    const QByteArrayView html = Capped(utf8);
+    const QByteArray lowered = html.toByteArray().toLower();
+    // Without the start tag's name anywhere there is no title element.
+    if (!lowered.contains("<title"))
+        return QString();
+    // Most pages settle their title in the head: parse just that far first.
+    if (const qsizetype end = EndOfFirstTitle(lowered); end > 0 && end < html.size()) {
+        const OutputPtr head = Parse(html.first(end));
+        if (const GumboNode* title = FindTitle(*head); title && IsFinal(title))
+            return TitleText(title);
+    }
+    const OutputPtr whole = Parse(html);
+    const GumboNode* title = FindTitle(*whole);
+    return title ? TitleText(title) : QString();
+}
+
+}  // namespace pw
