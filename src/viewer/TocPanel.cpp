@@ -40,6 +40,8 @@ TocPanel::TocPanel(const TreeModel& toc, QWidget* parent) : QWidget(parent), m_v
     m_view->setObjectName(QStringLiteral("tvToc"));
     AddChildren(toc, nullptr, m_model.invisibleRootItem());
     m_view->setModel(&m_model);
+    for (int row = 0; row < m_model.rowCount(); ++row)
+        m_view->expand(m_model.index(row, 0));
     m_view->header()->hide();
     m_view->setUniformRowHeights(true);
     auto* layout = new QVBoxLayout(this);

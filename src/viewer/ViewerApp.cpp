@@ -84,11 +84,12 @@ void ShowSplash(ViewerBook& book)
 
 // Saves the view as a PNG once the page has loaded and painted, prints the
 // page title, and ends the event loop with the exit code.
-void RenderWhenLoaded(ViewerWindow& window, const QString& path)
+void RenderWhenLoaded(ViewerWindow& window, const QString& path, bool wholeWindow)
 {
-    QObject::connect(window.Page(), &QWebEnginePage::loadFinished, &window, [&window, path](bool ok) {
-        QTimer::singleShot(RenderSettleMilliseconds, &window, [&window, path, ok] {
-            const QImage image = window.View()->grab().toImage();
+    QObject::connect(window.Page(), &QWebEnginePage::loadFinished, &window, [&window, path, wholeWindow](bool ok) {
+        QTimer::singleShot(RenderSettleMilliseconds, &window, [&window, path, ok, wholeWindow] {
+            QWidget* shown = wholeWindow ? static_cast<QWidget*>(&window) : window.View();
+            const QImage image = shown->grab().toImage();
             const bool saved = ok && !image.isNull() && image.save(path, "PNG");
             Print(stdout, QStringLiteral("title: ") + window.Page()->title());
             std::fflush(stdout);
@@ -163,7 +164,7 @@ int RunViewer(int argc, char* argv[])
     QSettings settings;
     ViewerWindow window(*book, settings);
     if (rendering)
-        RenderWhenLoaded(window, arguments.RenderPath);
+        RenderWhenLoaded(window, arguments.RenderPath, arguments.RenderWindow);
     else
         ShowSplash(*book);
     window.PlaceAndShow(!rendering);

@@ -23,6 +23,10 @@ ViewerArguments ParseViewerArguments(const QStringList& arguments)
             parsed.Page = value();
         else if (argument == QLatin1String("--render"))
             parsed.RenderPath = value();
+        else if (argument == QLatin1String("--render-window")) {
+            parsed.RenderPath = value();
+            parsed.RenderWindow = true;
+        }
         else if (argument.startsWith(u'-') && argument.size() > 1)
             throw Error(QStringLiteral("Unknown option %1 (see --help)").arg(argument));
         else if (!parsed.BookPath.isEmpty())
@@ -41,6 +45,7 @@ QString ViewerUsage(const QString& programName)
                "  --page ENTRY       open the book's file ENTRY (for example \"docs\\\\intro.html\") first\n"
                "  --render FILE.png  render the first page into FILE.png once it has loaded, print\n"
                "                     its title and exit\n"
+               "  --render-window FILE.png  the same with the whole window (for screenshots)\n"
                "  --help             show this text\n"
                "  --version          show the version\n")
         .arg(programName);

@@ -10,12 +10,14 @@ struct ViewerArguments {
     QString BookPath;    // empty: the book behind the running program
     QString Page;        // entry to open first instead of the start page
     QString RenderPath;  // PNG to render the first page into, then exit
+    bool RenderWindow = false;  // render the whole window, not only the page
     bool Help = false;
     bool Version = false;
 };
 
 // Parses the arguments after the program name:
-//   [BOOK] [--page ENTRY] [--render FILE.png] [--help] [--version]
+//   [BOOK] [--page ENTRY] [--render FILE.png | --render-window FILE.png]
+//   [--help] [--version]
 // Throws Error with a message for the reader on unknown options, a missing
 // value or more than one book.
 ViewerArguments ParseViewerArguments(const QStringList& arguments);

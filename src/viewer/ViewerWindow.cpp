@@ -152,7 +152,7 @@ void ViewerWindow::CreateSidePanel()
     m_dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
     m_dock->setTitleBarWidget(new QWidget(m_dock));
     addDockWidget(Qt::LeftDockWidgetArea, m_dock);
-    resizeDocks({m_dock}, {260}, Qt::Horizontal);
+    resizeDocks({m_dock}, {230}, Qt::Horizontal);
     m_dock->setVisible(m_toc && settings.SourceInfo.ShowToc());
 }
 

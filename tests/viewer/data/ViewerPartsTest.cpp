@@ -156,6 +156,8 @@ TEST(ViewerArguments, ParsesBookPageAndRender)
     EXPECT_EQ(parsed.BookPath, "my.exe");
     EXPECT_EQ(parsed.Page, "a\\b.html");
     EXPECT_EQ(parsed.RenderPath, "out.png");
+    EXPECT_FALSE(parsed.RenderWindow);
+    EXPECT_TRUE(ParseViewerArguments({"--render-window", "w.png"}).RenderWindow);
     EXPECT_TRUE(ParseViewerArguments({"--help"}).Help);
     EXPECT_TRUE(ParseViewerArguments({"--version"}).Version);
     EXPECT_TRUE(ParseViewerArguments({}).BookPath.isEmpty());

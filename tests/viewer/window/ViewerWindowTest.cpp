@@ -13,6 +13,7 @@
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -136,6 +137,25 @@ TEST(ViewerWindow, SearchFindsMarkedPagesOnlyAndOpensHitsHighlighted)
                        "chapter\\second.html"));
     EXPECT_TRUE(WaitFor([&] { return v.window.findChild<QLineEdit*>("edtFind")->isVisible(); }));
     EXPECT_EQ(v.window.findChild<QLineEdit*>("edtFind")->text(), "早上浇水");
+}
+
+TEST(ViewerWindow, TheReaderCanReadAPageInAnotherEncoding)
+{
+    Viewer v({});
+    QWebEnginePage* page = v.window.Page();
+    EXPECT_EQ(RunJs(page, "document.characterSet").toString(), "UTF-8");
+    QMenu* encodings = v.window.findChild<QMenu*>("mnuEncoding");
+    ASSERT_NE(encodings, nullptr);
+    QAction* big5 = nullptr;
+    for (QAction* action : encodings->actions())
+        if (action->data().toByteArray() == "Big5")
+            big5 = action;
+    ASSERT_NE(big5, nullptr);
+    bool reloaded = false;
+    QObject::connect(page, &QWebEnginePage::loadFinished, [&] { reloaded = true; });
+    big5->trigger();
+    ASSERT_TRUE(WaitFor([&] { return reloaded; }));
+    EXPECT_EQ(RunJs(page, "document.characterSet").toString(), "Big5");
 }
 
 TEST(ViewerWindow, BookmarksAreKeptForTheBook)
