@@ -25,6 +25,7 @@ const char IndexPage[] = R"(<!DOCTYPE html>
 <p><img id="leaf" src="images/leaf.png" width="120" height="120" alt="leaf"></p>
 <p><a id="next" href="chapter/second.html">Read the second chapter</a></p>
 <p id="scripted">script did not run</p>
+<p><a id="outside" href="https://www.example.org/garden">The garden society</a></p>
 </body></html>
 )";
 

@@ -24,7 +24,7 @@ struct BookOptions {
     QByteArray BookKey = "pinebox";
     // The viewer program the book is built on; empty: a stand-in of some
     // program bytes followed by the viewer's icon image.
-    QString ViewerImage;
+    QString ViewerImage = {};
 };
 
 // The site, compiled into <dir>/book.exe. Pages: "index.html" (the start

@@ -1,6 +1,8 @@
 // The viewer window with a real web view: pages, links and pictures, the
 // table of contents, search, bookmarks and the author's switches.
 #include "TestBook.h"
+#include "text/Messages.h"
+#include "viewer/AboutDialog.h"
 #include "viewer/BookSchemeHandler.h"
 #include "viewer/BookPage.h"
 #include "viewer/BookmarkPanel.h"
@@ -10,7 +12,10 @@
 #include "viewer/ViewerWindow.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDockWidget>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -50,6 +55,15 @@ QVariant RunJs(QWebEnginePage* page, const QString& script)
     WaitFor([&] { return done; });
     return result;
 }
+
+// Takes the addresses the desktop would open.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void Open(const QUrl& url) { urls << url; }
+};
 
 // A window over a test book, shown, with its start page loaded.
 struct Viewer {
@@ -95,6 +109,42 @@ TEST(ViewerWindow, ShowsPagesWithStyleSheetPictureAndScriptAndFollowsRelativeLin
     EXPECT_EQ(page->title(), "Not in this book");
     ASSERT_TRUE(v.Open([&] { RunJs(page, "location.href = 'https://example.org/'"); }, "missing\\page.html"))
         << "outside addresses are not loaded";
+}
+
+TEST(ViewerWindow, ClickedOutsideLinksGoToTheDesktopAndTheBookStays)
+{
+    Viewer v({});
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("https", &catcher, "Open");
+    RunJs(v.window.Page(), "document.getElementById('outside').click()");
+    EXPECT_TRUE(WaitFor([&] { return !catcher.urls.isEmpty(); }));
+    QDesktopServices::unsetUrlHandler("https");
+    EXPECT_EQ(catcher.urls.value(0), QUrl("https://www.example.org/garden"));
+    QTest::qWait(200);
+    EXPECT_EQ(v.window.CurrentEntry(), "index.html");
+}
+
+TEST(ViewerWindow, SourceAndAboutShowTheBooksTexts)
+{
+    Viewer v({.ViewSource = true});
+    v.window.findChild<QAction*>("actViewSource")->trigger();
+    auto* source = v.window.findChild<QPlainTextEdit*>("memSource");
+    ASSERT_NE(source, nullptr);
+    EXPECT_TRUE(source->toPlainText().contains("<title>Garden Notes</title>"));
+    TAboutInfo about;
+    about.SetAuthor("A. Gardener");
+    about.SetHomePage("garden.example");
+    about.SetBookId("{book-id}");
+    about.SetMisc("Grown in 2026.");
+    const TDefaultLang messages(DefaultMessages());
+    AboutDialog dialog(about, messages);
+    QStringList texts;
+    for (const QLabel* label : dialog.findChildren<QLabel*>())
+        texts << label->text();
+    const QString all = texts.join('\n');
+    for (const char* expected : {"Author", "A. Gardener", "href=\"http://garden.example\"", "eBook ID", "{book-id}"})
+        EXPECT_TRUE(all.contains(expected)) << expected;
+    EXPECT_EQ(dialog.findChild<QPlainTextEdit*>("memMisc")->toPlainText(), "Grown in 2026.");
 }
 
 TEST(ViewerWindow, TheTableOfContentsOpensItsEntriesAndMarksTheCurrentOne)
@@ -198,3 +248,5 @@ int main(int argc, char* argv[])
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
+
+#include "ViewerWindowTest.moc"
