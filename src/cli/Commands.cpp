@@ -7,6 +7,7 @@
 #include "compile/SourceTree.h"
 #include "container/BookReader.h"
 #include "container/ExtractBook.h"
+#include "container/ShortText.h"
 #include "project/NewProject.h"
 #include "project/OpenProject.h"
 #include "project/ProjectFile.h"
@@ -55,6 +56,22 @@ QStringList Parse(QCommandLineParser& parser, const QStringList& args, const QLi
     if (parser.positionalArguments().size() != positionals)
         throw Error(QStringLiteral("Usage: pwbook %1").arg(usage));
     return parser.positionalArguments();
+}
+
+// The settings record keeps 255 bytes of a path: a longer one would be cut
+// and name another folder or book file.
+QString RecordablePath(const QString& path)
+{
+    if (path.toUtf8().size() > ShortTextMaxLength)
+        throw Error(QStringLiteral("%1 is too long: a book records paths of at most %2 bytes")
+                        .arg(path)
+                        .arg(ShortTextMaxLength));
+    return path;
+}
+
+QString OutputPath(const QCommandLineParser& parser)
+{
+    return RecordablePath(QFileInfo(parser.value(OutputOption)).absoluteFilePath());
 }
 
 quint8 LevelNamed(const QString& name)
@@ -163,7 +180,7 @@ int Build(const QStringList& args)
     const QFileInfo folderInfo(folder);
     if (!folderInfo.isDir())
         throw Error(QStringLiteral("%1 is not a folder").arg(folder));
-    const QString sourceFolder = AddSlashIfDirectory(folderInfo.absoluteFilePath());
+    const QString sourceFolder = RecordablePath(AddSlashIfDirectory(folderInfo.absoluteFilePath()));
 
     std::unique_ptr<TreeModel> tree = NewSourceTree();
     LoadSourceFolder(*tree, sourceFolder);
@@ -173,8 +190,8 @@ int Build(const QStringList& args)
     job.Settings = NewProjectSettings();
     TSourceInfo& source = job.Settings.SourceInfo;
     source.SetSourceFolder(sourceFolder);
-    source.SetOutputFile(parser.isSet(OutputOption) ? QFileInfo(parser.value(OutputOption)).absoluteFilePath()
-                                                    : DefaultOutputFile(sourceFolder));
+    source.SetOutputFile(parser.isSet(OutputOption) ? OutputPath(parser)
+                                                    : RecordablePath(DefaultOutputFile(sourceFolder)));
     source.SetCompressLevel(LevelNamed(parser.value(LevelOption)));
     source.SetStartFile(GetStartPage(*tree, sourceFolder));
     job.Settings.SourceTree = WriteTreeStream(*tree);
@@ -197,7 +214,7 @@ int Compile(const QStringList& args)
     job.Settings = std::move(opened.Settings);
     job.Settings.Global = CurrentGlobalInfo();
     if (parser.isSet(OutputOption))
-        job.Settings.SourceInfo.SetOutputFile(QFileInfo(parser.value(OutputOption)).absoluteFilePath());
+        job.Settings.SourceInfo.SetOutputFile(OutputPath(parser));
     return CompileWithTree(std::move(job), *tree, parser);
 }
 

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QThread>
 #include <condition_variable>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -24,15 +25,45 @@ namespace {
 // being appended may be larger: it is always allowed, alone.
 constexpr qint64 ReadAheadBudget = 48 * 1024 * 1024;
 
+// A book's offsets and sizes are 32-bit: a larger file is refused unread.
+constexpr qint64 MaxFileSize = std::numeric_limits<qint32>::max();
+
 struct PackedFile {
     bool missing = false;
     QByteArray payload;
     QString error;
 };
 
+// Pictures and archives are compressed already: deflating them again takes
+// as long as a page and ends in stored blocks all the same. Three slices of a
+// larger file, deflated fast, tell; a file that gains under 1% there is
+// stored (level 0): as valid a stream, and no longer.
+quint8 LevelFor(const QByteArray& plain, quint8 level)
+{
+    constexpr qsizetype Slice = 16 * 1024;
+    if (level == LevelNone || plain.size() < 4 * Slice)
+        return level;
+    const QByteArray sample = plain.first(Slice) + plain.mid(plain.size() / 2, Slice) + plain.last(Slice);
+    return CompressStream(sample, LevelFastest).size() * 100 >= sample.size() * 99 ? quint8(LevelNone) : level;
+}
+
 PackedFile PackOne(const QString& path, quint8 level, const QByteArray& key)
 {
     PackedFile packed;
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        packed.missing = true;
+        return packed;
+    }
+    // Opening a FIFO would wait for a writer, and a device may never end.
+    if (!info.isFile()) {
+        packed.error = QStringLiteral("Cannot read %1: it is not a regular file").arg(path);
+        return packed;
+    }
+    if (info.size() > MaxFileSize) {
+        packed.error = QStringLiteral("%1 is larger than a book can hold (%2 bytes)").arg(path).arg(MaxFileSize);
+        return packed;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (!file.exists())
@@ -47,7 +78,7 @@ PackedFile PackOne(const QString& path, quint8 level, const QByteArray& key)
         return packed;
     }
     try {
-        packed.payload = CompressStream(plain, level);
+        packed.payload = CompressStream(plain, LevelFor(plain, level));
         plain = QByteArray();
         if (!EncipherStream(packed.payload, key))
             packed.error = QStringLiteral("Cannot encipher %1").arg(path);

@@ -21,7 +21,9 @@ QString EntryNameOf(const QString& path, const QString& sourceFolder);
 
 class TMakeBook {
 public:
-    quint8 Level = 2;     // compression level 0..3 of the file payloads
+    // Compression level 0..3 of the file payloads; a file that samples show
+    // to be compressed already (a picture, an archive) is stored at level 0.
+    quint8 Level = 2;
     QByteArray BookKey;   // key text the payloads are enciphered with
     int Threads = 0;      // compressing threads; 0 means one per core
 
@@ -36,8 +38,9 @@ public:
     // their offsets and the progress calls are those of one thread.
     // Throws Error, before the host is touched, when two files would get the
     // same entry name (letter case aside) or a name longer than 255 bytes;
-    // and, during packing, when a file exists but cannot be read, or the
-    // book would pass 2 GiB.
+    // and, during packing, when a file exists but is no regular file or cannot
+    // be read, or the book would pass 2 GiB (a file that alone would is not
+    // read at all).
     bool PackFiles(HostStream& host, const QString& sourceFolder, const ProgressProc& progress,
                    const QStringList& searchList, const QStringList& includeList) const;
 };

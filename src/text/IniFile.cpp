@@ -34,14 +34,19 @@ IniFile::IniFile(QString fileName) : m_fileName(std::move(fileName))
     QFile file(m_fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("Cannot read \"%1\": %2").arg(m_fileName, file.errorString()));
-    QString text = QString::fromUtf8(file.readAll());
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    Parse(text);
+    Parse(file.readAll());
 }
 
-void IniFile::Parse(const QString& text)
+IniFile::IniFile(QString fileName, QByteArrayView content) : m_fileName(std::move(fileName))
 {
+    Parse(content);
+}
+
+void IniFile::Parse(QByteArrayView content)
+{
+    QString text = QString::fromUtf8(content);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
     Section* current = nullptr;
     for (const QString& rawLine : Explode(text, {})) {
         const QString line = TrimBlanks(rawLine);

@@ -2,6 +2,7 @@
 // entries, for the language files.
 #pragma once
 
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -20,6 +21,9 @@ public:
     // Reads the file; a path that is not an existing file gives an empty
     // document. Throws Error when an existing file cannot be read.
     explicit IniFile(QString fileName);
+    // A document read from `content` as if it were the file's bytes; the
+    // file is not read, and written only by UpdateFile. Never throws.
+    IniFile(QString fileName, QByteArrayView content);
 
     const QString& FileName() const { return m_fileName; }
 
@@ -56,7 +60,7 @@ private:
         QList<Entry> entries;
     };
 
-    void Parse(const QString& text);
+    void Parse(QByteArrayView content);
     qsizetype SectionIndex(const QString& name) const;
     const Section* FindSection(const QString& name) const;
     Section& SectionForWriting(const QString& name);

@@ -73,6 +73,15 @@ TreeNode* TreeModel::NodeAt(int flatPosition) const
     return m_flat[flatPosition].get();
 }
 
+std::vector<TreeNode*> TreeModel::Nodes() const
+{
+    std::vector<TreeNode*> nodes;
+    nodes.reserve(m_flat.size());
+    for (const std::unique_ptr<TreeNode>& node : m_flat)
+        nodes.push_back(node.get());
+    return nodes;
+}
+
 TreeNode* TreeModel::FindNode(const std::function<bool(const TreeNode&)>& test, int fromPosition) const
 {
     for (int position = std::max(fromPosition, 0); position < NodeCount(); ++position) {

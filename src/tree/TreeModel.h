@@ -8,7 +8,6 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
-#include <ranges>
 #include <vector>
 
 namespace pw {
@@ -100,11 +99,9 @@ public:
     int NodeCount() const { return int(m_flat.size()); }
     // Throws Error for a position outside 0..NodeCount()-1.
     TreeNode* NodeAt(int flatPosition) const;
-    // The flat list, in order, as TreeNode pointers; invalidated by any change.
-    auto Nodes() const
-    {
-        return m_flat | std::views::transform([](const std::unique_ptr<TreeNode>& node) { return node.get(); });
-    }
+    // The flat list, in order, as TreeNode pointers, copied at the call. (Not a
+    // view: clang 14 cannot compile the standard library's views.)
+    std::vector<TreeNode*> Nodes() const;
     // The first node from `fromPosition` on in flat order that `test` accepts; null when none.
     TreeNode* FindNode(const std::function<bool(const TreeNode&)>& test, int fromPosition = 0) const;
 

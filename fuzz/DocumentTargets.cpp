@@ -1,0 +1,135 @@
+// Fuzz targets for the text documents read from outside: pages, language
+// files and legacy XML projects.
+#include "TargetBodies.h"
+#include "Targets.h"
+
+#include "Error.h"
+#include "container/HostStream.h"
+#include "container/SettingsImage.h"
+#include "project/VersionConverter.h"
+#include "text/HtmlDecoder.h"
+#include "text/HtmlParser.h"
+#include "text/HtmlTitle.h"
+#include "text/IniFile.h"
+
+#include <QBuffer>
+#include <QRegularExpression>
+#include <QStringEncoder>
+
+namespace pw::fuzz {
+
+namespace {
+
+// Every setting a legacy project has, as the older program wrote them.
+const QByteArray LegacyProject =
+    "<ebook>\r\n"
+    " <user_settings>\r\n"
+    "  <about>\r\n"
+    "   <author>Zo\xC3\xAB</author><web_page>http://books.example/</web_page>\r\n"
+    "   <email>zoe@books.example</email><copy_right>(c) 2006</copy_right>\r\n"
+    "   <misc>Line one\r\nline two</misc><make_time>38765,5</make_time>\r\n"
+    "  </about>\r\n"
+    "  <ebookid>{0f8fad5b-d9cb-469f-a165-70867728950e}</ebookid>\r\n"
+    "  <home_dir>/home/zoe/site/</home_dir><home_page>index.html</home_page>\r\n"
+    "  <output_dir>/home/zoe/book.exe</output_dir><compresstype>259</compresstype>\r\n"
+    "  <skin>\r\n"
+    "   <title>My Book</title><icon></icon><splash>/home/zoe/splash.jpg</splash>\r\n"
+    "   <windowstyle>center</windowstyle><width>640</width><height>480</height>\r\n"
+    "   <left>10</left><top>-20</top>\r\n"
+    "  </skin>\r\n"
+    " </user_settings>\r\n"
+    " <security><global>\r\n"
+    "  <print_allow>true</print_allow><copy_allow>yes</copy_allow><source_access> TRUE </source_access>\r\n"
+    " </global></security>\r\n"
+    "</ebook>\r\n";
+
+QByteArray Encoded(const char* charset, const QString& text)
+{
+    QStringEncoder encoder(charset, QStringConverter::Flag::WriteBom);
+    return encoder.encode(text);
+}
+
+QByteArray Page(const char* charsetDeclaration, const QString& title)
+{
+    return QStringLiteral("<html><head><meta charset=\"%1\"><TITLE>%2</TITLE></head>\n<body>&amp; x</body></html>")
+        .arg(QLatin1String(charsetDeclaration), title)
+        .toLatin1();
+}
+
+}  // namespace
+
+void RunLegacy(QByteArrayView input)
+{
+    QByteArray bytes = input.toByteArray();
+    QBuffer stream(&bytes);
+    stream.open(QIODevice::ReadOnly);
+    try {
+        TemVerConverter::Convert(stream);
+    } catch (const Error&) {
+    }
+}
+
+QList<QByteArray> LegacySeeds()
+{
+    MemoryHost current;
+    WriteProjectImage(current, TeBookSet2());
+    return {LegacyProject, "<ebook><user_settings></user_settings></ebook>", current.TakeBytes()};
+}
+
+void RunHtml(QByteArrayView input)
+{
+    QString text;
+    try {
+        text = DecodeHtmlStream(input);
+        ReadHtmlTitle(input);
+    } catch (const Error&) {
+        return;
+    }
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    THTMLParser parser;
+    parser.Lines = text.split(lineBreak);
+    parser.GetTitle();
+}
+
+QList<QByteArray> HtmlSeeds()
+{
+    const QString title = QStringLiteral("Caf\u00e9 &quot;\u4e2d&quot;");
+    QList<QByteArray> seeds = {
+        Page("utf-8", QStringLiteral("Plain")),
+        QStringLiteral("<title>Caf\u00e9</title>").toUtf8(),
+        "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">"
+        "<title>Caf\xE9 \x93quoted\x94</title></head></html>",
+        "<meta charset=\"shift_jis\"><title>\x93\xfa\x96\x7b</title>",
+        "<meta charset=\"utf-7\"><title>A+ImIDkQ.</title>",
+        QByteArrayLiteral("<html><title>first</title><title>second</title>\0<title>after zero</title>"),
+        Encoded("UTF-16LE", QStringLiteral("<title>") + title + QStringLiteral("</title>")),
+        Encoded("UTF-16BE", QStringLiteral("<title>") + title + QStringLiteral("</title>")),
+    };
+    return seeds;
+}
+
+void RunIni(QByteArrayView input)
+{
+    const IniFile ini(QString(), input);
+    static const QRegularExpression sectionLine(QStringLiteral("^\\s*\\[([^\\r\\n]*)\\]\\s*$"),
+                                                QRegularExpression::MultilineOption);
+    const QString missing = QStringLiteral("\x01missing");
+    for (const QRegularExpressionMatch& section : sectionLine.globalMatch(QString::fromUtf8(input))) {
+        for (const QString& line : ini.ReadSectionValues(section.captured(1).trimmed())) {
+            const QString name = line.section(u'=', 0, 0);
+            Require(ini.ReadString(section.captured(1).trimmed(), name, missing) != missing,
+                    "a listed entry cannot be read by its name");
+        }
+    }
+}
+
+QList<QByteArray> IniSeeds()
+{
+    return {
+        "[Language]\r\nName=English\r\n; comment\r\n\r\n[Messages]\r\nHello = Hello, world \r\nEmpty=\r\n",
+        "\xEF\xBB\xBF[Sprache]\nName=Deutsch\n[sprache]\nZwei=2=zwei\nnot an entry\n",
+        "before=section\n[A]\n[B]\nx=1\n[a]\ny=2\n",
+    };
+}
+
+}  // namespace pw::fuzz

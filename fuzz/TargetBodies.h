@@ -1,0 +1,32 @@
+// The body and the seeds of each fuzz target; Targets.cpp lists them.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+
+namespace pw::fuzz {
+
+void RunContainer(QByteArrayView input);
+QList<QByteArray> ContainerSeeds();
+void RunDecompress(QByteArrayView input);
+QList<QByteArray> DecompressSeeds();
+void RunDecipher(QByteArrayView input);
+QList<QByteArray> DecipherSeeds();
+void RunBook(QByteArrayView input);
+QList<QByteArray> BookSeeds();
+
+void RunTree(QByteArrayView input);
+QList<QByteArray> TreeSeeds();
+
+void RunLegacy(QByteArrayView input);
+QList<QByteArray> LegacySeeds();
+void RunHtml(QByteArrayView input);
+QList<QByteArray> HtmlSeeds();
+void RunIni(QByteArrayView input);
+QList<QByteArray> IniSeeds();
+
+void RunJpeg(QByteArrayView input);
+QList<QByteArray> JpegSeeds();
+
+}  // namespace pw::fuzz

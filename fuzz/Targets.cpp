@@ -1,0 +1,48 @@
+// The table of fuzz targets.
+#include "Targets.h"
+
+#include "TargetBodies.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+namespace pw::fuzz {
+
+namespace {
+
+// Lengths: a container or book with a few entries, a compressed page, a tree
+// of some hundred nodes, a project file, a page, a language file, a small picture.
+const std::array<Target, 9> Table = {{
+    {"container", 65536, RunContainer, ContainerSeeds},
+    {"decompress", 16384, RunDecompress, DecompressSeeds},
+    {"decipher", 4096, RunDecipher, DecipherSeeds},
+    {"book", 65536, RunBook, BookSeeds},
+    {"tree", 16384, RunTree, TreeSeeds},
+    {"legacy", 16384, RunLegacy, LegacySeeds},
+    {"html", 8192, RunHtml, HtmlSeeds},
+    {"ini", 4096, RunIni, IniSeeds},
+    {"jpeg", 16384, RunJpeg, JpegSeeds},
+}};
+
+}  // namespace
+
+std::span<const Target> AllTargets() { return Table; }
+
+const Target* FindTarget(std::string_view name)
+{
+    for (const Target& target : Table)
+        if (name == target.Name)
+            return &target;
+    return nullptr;
+}
+
+void Require(bool holds, const char* what)
+{
+    if (holds)
+        return;
+    std::fprintf(stderr, "fuzz property broken: %s\n", what);
+    std::abort();
+}
+
+}  // namespace pw::fuzz

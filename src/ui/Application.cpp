@@ -1,0 +1,28 @@
+// The general error handler.
+#include "ui/Application.h"
+
+#include "text/AppConstants.h"
+
+#include <QMessageBox>
+#include <exception>
+
+namespace pw {
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TApplication::notify(QObject* receiver, QEvent* event)
+{
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& failure) {
+        ShowError(QString::fromUtf8(failure.what()));
+    }
+    return false;
+}
+
+void TApplication::ShowError(const QString& message)
+{
+    QMessageBox::critical(activeWindow(), AppInfo().ProductName, message);
+}
+
+}  // namespace pw

@@ -1,0 +1,411 @@
+// The main window: creation, navigation, task links and the command table.
+#include "ui/FormMain.h"
+
+#include "compile/CompileBook.h"
+#include "project/NewProject.h"
+#include "text/AppConstants.h"
+#include "text/DebugLog.h"
+#include "text/Messages.h"
+#include "text/SysUtils.h"
+#include "ui/AboutBox.h"
+#include "ui/AboutPage.h"
+#include "ui/FrmSource.h"
+#include "ui/NavBar.h"
+#include "ui/PageLook.h"
+#include "ui/ScreenKit.h"
+#include "ui/ViewerMenuPage.h"
+#include "ui/ViewerPage.h"
+
+#include "InstallValues.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProcess>
+#include <QSettings>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+
+namespace pw {
+
+namespace {
+
+constexpr int NavWidth = 168;
+constexpr int BlinkCount = 11;
+const QString CheckNewVersionKey = QStringLiteral("Settings/CheckNewVersion");
+
+QSettings UserSettings()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quorvane"),
+                     QStringLiteral("Pagewright"));
+}
+
+QWidget* NewSheet(const char* name, QStackedWidget* host)
+{
+    auto* sheet = new QWidget(host);
+    sheet->setObjectName(QString::fromLatin1(name));
+    host->addWidget(sheet);
+    return sheet;
+}
+
+}  // namespace
+
+TFrmMain::TFrmMain(QStringList arguments, QWidget* parent) : QMainWindow(parent), m_arguments(std::move(arguments))
+{
+    setObjectName(QStringLiteral("FrmMain"));
+    FormCreate();
+}
+
+TFrmMain::~TFrmMain() = default;
+
+void TFrmMain::FormCreate()
+{
+    WriteLog(QStringLiteral("main window Create begin"));
+    m_pgcMain = new QStackedWidget(this);
+    m_pgcMain->setObjectName(QStringLiteral("pgcMain"));
+    m_tbBasic = NewSheet("tbBasic", m_pgcMain);
+    m_tbAbout = NewSheet("tbAbout", m_pgcMain);
+    m_tbViewer = NewSheet("tbViewer", m_pgcMain);
+    m_tbMenu = NewSheet("tbMenu", m_pgcMain);
+    m_pnlNav = new QWidget(this);
+    m_pnlNav->setObjectName(QStringLiteral("pnlNav"));
+    m_pnlNav->setMinimumWidth(NavWidth);
+    m_pnlNav->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    m_pnlNav->setAttribute(Qt::WA_StyledBackground);
+    auto* central = new QWidget(this);
+    auto* row = new QHBoxLayout(central);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(m_pnlNav);
+    row->addWidget(m_pgcMain, 1);
+    setCentralWidget(central);
+    CreateActions();
+    CreateMenus();
+    CreateToolBar();
+    statusBar()->setObjectName(QStringLiteral("suiStatusBar1"));
+    for (int width : {150, 50}) {
+        auto* panel = new QLabel(statusBar());
+        panel->setFixedWidth(width);
+        statusBar()->addWidget(panel);
+    }
+
+    m_frmSource = new TfrmSource;
+    connect(m_frmSource, &TfrmSource::OnCompile, this, &TFrmMain::btnCompileClick);
+    EmbedPage(m_frmSource, m_tbBasic);
+    WriteLog(QStringLiteral("source window created"));
+    m_frmLeftBar = new TfrmLeftBar;
+    EmbedPage(m_frmLeftBar, m_pnlNav);
+    connect(m_frmLeftBar, &TfrmLeftBar::OnSectionClick, this, &TFrmMain::NavigateToSection);
+    connect(m_frmLeftBar, &TfrmLeftBar::OnTaskClick, this, &TFrmMain::RunTask);
+    WriteLog(QStringLiteral("task window created"));
+    m_frmAbout = new TfrmAbout;
+    EmbedPage(m_frmAbout, m_tbAbout);
+    WriteLog(QStringLiteral("about window created"));
+    m_frmViewer = new TfrmViewer;
+    EmbedPage(m_frmViewer, m_tbViewer);
+    WriteLog(QStringLiteral("option window created"));
+    m_frmViewerMenu = new TfrmViewerMenu;
+    EmbedPage(m_frmViewerMenu, m_tbMenu);
+    WriteLog(QStringLiteral("viwer control window created"));
+
+    m_appPath = QCoreApplication::applicationDirPath() + u'/';
+    WriteLog(QStringLiteral("apppath set to ") + m_appPath);
+    m_tempDir = GetTempDir();
+    WriteLog(QStringLiteral("TempDir set to ") + m_tempDir);
+    m_global = CurrentGlobalInfo();
+    m_messages = std::make_unique<TDefaultLang>(DefaultMessages());
+    m_actLanguage->setVisible(false);
+    m_actLanguage->setEnabled(false);
+    m_actLanguage->setText(QString());
+    WriteLog(QStringLiteral("language obj created"));
+
+    setWindowTitle(AppInfo().ProductName);
+    setWindowIcon(OurIcon(QStringLiteral("pagewright")));
+    m_projectFileName.clear();
+    m_bookSet = std::make_unique<TeBookSet2>();
+    resize(980, 700);
+    ResetProject();
+}
+
+QAction* TFrmMain::NewAction(const char* name, const QString& text, const QString& icon, const QKeySequence& keys)
+{
+    auto* action = new QAction(text, this);
+    action->setObjectName(QString::fromLatin1(name));
+    if (!icon.isEmpty())
+        action->setIcon(OurIcon(icon));
+    action->setShortcut(keys);
+    return action;
+}
+
+void TFrmMain::CreateActions()
+{
+    m_actNew = NewAction("New1", QStringLiteral("&New..."), QStringLiteral("new"), QKeySequence(Qt::CTRL | Qt::Key_N));
+    m_actOpen = NewAction("Open1", QStringLiteral("&Open..."), QStringLiteral("open"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    m_actSave = NewAction("Save1", QStringLiteral("&Save"), QStringLiteral("save"), QKeySequence(Qt::CTRL | Qt::Key_S));
+    m_actSaveAs = NewAction("N4", QStringLiteral("Save &As..."), QString(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    // New, open and save come with project files.
+    for (QAction* project : {m_actNew, m_actOpen, m_actSave, m_actSaveAs})
+        project->setEnabled(false);
+    m_actCompile = NewAction("Compile1", QStringLiteral("&Compile"), QStringLiteral("compile"), QKeySequence(Qt::Key_F9));
+    m_actExit = NewAction("N6", QStringLiteral("E&xit"), QString(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    m_actCheckVersion = NewAction("N9", QStringLiteral("&Check New Version on Startup"), QString(), {});
+    m_actCheckVersion->setCheckable(true);
+    m_actHelp = NewAction("N19", QStringLiteral("H&elp Topics"), QStringLiteral("help"), QKeySequence(Qt::Key_F1));
+    m_actHelp->setIconText(QStringLiteral("Help"));
+    m_actMail = NewAction("N20", QStringLiteral("&Send eMail To Support"), QString(), {});
+    m_actHomePage = NewAction("PagewrightHomePage1", QStringLiteral("Pagewright &Home Page"), QString(), {});
+    m_actAbout = NewAction("N22", QStringLiteral("&About Pagewright..."), QString(), {});
+    m_actLanguage = NewAction("languageL1", QStringLiteral("language(&L)"), QString(), {});
+
+    connect(m_actCompile, &QAction::triggered, this, &TFrmMain::btnCompileClick);
+    connect(m_actExit, &QAction::triggered, this, &TFrmMain::N6Click);
+    connect(m_actCheckVersion, &QAction::triggered, this, &TFrmMain::N9Click);
+    connect(m_actHelp, &QAction::triggered, this, &TFrmMain::N19Click);
+    connect(m_actMail, &QAction::triggered, this, &TFrmMain::N20Click);
+    connect(m_actHomePage, &QAction::triggered, this, &TFrmMain::PagewrightHomePage1Click);
+    connect(m_actAbout, &QAction::triggered, this, &TFrmMain::N22Click);
+}
+
+void TFrmMain::CreateMenus()
+{
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("suiMainMenu1"));
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("File1"));
+    file->addActions({m_actNew, m_actOpen, m_actSave, m_actSaveAs});
+    file->addSeparator();
+    file->addAction(m_actCompile);
+    file->addSeparator();
+    file->addAction(m_actExit);
+    QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));
+    tools->setObjectName(QStringLiteral("Tools1"));
+    tools->addAction(m_actCheckVersion);
+    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("Help1"));
+    help->addAction(m_actHelp);
+    help->addSeparator();
+    help->addActions({m_actMail, m_actHomePage});
+    help->addSeparator();
+    help->addAction(m_actAbout);
+    bar->addAction(m_actLanguage);
+}
+
+void TFrmMain::CreateToolBar()
+{
+    m_toolBar = addToolBar(QStringLiteral("Tools"));
+    m_toolBar->setObjectName(QStringLiteral("suiToolBar1"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setFloatable(false);
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_toolBar->setIconSize(QSize(24, 24));
+    m_toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
+    const std::pair<QAction*, const char*> buttons[] = {
+        {m_actNew, "btnNew"}, {m_actOpen, "btnOpen"}, {m_actSave, "btnSave"}, {nullptr, nullptr},
+        {m_actCompile, "btnCompile"}, {nullptr, nullptr}, {m_actHelp, "btnHelp"}};
+    for (const auto& [action, name] : buttons) {
+        if (!action) {
+            m_toolBar->addSeparator();
+            continue;
+        }
+        m_toolBar->addAction(action);
+        QWidget* button = m_toolBar->widgetForAction(action);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setMinimumWidth(96);
+    }
+}
+
+void TFrmMain::EmbedPage(QWidget* page, QWidget* host)
+{
+    page->setParent(host);
+    page->setWindowFlags(Qt::Widget);
+    auto* layout = host->layout() ? host->layout() : new QHBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(page);
+    page->show();
+}
+
+void TFrmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    FormShow();
+}
+
+void TFrmMain::FormShow()
+{
+    m_frmViewer->FormShow();
+    m_frmAbout->FormShow();
+    m_actCheckVersion->setChecked(UserSettings().value(CheckNewVersionKey, false).toBool());
+    if (m_arguments.size() < 2)
+        return;
+    const QString first = m_arguments[1];
+    const QString lower = first.toLower();
+    if (lower != u"/debug" && lower != u"/saveform" && QFileInfo(first).isFile()) {
+        m_projectFileName = first;
+        LoadProject(first);
+    }
+}
+
+void TFrmMain::NavigateToSection(QLabel* sender)
+{
+    const QString name = sender->objectName();
+    QWidget* sheet = name == u"lblBasic"    ? m_tbBasic
+                     : name == u"lblAbout"  ? m_tbAbout
+                     : name == u"lblMenu"   ? m_tbMenu
+                     : name == u"lblViewer" ? m_tbViewer
+                                            : nullptr;
+    if (sheet)
+        m_pgcMain->setCurrentWidget(sheet);
+}
+
+void TFrmMain::RunTask(QLabel* sender)
+{
+    const QString name = sender->objectName();
+    const struct {
+        const char* link;
+        QWidget* sheet;
+        QWidget* page;
+        const char* control;
+    } tasks[] = {{"lbltkBasic", m_tbBasic, m_frmSource, "btnSourceBrowse"},
+                 {"lbltkToc", m_tbBasic, m_frmSource, "chkEnableToc"},
+                 {"lbltkLogo", m_tbViewer, m_frmViewer, "chkSplash"},
+                 {"lbltkIcon", m_tbViewer, m_frmViewer, "chkIcon"}};
+    for (const auto& task : tasks) {
+        if (name != QLatin1String(task.link))
+            continue;
+        QWidget* control = task.page->findChild<QWidget*>(QString::fromLatin1(task.control));
+        QPoint at;
+        if (name == u"lbltkBasic") {
+            at = ScreenPosOf(control);
+            m_pgcMain->setCurrentWidget(task.sheet);
+        } else {
+            m_pgcMain->setCurrentWidget(task.sheet);
+            Blink(control, BlinkCount);
+            at = ScreenPosOf(control);
+        }
+        // Inside the control's left end, on its middle line, where a box or
+        // a button takes the click whatever the style's metrics.
+        ClickAt(at + QPoint(5, control->height() / 2), true);
+        return;
+    }
+}
+
+TeBookSet2 TFrmMain::ProjectSettings() const
+{
+    TeBookSet2 settings;
+    settings.SourceInfo = m_frmSource->GetSourceInfo();
+    settings.SourceTree = m_frmSource->GetSourceTreeStream();
+    settings.TocTree = m_frmSource->GetTocTreeStream();
+    settings.AboutInfo = m_frmAbout->GetAboutInfo();
+    settings.MenuOption = TMenuOption::FromValue(m_frmViewerMenu->GetMenuOption());
+    settings.ViewerOption = m_frmViewer->GetViewerOption();
+    settings.Global = m_global;
+    return settings;
+}
+
+void TFrmMain::ResetProject()
+{
+    m_frmLeftBar->lblBasicClick(m_frmLeftBar->findChild<QLabel*>(QStringLiteral("lblBasic")));
+    m_projectFileName.clear();
+    m_frmSource->SetSourceInfo(TSourceInfo());
+    m_frmViewerMenu->SetMenuOption(0);
+    // The maker's texts, a new book id and the current time.
+    const TeBookSet2 fresh = NewProjectSettings();
+    m_frmViewer->SetViewerOption(fresh.ViewerOption);
+    m_frmAbout->SetAboutInfo(fresh.AboutInfo);
+    m_frmSource->ResetSourcePage();
+    m_frmViewer->RestoreDefaultIcon();
+}
+
+void TFrmMain::LoadProject(const QString& path)
+{
+    WriteLog(QStringLiteral("load Project:") + path);
+    m_bookSet->LoadFromFile(path);
+    const TSourceInfo& source = m_bookSet->SourceInfo;
+    WriteLog(QStringLiteral("Show Toc :") + BoolToText(source.ShowToc()));
+    WriteLog(QStringLiteral("Enable Toc :") + BoolToText(source.EnableToc()));
+    m_frmSource->SetSourceInfo(source);
+    m_frmSource->LoadTocTree(m_bookSet->TocTree);
+    m_frmSource->LoadSourceTree(m_bookSet->SourceTree);
+    m_frmAbout->SetAboutInfo(m_bookSet->AboutInfo);
+    m_frmViewer->SetViewerOption(m_bookSet->ViewerOption);
+    m_frmViewerMenu->SetMenuOption(m_bookSet->MenuOption.Value());
+}
+
+void TFrmMain::btnCompileClick()
+{
+    CompileJob job;
+    job.Settings = ProjectSettings();
+    if (job.Settings.SourceInfo.SourceFolder().isEmpty())
+        return;
+    m_compileFailed = false;
+    job.IncludeList = m_frmSource->GetIncludeList();
+    job.SearchList = m_frmSource->GetSearchList();
+    job.SourceTree = &m_frmSource->SourceTree();
+    job.ViewerImagePath = m_appPath + QStringLiteral("interface.dll");
+    job.BookKey = QByteArray(install::BookKey);
+    const QString book = job.Settings.SourceInfo.OutputFile();
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // Keeps the window painted while the book is built on this thread.
+    const CompileResult result = CompileBook(std::move(job), [](const QString&, int) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return true;
+    });
+    QApplication::restoreOverrideCursor();
+
+    if (result.Outcome == CompileOutcome::Failed) {
+        m_compileFailed = true;
+        QMessageBox::critical(this, m_messages->GetMsg(QStringLiteral("Note")), result.Error);
+        return;
+    }
+    if (result.Outcome != CompileOutcome::Written)
+        return;
+    if (QMessageBox::question(this, AppInfo().ProductName, m_messages->GetMsg(QStringLiteral("Complie_OK"))) ==
+        QMessageBox::Yes)
+        QProcess::startDetached(book, {});
+}
+
+void TFrmMain::N6Click()
+{
+    close();
+}
+
+void TFrmMain::N9Click()
+{
+    UserSettings().setValue(CheckNewVersionKey, m_actCheckVersion->isChecked());
+}
+
+void TFrmMain::N19Click()
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(m_appPath + QStringLiteral("docs/help.exe")));
+}
+
+void TFrmMain::N20Click()
+{
+    QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:") + AppInfo().SupportMail));
+}
+
+void TFrmMain::PagewrightHomePage1Click()
+{
+    QDesktopServices::openUrl(QUrl(AppInfo().HomePage));
+}
+
+void TFrmMain::N22Click()
+{
+    TAboutBox box(*m_messages, false, this);
+    box.exec();
+}
+
+}  // namespace pw

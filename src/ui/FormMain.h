@@ -1,0 +1,101 @@
+// The main window: menu and tool bar, the navigation bar and the page host
+// with the four settings pages.
+#pragma once
+
+#include "container/SettingsImage.h"
+
+#include <QMainWindow>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QStackedWidget;
+class QToolBar;
+
+namespace pw {
+
+class TDefaultLang;
+class TfrmAbout;
+class TfrmLeftBar;
+class TfrmSource;
+class TfrmViewer;
+class TfrmViewerMenu;
+
+// Owns the pages, which are the project: settings are read from them and
+// given back to them. Its actions are named as the menu items ("N22",
+// "Compile1", ...) and its tool buttons as "btnNew", "btnCompile", ...
+// GUI thread only.
+class TFrmMain final : public QMainWindow {
+    Q_OBJECT
+public:
+    // `arguments` is the full command line (program first).
+    explicit TFrmMain(QStringList arguments, QWidget* parent = nullptr);
+    ~TFrmMain() override;
+
+    TfrmSource* SourcePage() const { return m_frmSource; }
+    TfrmLeftBar* NavBar() const { return m_frmLeftBar; }
+    TfrmAbout* AboutPage() const { return m_frmAbout; }
+    TfrmViewer* ViewerPage() const { return m_frmViewer; }
+    TfrmViewerMenu* ViewerMenuPage() const { return m_frmViewerMenu; }
+    QStackedWidget* PageHost() const { return m_pgcMain; }
+    const TDefaultLang& Messages() const { return *m_messages; }
+    // The program's folder, ending in "/".
+    const QString& AppPath() const { return m_appPath; }
+    const QString& ProjectFileName() const { return m_projectFileName; }
+    bool CompileFailed() const { return m_compileFailed; }
+
+    // The settings image as the pages give it out now, with the Global record.
+    TeBookSet2 ProjectSettings() const;
+    // A new, untitled project on the basic settings page.
+    void ResetProject();
+    // Shows the project file's settings in the pages. Throws Error when it
+    // cannot be read; the pages then show what was read up to the failure.
+    void LoadProject(const QString& path);
+    // Makes the form a borderless child filling `host`.
+    static void EmbedPage(QWidget* page, QWidget* host);
+
+public slots:
+    void NavigateToSection(QLabel* sender);
+    void RunTask(QLabel* sender);
+    // Builds the book from the pages; asks whether to open it when written.
+    void btnCompileClick();
+    void N6Click();
+    void N9Click();
+    void N19Click();
+    void N20Click();
+    void PagewrightHomePage1Click();
+    void N22Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBar();
+    QAction* NewAction(const char* name, const QString& text, const QString& icon, const QKeySequence& keys);
+
+    QStringList m_arguments;
+    QString m_appPath, m_tempDir, m_projectFileName;
+    TGlobalInfo m_global;
+    bool m_compileFailed = false;
+    bool m_shown = false;
+    std::unique_ptr<TDefaultLang> m_messages;
+    std::unique_ptr<TeBookSet2> m_bookSet;
+
+    TfrmSource* m_frmSource = nullptr;
+    TfrmLeftBar* m_frmLeftBar = nullptr;
+    TfrmAbout* m_frmAbout = nullptr;
+    TfrmViewer* m_frmViewer = nullptr;
+    TfrmViewerMenu* m_frmViewerMenu = nullptr;
+    QStackedWidget* m_pgcMain = nullptr;
+    QWidget *m_tbBasic = nullptr, *m_tbAbout = nullptr, *m_tbViewer = nullptr, *m_tbMenu = nullptr;
+    QWidget* m_pnlNav = nullptr;
+    QToolBar* m_toolBar = nullptr;
+    QAction *m_actNew, *m_actOpen, *m_actSave, *m_actSaveAs, *m_actCompile, *m_actExit, *m_actCheckVersion,
+        *m_actHelp, *m_actMail, *m_actHomePage, *m_actAbout, *m_actLanguage;
+};
+
+}  // namespace pw

@@ -1,0 +1,148 @@
+// pwbook as a user runs it: build a book, read it back, unpack it, and
+// refuse bad arguments.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    QString out, err;
+};
+
+Outcome Pwbook(const QStringList& args)
+{
+    QProcess process;
+    process.start(PW_PWBOOK, args);
+    Outcome run;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.status = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every file below `folder` with its bytes, by relative path.
+QMap<QString, QByteArray> FilesBelow(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(folder).relativeFilePath(path), ReadFile(path));
+    }
+    return files;
+}
+
+class PwbookTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        // A stand-in viewer: a few bytes, then a 2216-byte icon image.
+        WriteFile(Path("interface.dll"), QByteArray("#!fake viewer\n") + QByteArray("\x28\0\0\0", 4) +
+                                             QByteArray(2212, 'v'));
+        QByteArray picture(30000, Qt::Uninitialized);
+        for (char& byte : picture)
+            byte = char(QRandomGenerator::global()->generate());
+        WriteFile(Path("src/index.htm"), "<html><title>Home</title><p>Welcome</p></html>");
+        WriteFile(Path("src/images/logo.png"), picture);
+        WriteFile(Path("src/notes.txt"), "some notes\n");
+        WriteFile(Path("src/sub/page.html"), "<html><title>Sub</title></html>");
+    }
+
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+};
+
+}  // namespace
+
+TEST_F(PwbookTest, BuildListInfoTocExtractGiveBackEveryFile)
+{
+    const QString book = Path("book.exe");
+    const Outcome build = Pwbook({"build", Path("src"), "-o", book, "--viewer", Path("interface.dll"), "--quiet"});
+    ASSERT_EQ(build.status, 0) << build.err.toStdString();
+    EXPECT_TRUE(QFileInfo(book).isExecutable());
+
+    const Outcome list = Pwbook({"list", book});
+    ASSERT_EQ(list.status, 0) << list.err.toStdString();
+    const QStringList lines = list.out.split('\n', Qt::SkipEmptyParts);
+    EXPECT_TRUE(lines.first().startsWith("SourceInfo\t771"));
+    EXPECT_TRUE(lines.filter(QRegularExpression("^index\\.htm\\t\\d+\\t46\\tsearch$")).size() == 1) << list.out.toStdString();
+    EXPECT_TRUE(lines.filter(QRegularExpression("^images\\\\logo\\.png\\t\\d+\\t30000$")).size() == 1) << list.out.toStdString();
+
+    const Outcome info = Pwbook({"info", book});
+    ASSERT_EQ(info.status, 0) << info.err.toStdString();
+    const QJsonObject settings = QJsonDocument::fromJson(info.out.toUtf8()).object();
+    EXPECT_EQ(settings["SourceInfo"].toObject()["StartFile"].toString(), "index.htm");
+    EXPECT_EQ(settings["EntryCount"].toInt(), 6 + 4);
+
+    const Outcome toc = Pwbook({"toc", book});
+    EXPECT_EQ(toc.status, 0) << toc.err.toStdString();
+    EXPECT_EQ(toc.out, "");  // a built book has no table of contents
+
+    const Outcome extract = Pwbook({"extract", book, Path("out")});
+    ASSERT_EQ(extract.status, 0) << extract.err.toStdString();
+    EXPECT_EQ(FilesBelow(Path("out")), FilesBelow(Path("src")));
+}
+
+TEST_F(PwbookTest, BadArgumentsFailWithAMessage)
+{
+    const QStringList cases[] = {
+        {},
+        {"frobnicate"},
+        {"extract", Path("book.exe")},
+        {"build", Path("no-such-folder"), "-o", Path("book.exe")},
+        {"build", Path("src"), "--level", "huge", "--viewer", Path("interface.dll")},
+        {"build", Path("src"), "-o", Path("book.exe"), "--viewer", Path("no-viewer")},
+        {"info", Path("src/notes.txt")},
+    };
+    for (const QStringList& args : cases) {
+        const Outcome run = Pwbook(args);
+        EXPECT_GT(run.status, 0) << args.join(' ').toStdString();
+        EXPECT_FALSE(run.err.trimmed().isEmpty()) << args.join(' ').toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(Path("book.exe")));
+}
+
+// The book records its source folder and book file in 255-byte fields; a
+// longer path would be cut and name another folder or file.
+TEST_F(PwbookTest, PathsTooLongForTheBookAreRefused)
+{
+    const QString deep = Path(QString(240, 'x'));
+    WriteFile(deep + "/src/index.htm", "<p>deep</p>");
+    const QStringList cases[] = {
+        {"build", Path("src"), "-o", deep + "/book.exe"},
+        {"build", deep + "/src", "-o", Path("book.exe")},
+    };
+    for (const QStringList& args : cases) {
+        const Outcome run = Pwbook(args + QStringList{"--viewer", Path("interface.dll"), "--quiet"});
+        EXPECT_GT(run.status, 0) << args.join(' ').toStdString();
+        EXPECT_TRUE(run.err.contains("255")) << run.err.toStdString();
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"interface.dll"});
+        EXPECT_EQ(QDir(deep).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    }
+}

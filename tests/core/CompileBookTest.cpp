@@ -1,0 +1,584 @@
+// The compile: the book it writes, its progress calls, every way it ends,
+// and the faults it guards against.
+#include "Error.h"
+#include "compile/CompileBook.h"
+#include "compile/IconChange.h"
+#include "compile/SourceTree.h"
+#include "container/BookReader.h"
+#include "container/EntryNames.h"
+#include "container/HostStream.h"
+#include "container/JpegToBitmap.h"
+#include "container/ResFileAccess.h"
+#include "project/NewProject.h"
+#include "tree/TreeModel.h"
+#include "tree/TreeStream.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <fcntl.h>
+#include <future>
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace pw;
+
+namespace {
+
+const QByteArray Key = "testkey";
+const QByteArray IconHeaderWord("\x28\x00\x00\x00", 4);
+
+// A stand-in for the viewer program: a few bytes, then its 2216-byte icon image.
+QByteArray FakeViewer()
+{
+    return QByteArray("#!fake viewer\n") + IconHeaderWord + QByteArray(TIconChange::IconImageSize - 4, 'v');
+}
+
+QByteArray RandomBytes(qsizetype size, quint32 seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(seed);
+    for (char& byte : bytes)
+        byte = char(generator.generate());
+    return bytes;
+}
+
+// A small grey JPEG picture.
+QByteArray GreyJpeg()
+{
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = 16;
+    info.image_height = 8;
+    info.input_components = 1;
+    info.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&info);
+    jpeg_start_compress(&info, TRUE);
+    unsigned char row[16];
+    for (int x = 0; x < 16; ++x)
+        row[x] = (unsigned char)(x * 16);
+    JSAMPROW rows[1] = {row};
+    while (info.next_scanline < info.image_height)
+        jpeg_write_scanlines(&info, rows, 1);
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    QByteArray jpeg(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    std::free(buffer);
+    return jpeg;
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+}
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QStringList EntryNames(const BookReader& book)
+{
+    QStringList names;
+    for (const TResEntry& entry : book.Entries())
+        names << entry.Name;
+    return names;
+}
+
+const QStringList SettingsEntries{EntrySourceInfo, EntrySourceTree, EntryAboutInfo,
+                                  EntryMenuOption, EntryViewerOption, EntryGlobal};
+
+using Calls = QList<std::pair<QString, int>>;
+
+class CompileBookTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        WriteFile(ViewerPath(), FakeViewer());
+        QDir().mkpath(SourcePath());
+    }
+
+    QString SourcePath() const { return m_dir.filePath("src") + '/'; }
+    QString ViewerPath() const { return m_dir.filePath("interface.dll"); }
+    QString OutputPath() const { return m_dir.filePath("book.exe"); }
+
+    QString AddSource(const QString& name, const QByteArray& bytes)
+    {
+        WriteFile(SourcePath() + name, bytes);
+        return SourcePath() + name;
+    }
+
+    // A job over the source folder as it is now, the start page left to the compile.
+    CompileJob Job()
+    {
+        CompileJob job;
+        job.Settings = NewProjectSettings();
+        job.Settings.SourceInfo.SetSourceFolder(SourcePath());
+        job.Settings.SourceInfo.SetOutputFile(OutputPath());
+        job.Settings.ViewerOption.SetNoIcon(true);
+        job.Settings.ViewerOption.SetNoSplash(true);
+        m_tree = NewSourceTree();
+        LoadSourceFolder(*m_tree, SourcePath());
+        job.Settings.SourceTree = WriteTreeStream(*m_tree);
+        job.IncludeList = GetIncludeList(*m_tree);
+        job.SearchList = GetSearchList(*m_tree);
+        job.SourceTree = m_tree.get();
+        job.ViewerImagePath = ViewerPath();
+        job.BookKey = Key;
+        return job;
+    }
+
+    // Compiles, recording every progress call; once `stopAt` is met (a stage
+    // text) every answer is stop, as from a cancelled progress window.
+    CompileResult Compile(CompileJob job, const QString& stopAt = {})
+    {
+        m_calls.clear();
+        bool cancelled = false;
+        return CompileBook(std::move(job), [&](const QString& stage, int steps) {
+            m_calls.append({stage, steps});
+            cancelled = cancelled || stage == stopAt;
+            return !cancelled;
+        });
+    }
+
+    // Files in the work folder besides the source folder and the viewer.
+    QStringList OtherFiles() const
+    {
+        QStringList names = QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        names.removeAll("src");
+        names.removeAll("interface.dll");
+        return names;
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<TreeModel> m_tree;
+    Calls m_calls;
+};
+
+}  // namespace
+
+TEST_F(CompileBookTest, BookHoldsViewerSettingsAndEveryFileInListOrder)
+{
+    const QByteArray page = "<html><title>Start</title>Hello</html>";
+    const QByteArray logo = RandomBytes(100000, 1);
+    AddSource("index.htm", page);
+    AddSource("images/Logo.GIF", logo);
+    AddSource("notes.txt", "plain notes");
+    AddSource("style.css", "body { color: navy }");
+
+    ASSERT_EQ(Compile(Job()).Outcome, CompileOutcome::Written);
+
+    const Calls expected{{"Compile Begin", 10}, {" Save complete", 10}, {"images\\logo.gif", 1}, {"index.htm", 1},
+                         {"notes.txt", 1},      {"style.css", 1},       {"Write File complete", 10}, {"Finished", 10}};
+    EXPECT_EQ(m_calls, expected);
+    EXPECT_TRUE(ReadFile(OutputPath()).startsWith(FakeViewer()));
+    EXPECT_TRUE(QFileInfo(OutputPath()).isExecutable());
+    EXPECT_EQ(OtherFiles(), QStringList{"book.exe"});  // no temporary file left behind
+
+    BookReader book(OutputPath(), Key);
+    EXPECT_EQ(EntryNames(book),
+              SettingsEntries + QStringList({"images\\logo.gif", "index.htm", "notes.txt", "style.css"}));
+    EXPECT_EQ(book.ReadPackedFile("images\\logo.gif"), logo);
+    EXPECT_EQ(book.ReadPackedFile("INDEX.HTM"), page);
+    QStringList searched;
+    for (const TResEntry& entry : book.Entries()) {
+        if (BookReader::IsSearched(entry))
+            searched << entry.Name;
+    }
+    EXPECT_EQ(searched, (QStringList{"index.htm", "notes.txt"}));
+    // The compile marked the start page in the record and in the stored tree.
+    const TeBookSet2 settings = book.Settings();
+    EXPECT_EQ(settings.SourceInfo.StartFile(), "index.htm");
+    std::unique_ptr<TreeModel> tree = NewSourceTree();
+    ReadTreeStream(settings.SourceTree, *tree);
+    EXPECT_EQ(GetStartPage(*tree, SourcePath()), "index.htm");
+    EXPECT_FALSE(book.ReadSplash());
+}
+
+TEST_F(CompileBookTest, EmptySourceFolderNameDoesNothing)
+{
+    AddSource("index.htm", "page");
+    CompileJob job = Job();
+    job.Settings.SourceInfo.SetSourceFolder("");
+    EXPECT_EQ(Compile(std::move(job)).Outcome, CompileOutcome::NoSourceFolder);
+    EXPECT_TRUE(m_calls.isEmpty());
+    EXPECT_TRUE(OtherFiles().isEmpty());
+}
+
+TEST_F(CompileBookTest, AllListedFilesGoneGivesBookOfSettingsAlone)
+{
+    AddSource("a.htm", "a");
+    AddSource("b.png", "b");
+    const CompileJob job = Job();
+    QDir(SourcePath()).removeRecursively();
+
+    ASSERT_EQ(Compile(job).Outcome, CompileOutcome::Written);
+    const Calls expected{{"Compile Begin", 10}, {" Save complete", 10}, {"Write File complete", 10}, {"Finished", 10}};
+    EXPECT_EQ(m_calls, expected);
+    BookReader book(OutputPath(), Key);
+    EXPECT_EQ(EntryNames(book), SettingsEntries);
+    EXPECT_EQ(book.Settings().SourceInfo.StartFile(), "a.htm");
+}
+
+TEST_F(CompileBookTest, StopAnsweredAtAnyStageLeavesTheOldBook)
+{
+    AddSource("a.htm", "a");
+    AddSource("b.htm", "b");
+    AddSource("c.htm", "c");
+    // The stage whose answer is stop, and the last call made.
+    const std::pair<QString, QString> cases[] = {
+        {"Compile Begin", "Compile Begin"},
+        {" Save complete", " Save complete"},
+        {"b.htm", "Write File complete"},  // packing ends, the next call hears stop too
+        {"Write File complete", "Write File complete"},
+        {"Finished", "Finished"},
+    };
+    for (const auto& [stopAt, last] : cases) {
+        WriteFile(OutputPath(), "old book");
+        EXPECT_EQ(Compile(Job(), stopAt).Outcome, CompileOutcome::Stopped) << stopAt.toStdString();
+        EXPECT_EQ(m_calls.last().first, last) << stopAt.toStdString();
+        EXPECT_EQ(ReadFile(OutputPath()), "old book") << stopAt.toStdString();
+        EXPECT_EQ(OtherFiles(), QStringList{"book.exe"}) << stopAt.toStdString();
+    }
+}
+
+TEST_F(CompileBookTest, CancelAfterFinishedStillWritesTheBook)
+{
+    AddSource("a.htm", "a");
+    bool cancelled = false;
+    const CompileResult result = CompileBook(Job(), [&](const QString& stage, int) {
+        EXPECT_FALSE(cancelled) << "called after Finished: " << stage.toStdString();
+        const bool answer = !cancelled;
+        cancelled = cancelled || stage == u"Finished";  // the user cancels just after
+        return answer;
+    });
+    EXPECT_EQ(result.Outcome, CompileOutcome::Written);
+    EXPECT_EQ(BookReader(OutputPath(), Key).ReadPackedFile("a.htm"), "a");
+}
+
+TEST_F(CompileBookTest, SplashPictureIsConvertedOnlyWhenNamedJpeg)
+{
+    AddSource("a.htm", "a");
+    const QByteArray jpeg = GreyJpeg();
+    const QByteArray bitmap = JpegToBitmap(jpeg);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QByteArray stored;
+    };
+    const Case cases[] = {
+        {"splash.JPG", jpeg, bitmap},
+        {"splash.Jpeg", jpeg, bitmap},
+        {"splash.jpg", jpeg, bitmap},
+        {"splash.bmp", "BM not really a bitmap", "BM not really a bitmap"},
+        {"splash.gif", jpeg, jpeg},  // taken byte for byte, whatever it holds
+    };
+    for (const Case& c : cases) {
+        const QString path = m_dir.filePath(QStringLiteral("pictures/") + c.name);
+        WriteFile(path, c.bytes);
+        CompileJob job = Job();
+        job.Settings.ViewerOption.SetNoSplash(false);
+        job.Settings.ViewerOption.SetSplashFile(path);
+        ASSERT_EQ(Compile(std::move(job)).Outcome, CompileOutcome::Written) << c.name;
+        BookReader book(OutputPath(), Key);
+        EXPECT_EQ(book.ReadSplash(), c.stored) << c.name;
+        EXPECT_EQ(EntryNames(book).last(), EntrySplash) << c.name;
+    }
+}
+
+TEST_F(CompileBookTest, SplashThatIsNoJpegFailsAndWritesNothing)
+{
+    AddSource("a.htm", "a");
+    const QString path = m_dir.filePath("splash.jpg");
+    WriteFile(path, "not a picture");
+    CompileJob job = Job();
+    job.Settings.ViewerOption.SetNoSplash(false);
+    job.Settings.ViewerOption.SetSplashFile(path);
+    EXPECT_EQ(Compile(std::move(job)).Outcome, CompileOutcome::Failed);
+    EXPECT_EQ(OtherFiles(), QStringList{"splash.jpg"});
+}
+
+TEST_F(CompileBookTest, IconIsReplacedOnlyWhenChosenAndEnabled)
+{
+    AddSource("a.htm", "a");
+    const QByteArray iconImage = IconHeaderWord + QByteArray(TIconChange::IconImageSize - 4, 'n');
+    const QString iconPath = m_dir.filePath("book.ico");
+    WriteFile(iconPath, QByteArray(22, '\x01') + iconImage);
+    QByteArray withIcon = FakeViewer();
+    withIcon.replace(withIcon.size() - iconImage.size(), iconImage.size(), iconImage);
+    struct Case {
+        bool noIcon;
+        QString iconFile;
+        QByteArray viewer;
+    };
+    const Case cases[] = {{false, {}, FakeViewer()}, {true, iconPath, FakeViewer()}, {false, iconPath, withIcon}};
+    for (const Case& c : cases) {
+        CompileJob job = Job();
+        job.Settings.ViewerOption.SetNoIcon(c.noIcon);
+        job.Settings.ViewerOption.SetIconFile(c.iconFile);
+        ASSERT_EQ(Compile(std::move(job)).Outcome, CompileOutcome::Written);
+        EXPECT_EQ(ReadFile(OutputPath()).left(c.viewer.size()), c.viewer)
+            << c.noIcon << " " << c.iconFile.toStdString();
+    }
+}
+
+TEST_F(CompileBookTest, MissingViewerFailsAndLeavesTheOldBook)
+{
+    AddSource("a.htm", "a");
+    WriteFile(OutputPath(), "old book");
+    CompileJob job = Job();
+    job.ViewerImagePath = m_dir.filePath("no-viewer.dll");
+    const CompileResult result = Compile(std::move(job));
+    EXPECT_EQ(result.Outcome, CompileOutcome::Failed);
+    EXPECT_TRUE(result.Error.contains(m_dir.filePath("no-viewer.dll"))) << result.Error.toStdString();
+    EXPECT_EQ(ReadFile(OutputPath()), "old book");
+    EXPECT_EQ(OtherFiles(), QStringList{"book.exe"});
+}
+
+TEST_F(CompileBookTest, FileOutsideTheSourceFolderKeepsItsWholePath)
+{
+    AddSource("a.htm", "a");
+    const QString outside = m_dir.filePath("Other/Page.HTM");
+    WriteFile(outside, "outside");
+    CompileJob job = Job();
+    job.IncludeList << outside;
+    ASSERT_EQ(Compile(std::move(job)).Outcome, CompileOutcome::Written);
+    const QString name = outside.toLower().replace('/', '\\');
+    BookReader book(OutputPath(), Key);
+    EXPECT_EQ(EntryNames(book).last(), name);
+    EXPECT_EQ(book.ReadPackedFile(name), "outside");
+}
+
+TEST_F(CompileBookTest, NamesDifferingOnlyInCaseAreRefusedBeforePacking)
+{
+    const QString upper = AddSource("A.htm", "upper");
+    const QString lower = AddSource("a.htm", "lower");
+    WriteFile(OutputPath(), "old book");
+    const CompileResult result = Compile(Job());
+    EXPECT_EQ(result.Outcome, CompileOutcome::Failed);
+    EXPECT_TRUE(result.Error.contains(upper) && result.Error.contains(lower)) << result.Error.toStdString();
+    for (const auto& call : m_calls)
+        EXPECT_NE(call.second, 1) << "a file was packed: " << call.first.toStdString();
+    EXPECT_EQ(ReadFile(OutputPath()), "old book");
+}
+
+TEST_F(CompileBookTest, EntryNamesHoldAtMost255Bytes)
+{
+    const QString folder = QString(100, 'd') + '/';
+    const QString longest = AddSource(folder + QString(154, 'f'), "fits");
+    ASSERT_EQ(Compile(Job()).Outcome, CompileOutcome::Written);
+    const QString name = EntryNameOf(longest, SourcePath());
+    ASSERT_EQ(name.size(), 255);
+    EXPECT_EQ(BookReader(OutputPath(), Key).ReadPackedFile(name), "fits");
+
+    const QString tooLong = AddSource(folder + QString(155, 'g'), "too long");
+    const CompileResult result = Compile(Job());
+    EXPECT_EQ(result.Outcome, CompileOutcome::Failed);
+    EXPECT_TRUE(result.Error.contains(tooLong) && result.Error.contains("255")) << result.Error.toStdString();
+}
+
+TEST_F(CompileBookTest, BookInsideTheSourceFolderIsNotPackedIntoItself)
+{
+    AddSource("a.htm", "a");
+    CompileJob job = Job();
+    job.Settings.SourceInfo.SetOutputFile(DefaultOutputFile(SourcePath()));
+    ASSERT_EQ(Compile(job).Outcome, CompileOutcome::Written);
+
+    job = Job();  // scanned again: the book is now listed
+    ASSERT_TRUE(job.IncludeList.contains(SourcePath() + "eBook.exe"));
+    job.Settings.SourceInfo.SetOutputFile(DefaultOutputFile(SourcePath()));
+    ASSERT_EQ(Compile(job).Outcome, CompileOutcome::Written);
+    BookReader book(SourcePath() + "eBook.exe", Key);
+    EXPECT_EQ(EntryNames(book), SettingsEntries + QStringList({"a.htm"}));
+}
+
+TEST_F(CompileBookTest, PagesNamedLikeSettingsEntriesStayPages)
+{
+    AddSource("global", "a page called global");
+    AddSource("splash", "a page called splash");
+    AddSource("sourceinfo", "a page called sourceinfo");
+    const QString picture = m_dir.filePath("picture.bmp");
+    WriteFile(picture, "BM the splash picture");
+    CompileJob job = Job();
+    job.Settings.SourceInfo.SetStartFile("global");
+    job.Settings.ViewerOption.SetNoSplash(false);
+    job.Settings.ViewerOption.SetSplashFile(picture);
+    const TeBookSet2 settings = job.Settings;
+    ASSERT_EQ(Compile(std::move(job)).Outcome, CompileOutcome::Written);
+
+    BookReader book(OutputPath(), Key);
+    EXPECT_EQ(book.ReadPackedFile("global"), "a page called global");
+    EXPECT_EQ(book.ReadPackedFile("splash"), "a page called splash");
+    EXPECT_EQ(book.ReadPackedFile("sourceinfo"), "a page called sourceinfo");
+    EXPECT_EQ(book.ReadSplash(), "BM the splash picture");
+    const TeBookSet2 loaded = book.Settings();
+    EXPECT_EQ(loaded.SourceInfo.Bytes(), settings.SourceInfo.Bytes());
+    EXPECT_EQ(loaded.ViewerOption.Bytes(), settings.ViewerOption.Bytes());
+    QFile file(OutputPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    FileHost host(file);
+    TResFileAccess access(host);
+    EXPECT_EQ(access.ReadEntry(EntryGlobal, nullptr, EntryFilter::WithoutExtraData), settings.Global.Bytes());
+}
+
+TEST_F(CompileBookTest, VanishedFileIsSkippedUnreadableOneEndsTheCompile)
+{
+    for (const int threads : {1, 4}) {
+        QDir(SourcePath()).removeRecursively();
+        AddSource("a.htm", "a");
+        const QString gone = AddSource("b.htm", "b");
+        const QString unreadable = AddSource("c.htm", "c");
+        AddSource("d.htm", "d");
+        CompileJob job = Job();
+        job.Threads = threads;
+        QFile::remove(gone);
+        ASSERT_EQ(Compile(job).Outcome, CompileOutcome::Written) << threads;
+        EXPECT_EQ(EntryNames(BookReader(OutputPath(), Key)), SettingsEntries + QStringList({"a.htm", "c.htm", "d.htm"}));
+        EXPECT_FALSE(m_calls.contains(Calls::value_type("b.htm", 1)));
+
+        // A folder where a file is listed exists but cannot be read as one.
+        QFile::remove(unreadable);
+        QDir().mkpath(unreadable);
+        WriteFile(OutputPath(), "old book");
+        const CompileResult result = Compile(job);
+        EXPECT_EQ(result.Outcome, CompileOutcome::Failed) << threads;
+        EXPECT_TRUE(result.Error.contains(unreadable)) << result.Error.toStdString();
+        EXPECT_EQ(ReadFile(OutputPath()), "old book");
+        EXPECT_EQ(OtherFiles(), QStringList{"book.exe"});
+    }
+}
+
+TEST_F(CompileBookTest, FifoInTheSourceFolderEndsTheCompileWithoutWaiting)
+{
+    AddSource("a.htm", "a");
+    const QString fifo = SourcePath() + "pipe";
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    std::future<CompileResult> compile = std::async(std::launch::async, [&] { return Compile(Job()); });
+    if (compile.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
+        // Free the reader the compile is stuck in, so the test can end.
+        ::close(::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK));
+        FAIL() << "the compile waits for a writer to the FIFO";
+    }
+    const CompileResult result = compile.get();
+    EXPECT_EQ(result.Outcome, CompileOutcome::Failed);
+    EXPECT_TRUE(result.Error.contains(fifo)) << result.Error.toStdString();
+}
+
+TEST_F(CompileBookTest, FileTooLargeForABookIsRefusedUnread)
+{
+    AddSource("a.htm", "a");
+    QFile huge(AddSource("huge.bin", {}));
+    ASSERT_TRUE(huge.resize(qint64(1) << 31));  // sparse: costs no disk
+    const CompileResult result = Compile(Job());
+    EXPECT_EQ(result.Outcome, CompileOutcome::Failed);
+    EXPECT_TRUE(result.Error.contains(huge.fileName()) && result.Error.contains("2147483647"))
+        << result.Error.toStdString();
+}
+
+// Compressed files are stored rather than deflated again; a file that only
+// starts like a picture must still be compressed.
+TEST_F(CompileBookTest, OnlyFilesThatGainNothingAreStored)
+{
+    const QByteArray text = QByteArray("<p>words upon words</p>\n").repeated(40000);
+    const QByteArray headed = RandomBytes(20000, 3) + text, picture = RandomBytes(300000, 4);
+    AddSource("headed.bin", headed);
+    AddSource("picture.jpg", picture);
+    ASSERT_EQ(Compile(Job()).Outcome, CompileOutcome::Written);
+    BookReader book(OutputPath(), Key);
+    QHash<QString, qint32> stored;
+    for (const TResEntry& entry : book.Entries())
+        stored.insert(entry.Name, entry.Size);
+    EXPECT_LT(stored["headed.bin"], 30000);
+    EXPECT_LT(stored["picture.jpg"], picture.size() + 100);
+    EXPECT_EQ(book.ReadPackedFile("headed.bin"), headed);
+    EXPECT_EQ(book.ReadPackedFile("picture.jpg"), picture);
+}
+
+TEST_F(CompileBookTest, ParallelCompileGivesTheBytesOfOneThread)
+{
+    for (int i = 0; i < 40; ++i) {
+        const QString name = QStringLiteral("dir%1/file%2.%3").arg(i % 3).arg(i).arg(i % 2 ? "htm" : "bin");
+        AddSource(name, i % 2 ? QByteArray("<p>page ").repeated(i * 300) : RandomBytes(i * 5000, quint32(i)));
+    }
+    // Larger than the read-ahead budget: it must be packed alone, in its turn.
+    QFile big(AddSource("dir1/big.bin", {}));
+    ASSERT_TRUE(big.resize(50 * 1024 * 1024));
+    CompileJob job = Job();
+    job.Settings.SourceInfo.SetStartFile("dir0/file1.htm");
+
+    QByteArray books[2];
+    for (const int threads : {1, 4}) {
+        job.Threads = threads;
+        ASSERT_EQ(Compile(job).Outcome, CompileOutcome::Written);
+        books[threads == 4] = ReadFile(OutputPath());
+    }
+    EXPECT_GT(books[0].size(), 1000000);
+    EXPECT_TRUE(books[0] == books[1]);
+    EXPECT_EQ(BookReader(OutputPath(), Key).ReadPackedFile("dir1\\big.bin"), QByteArray(50 * 1024 * 1024, '\0'));
+}
+
+namespace {
+
+// A host that pretends to start with `prefix` zero bytes, so a container
+// can be pushed to the 2 GiB limit without the memory.
+class NearlyFullHost final : public HostStream {
+public:
+    explicit NearlyFullHost(qint64 prefix) : m_prefix(prefix) {}
+
+    qint64 Size() const override { return m_prefix + m_tail.Size(); }
+    QByteArray Read(qint64 offset, qint64 length) override
+    {
+        if (offset < m_prefix)
+            throw Error("read inside the pretended prefix");
+        return m_tail.Read(offset - m_prefix, length);
+    }
+    void Append(QByteArrayView bytes) override { m_tail.Append(bytes); }
+    void Truncate(qint64 length) override { m_tail.Truncate(length - m_prefix); }
+
+private:
+    qint64 m_prefix;
+    MemoryHost m_tail;
+};
+
+}  // namespace
+
+TEST(MakeBook, PackingStopsWithAnErrorAtTheTwoGiBLimit)
+{
+    QTemporaryDir dir;
+    const QString small = dir.filePath("small.htm"), large = dir.filePath("large.bin");
+    WriteFile(small, "small page");
+    WriteFile(large, RandomBytes(64 * 1024, 7));
+    const qint64 limit = 0x7fffffff;
+    for (const int threads : {1, 4}) {
+        NearlyFullHost host(limit - 32 * 1024);
+        WriteProjectImage(host, NewProjectSettings());
+        TMakeBook maker;
+        maker.BookKey = Key;
+        maker.Threads = threads;
+        int packed = 0;
+        const ProgressProc count = [&](const QString&, int) { return ++packed > 0; };
+        EXPECT_TRUE(maker.PackFiles(host, dir.path(), count, {}, {small}));
+        EXPECT_LE(host.Size(), limit);
+        try {
+            maker.PackFiles(host, dir.path(), count, {}, {small, large});
+            ADD_FAILURE() << "a book past 2 GiB was made";
+        } catch (const Error& error) {
+            EXPECT_TRUE(error.message().contains(QString::number(limit))) << error.message().toStdString();
+        }
+        EXPECT_EQ(packed, 2);  // the small file, once per packing
+    }
+}

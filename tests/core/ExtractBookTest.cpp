@@ -1,0 +1,96 @@
+// Unpacking a book's files: the target path of each entry name, and books
+// whose names would leave the target folder.
+#include "Error.h"
+#include "container/BookReader.h"
+#include "container/ExtractBook.h"
+#include "container/HostStream.h"
+#include "container/ResFileAccess.h"
+#include "container/StreamCodec.h"
+#include "project/NewProject.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace pw;
+
+namespace {
+
+const QByteArray Key = "testkey";
+
+// A book (without viewer) holding the settings and one packed file per
+// name, each holding its own name as bytes.
+QString WriteBook(const QTemporaryDir& dir, const QStringList& names)
+{
+    MemoryHost host;
+    WriteProjectImage(host, NewProjectSettings());
+    TResFileAccess access(host);
+    access.RemoveIndex();
+    for (const QString& name : names) {
+        QByteArray payload = CompressStream(name.toUtf8(), 2);
+        EncipherStream(payload, Key);
+        access.AddEntry(payload, name, QByteArray(2, '\0'));
+    }
+    access.FlushIndex();
+    const QString path = dir.filePath("book.exe");
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(host.Bytes());
+    return path;
+}
+
+QStringList FilesBelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+}  // namespace
+
+TEST(ExtractBook, ExtractionPathKeepsNamesInsideTheFolder)
+{
+    const std::pair<const char*, const char*> accepted[] = {
+        {"a.htm", "a.htm"},
+        {"images\\logo.gif", "images/logo.gif"},
+        {"a/b.htm", "a/b.htm"},
+        {"..a\\b..\\...", "..a/b../..."},  // dots inside names are names
+    };
+    for (const auto& [name, path] : accepted)
+        EXPECT_EQ(ExtractionPath(name), path) << name;
+
+    const char* refused[] = {
+        "..\\x", "a\\..\\..\\b", "\\abs", "/abs", "\\\\server\\share", "c:\\x", "c:x",
+        "a\\\\b", "a\\", "", ".", "a\\.\\b",
+    };
+    for (const char* name : refused)
+        EXPECT_THROW(ExtractionPath(name), Error) << name;
+}
+
+TEST(ExtractBook, WritesEveryPackedFileBelowTheFolder)
+{
+    QTemporaryDir dir;
+    BookReader book(WriteBook(dir, {"index.htm", "images\\logo.gif", "images\\deep\\a.css"}), Key);
+    const QString target = dir.filePath("out");
+    EXPECT_EQ(ExtractBook(book, target), 3);
+    EXPECT_EQ(FilesBelow(target), (QStringList{"images/deep/a.css", "images/logo.gif", "index.htm"}));
+    QFile logo(target + "/images/logo.gif");
+    ASSERT_TRUE(logo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(logo.readAll(), "images\\logo.gif");
+}
+
+TEST(ExtractBook, OneEscapingNameWritesNothing)
+{
+    for (const char* bad : {"..\\x", "\\abs", "c:\\x", "a\\\\b"}) {
+        QTemporaryDir dir;
+        BookReader book(WriteBook(dir, {"index.htm", "images\\logo.gif", bad, "z.htm"}), Key);
+        const QString target = dir.filePath("out/inner");
+        EXPECT_THROW(ExtractBook(book, target), Error) << bad;
+        EXPECT_EQ(FilesBelow(dir.path()), QStringList{"book.exe"}) << bad;
+    }
+}

@@ -1,0 +1,266 @@
+// The main window driven as the author drives it: section links, task
+// links, the new project the pages give out, a project named at start.
+#include "UiTestKit.h"
+
+#include "project/NewProject.h"
+#include "project/ProjectFile.h"
+#include "project/TocTree.h"
+#include "tree/TreeModel.h"
+#include "tree/TreeStream.h"
+#include "ui/AboutPage.h"
+#include "ui/FormMain.h"
+#include "ui/FrmSource.h"
+#include "ui/NavBar.h"
+#include "ui/ViewerPage.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace pw::test {
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<TFrmMain> m_window;
+
+    template <typename T = QWidget>
+    T* Control(const char* name) const
+    {
+        T* control = m_window->findChild<T*>(QString::fromLatin1(name));
+        if (!control)
+            qFatal("no control %s", name);
+        return control;
+    }
+    void Open(const QStringList& arguments = {QStringLiteral("pagewright")})
+    {
+        m_window = std::make_unique<TFrmMain>(arguments);
+        // Within the offscreen screen (800 x 600), where the task links' clicks land.
+        m_window->resize(m_window->minimumSizeHint().expandedTo(QSize(780, 560)));
+        m_window->move(0, 0);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    QString CurrentSheet() const { return m_window->PageHost()->currentWidget()->objectName(); }
+    // Clicks the link; the click a task link posts is handled before this returns.
+    void ClickLink(const char* name)
+    {
+        QTest::mouseClick(Control<QLabel>(name), Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    // True when an inverted frame was seen over the control while `act` ran.
+    bool FlashesWhile(QWidget* control, const std::function<void()>& act)
+    {
+        bool seen = false;
+        QTimer probe;
+        connect(&probe, &QTimer::timeout, this, [&] {
+            seen = seen || control->parentWidget()->findChild<QWidget*>(QStringLiteral("qt_inverted_frame"));
+        });
+        probe.start(15);
+        act();
+        return seen;
+    }
+
+private slots:
+    void cleanup() { m_window.reset(); }
+
+    void startsWithAnUntitledProjectOnTheBasicPage()
+    {
+        Open();
+        QCOMPARE(CurrentSheet(), QStringLiteral("tbBasic"));
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Pagewright"));
+        QVERIFY(m_window->ProjectFileName().isEmpty());
+        QCOMPARE(m_window->PageHost()->count(), 4);
+        QVERIFY(!Control<QAction>("languageL1")->isVisible());
+        QVERIFY(Control<QAction>("N22")->isEnabled());
+    }
+
+    void commandsHaveTheirKeys()
+    {
+        Open();
+        const std::pair<const char*, QKeySequence> keys[] = {
+            {"New1", QKeySequence(Qt::CTRL | Qt::Key_N)}, {"Open1", QKeySequence(Qt::CTRL | Qt::Key_O)},
+            {"Save1", QKeySequence(Qt::CTRL | Qt::Key_S)}, {"N4", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
+            {"Compile1", QKeySequence(Qt::Key_F9)}, {"N19", QKeySequence(Qt::Key_F1)},
+            {"N6", QKeySequence(Qt::CTRL | Qt::Key_Q)}};
+        for (const auto& [name, key] : keys)
+            QCOMPARE(Control<QAction>(name)->shortcut(), key);
+        for (const char* button : {"btnNew", "btnOpen", "btnSave", "btnCompile", "btnHelp"})
+            QVERIFY2(m_window->findChild<QWidget*>(QString::fromLatin1(button)), button);
+    }
+
+    void sectionLinksShowTheirPageAndMoveTheMarker_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("sheet");
+        QTest::addRow("about") << "lblAbout" << "tbAbout";
+        QTest::addRow("menu") << "lblMenu" << "tbMenu";
+        QTest::addRow("viewer") << "lblViewer" << "tbViewer";
+        QTest::addRow("basic") << "lblBasic" << "tbBasic";
+    }
+    void sectionLinksShowTheirPageAndMoveTheMarker()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, sheet);
+        Open();
+        if (link == u"lblBasic")
+            ClickLink("lblMenu");
+        auto* label = Control<QLabel>(qPrintable(link));
+        ClickLink(qPrintable(link));
+        QCOMPARE(CurrentSheet(), sheet);
+        const QRect marker = m_window->NavBar()->Marker()->geometry();
+        QVERIFY(marker.top() >= label->geometry().top() && marker.bottom() <= label->geometry().bottom());
+    }
+
+    void linksChangeTheirLookUnderThePointer()
+    {
+        Open();
+        auto* section = Control<QLabel>("lblAbout");
+        m_window->NavBar()->lblBasicMouseMove(section);
+        QVERIFY(section->font().underline() && section->font().bold());
+        QCOMPARE(section->palette().color(QPalette::WindowText), QColor(217, 82, 0));
+        m_window->NavBar()->lblBasicMouseLeave(section);
+        QVERIFY(!section->font().underline() && section->font().bold());
+        QCOMPARE(section->palette().color(QPalette::WindowText), QColor(Qt::darkBlue));
+    }
+
+    void taskListHidesAndComesBackWithItsPicture()
+    {
+        Open();
+        auto* toggle = Control<QLabel>("imgShowTask");
+        const QImage first = toggle->pixmap().toImage();
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QVERIFY(Control("pnlTask")->isHidden());
+        QVERIFY(toggle->pixmap().toImage() != first);
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QVERIFY(!Control("pnlTask")->isHidden());
+        QCOMPARE(toggle->pixmap().toImage(), first);
+    }
+
+    void tocTaskFlashesAndTogglesTheSwitchBackAndForth()
+    {
+        Open();
+        m_window->SourcePage()->LoadSourceFolder(m_dir.path() + u'/');
+        ClickLink("lblViewer");
+        auto* box = Control<QCheckBox>("chkEnableToc");
+        QVERIFY(FlashesWhile(box, [&] { ClickLink("lbltkToc"); }));
+        QCOMPARE(CurrentSheet(), QStringLiteral("tbBasic"));
+        QVERIFY(box->isChecked());
+        QVERIFY(!Control("pnlToc")->isHidden());
+        ClickLink("lbltkToc");
+        QVERIFY(!box->isChecked());
+        // The marker stays with the section link clicked last.
+        const QRect marker = m_window->NavBar()->Marker()->geometry();
+        QVERIFY(marker.top() >= Control<QLabel>("lblViewer")->geometry().top());
+    }
+
+    void taskOnADisabledControlFlashesButDoesNothing()
+    {
+        Open();
+        auto* box = Control<QCheckBox>("chkEnableToc");
+        QVERIFY(!box->isEnabled());
+        QVERIFY(FlashesWhile(box, [&] { ClickLink("lbltkToc"); }));
+        QVERIFY(!box->isChecked());
+    }
+
+    void iconTaskTicksViewerIcon()
+    {
+        Open();
+        ClickLink("lbltkIcon");
+        QCOMPARE(CurrentSheet(), QStringLiteral("tbViewer"));
+        QVERIFY(Control<QCheckBox>("chkIcon")->isChecked());
+        QVERIFY(Control<QPushButton>("btnIcon")->isEnabled());
+        ClickLink("lbltkLogo");
+        QVERIFY(Control<QCheckBox>("chkSplash")->isChecked());
+    }
+
+    void basicTaskOpensTheFolderPicker()
+    {
+        Open();
+        MakeSite(m_dir.path() + QStringLiteral("/site/"));
+        ClickLink("lblAbout");
+        ChooseInNextFileDialog(m_dir.path() + QStringLiteral("/site"));
+        ClickLink("lbltkBasic");
+        QTRY_COMPARE(Control<QLineEdit>("edtSource")->text(), m_dir.path() + QStringLiteral("/site/"));
+        QCOMPARE(CurrentSheet(), QStringLiteral("tbBasic"));
+        QCOMPARE(m_window->SourcePage()->GetStartPage(), QStringLiteral("index.html"));
+    }
+
+    void newProjectGivesTheNewProjectRecords()
+    {
+        Open();
+        TeBookSet2 pages = m_window->ProjectSettings();
+        const TeBookSet2 expected = NewProjectSettings();
+        QCOMPARE(pages.AboutInfo.BookId().size(), 38);
+        QCOMPARE(pages.AboutInfo.BookId(), pages.AboutInfo.BookId().toLower());
+        QVERIFY(qAbs(pages.AboutInfo.BuildTime().secsTo(QDateTime::currentDateTime())) < 60);
+        pages.AboutInfo.SetBookId(expected.AboutInfo.BookId());
+        pages.AboutInfo.SetBuildTime(expected.AboutInfo.BuildTime());
+        QCOMPARE(pages.AboutInfo.Bytes(), expected.AboutInfo.Bytes());
+        QCOMPARE(pages.SourceInfo.Bytes(), expected.SourceInfo.Bytes());
+        QCOMPARE(pages.ViewerOption.Bytes(), expected.ViewerOption.Bytes());
+        QCOMPARE(pages.MenuOption.Bytes(), expected.MenuOption.Bytes());
+        QCOMPARE(pages.Global.Bytes(), expected.Global.Bytes());
+        QVERIFY(pages.SourceTree.isEmpty());
+        std::unique_ptr<TreeModel> toc = NewTocTree();
+        ReadTreeStream(pages.TocTree, *toc);
+        QCOMPARE(TocLines(*toc), QStringList{QStringLiteral("eBook\t")});
+    }
+
+    void projectNamedAtStartIsShown()
+    {
+        TeBookSet2 settings = NewProjectSettings();
+        settings.AboutInfo.SetAuthor(QStringLiteral("A. Writer"));
+        settings.MenuOption.SetPrint(true);
+        const QString path = m_dir.filePath(QStringLiteral("book.ebp"));
+        SaveProjectToFile(path, settings);
+        Open({QStringLiteral("pagewright"), path});
+        QCOMPARE(m_window->ProjectFileName(), path);
+        QCOMPARE(m_window->ProjectSettings().AboutInfo.Author(), QStringLiteral("A. Writer"));
+        QCOMPARE(m_window->ProjectSettings().AboutInfo.BookId(), settings.AboutInfo.BookId());
+        QVERIFY(m_window->ProjectSettings().MenuOption.Print());
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Pagewright"));
+    }
+
+    void debugSwitchIsNoProjectFile()
+    {
+        Open({QStringLiteral("pagewright"), QStringLiteral("/DEBUG")});
+        QVERIFY(m_window->ProjectFileName().isEmpty());
+    }
+
+    void compileWithoutSourceFolderDoesNothing()
+    {
+        Open();
+        m_window->btnCompileClick();
+        QVERIFY(!m_window->CompileFailed());
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    void aboutBoxShowsTheProduct()
+    {
+        Open();
+        QString caption, product;
+        OnNextModal([&](QWidget* box) {
+            caption = box->windowTitle();
+            product = box->findChild<QLabel*>(QStringLiteral("lblProductName"))->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        Control<QAction>("N22")->trigger();
+        QCOMPARE(caption, QStringLiteral("About Pagewright"));
+        QCOMPARE(product, QStringLiteral("Pagewright 2.1"));
+    }
+};
+
+PW_UI_TEST(MainWindowTest)
+
+}  // namespace pw::test
+
+#include "MainWindowTest.moc"

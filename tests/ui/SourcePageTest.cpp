@@ -1,0 +1,299 @@
+// The basic settings page driven as the author drives it: loading a folder,
+// marking the start page, taking files out and back in, records and streams.
+#include "UiTestKit.h"
+
+#include "compile/SourceTree.h"
+#include "tree/TreeModel.h"
+#include "ui/FrmSource.h"
+#include "ui/SourceTreeItemModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+namespace pw::test {
+
+using namespace SourceColumn;
+
+class SourcePageTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_site;
+    std::unique_ptr<TfrmSource> m_page;
+    QTreeView* m_tree = nullptr;
+
+    template <typename T>
+    T* Control(const char* name) const
+    {
+        T* control = m_page->findChild<T*>(QString::fromLatin1(name));
+        if (!control)
+            qFatal("no control %s", name);
+        return control;
+    }
+    TreeNode* Node(const QString& fileName) const
+    {
+        return m_page->SourceTree().FindNode(
+            [&](const TreeNode& node) { return node.Cell(Source).Text() == fileName; });
+    }
+    QModelIndex Cell(const QString& fileName, const QString& column) const
+    {
+        return m_page->SourceItems().IndexOf(Node(fileName), m_page->SourceTree().ColumnIndex(column));
+    }
+    bool Mark(const QString& fileName, const QString& column) const
+    {
+        return Node(fileName)->Cell(column).IsTrue();
+    }
+    bool ShowsBox(const QString& fileName, const QString& column) const
+    {
+        return Cell(fileName, column).data(Qt::CheckStateRole).isValid();
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_site = m_dir->path() + QStringLiteral("/site/");
+        MakeSite(m_site);
+        m_page = std::make_unique<TfrmSource>();
+        m_page->resize(800, 600);
+        m_page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+        m_tree = Control<QTreeView>("tvlSource");
+    }
+    void cleanup() { m_page.reset(); }
+
+    void startsDisabledWithOnlyBrowseUsable()
+    {
+        for (const char* name : {"btnRefresh", "btnOutPut", "btnCompile"})
+            QVERIFY2(!Control<QPushButton>(name)->isEnabled(), name);
+        QVERIFY(Control<QPushButton>("btnSourceBrowse")->isEnabled());
+        QVERIFY(!m_tree->isEnabled());
+        QVERIFY(!Control<QCheckBox>("chkEnableToc")->isEnabled());
+        QVERIFY(Control<QWidget>("pnlToc")->isHidden());
+    }
+
+    void browseLoadsTheFolderAndMarksTheStartPage()
+    {
+        ChooseInNextFileDialog(m_site);
+        QTest::mouseClick(Control<QPushButton>("btnSourceBrowse"), Qt::LeftButton);
+        QCOMPARE(Control<QLineEdit>("edtSource")->text(), m_site);
+        QCOMPARE(Control<QLineEdit>("edtOutPut")->text(), m_site + QStringLiteral("eBook.exe"));
+        QVERIFY(m_tree->isEnabled());
+        QVERIFY(Control<QCheckBox>("chkEnableToc")->isEnabled());
+        QVERIFY(Mark(QStringLiteral("index.html"), StartPage));
+        QCOMPARE(m_page->GetStartPage(), QStringLiteral("index.html"));
+        // Root, 3 folders, 7 files; every folder is open.
+        QCOMPARE(m_page->SourceTree().NodeCount(), 11);
+        QVERIFY(m_tree->isExpanded(m_page->SourceItems().IndexOf(Node(QStringLiteral("chapters")))));
+    }
+
+    void cancelledBrowseStillChoosesAStartPage()
+    {
+        m_page->LoadSourceFolder(m_site);
+        ChooseInNextFileDialog(QString());
+        QTest::mouseClick(Control<QPushButton>("btnSourceBrowse"), Qt::LeftButton);
+        QVERIFY(Mark(QStringLiteral("index.html"), StartPage));
+    }
+
+    void startCellClickMovesTheStartPage()
+    {
+        m_page->LoadSourceFolder(m_site);
+        m_page->ChooseStartPage();
+        ClickCell(m_tree, Cell(QStringLiteral("one.html"), StartPage));
+        QVERIFY(Mark(QStringLiteral("one.html"), StartPage));
+        QVERIFY(!Mark(QStringLiteral("index.html"), StartPage));
+        QCOMPARE(m_page->GetStartPage(), QStringLiteral("chapters\\one.html"));
+    }
+
+    void startCellOfAFolderOrAnExcludedFileTakesNoClick()
+    {
+        m_page->LoadSourceFolder(m_site);
+        m_page->ChooseStartPage();
+        ClickCheckBox(m_tree, Cell(QStringLiteral("notes.txt"), Include));
+        QVERIFY(!Mark(QStringLiteral("notes.txt"), Include));
+        ClickCell(m_tree, Cell(QStringLiteral("notes.txt"), StartPage));
+        ClickCell(m_tree, Cell(QStringLiteral("chapters"), StartPage));
+        QVERIFY(Mark(QStringLiteral("index.html"), StartPage));
+        QVERIFY(!Mark(QStringLiteral("notes.txt"), StartPage));
+        QVERIFY(!Mark(QStringLiteral("chapters"), StartPage));
+    }
+
+    void excludingClearsSearchAndTheStartPageStaysIncluded()
+    {
+        m_page->LoadSourceFolder(m_site);
+        m_page->ChooseStartPage();
+        const QString page = QStringLiteral("two.html");
+        QVERIFY(Mark(page, Search));
+        ClickCheckBox(m_tree, Cell(page, Include));
+        QVERIFY(!Mark(page, Include));
+        QVERIFY(!Mark(page, Search));
+        ClickCheckBox(m_tree, Cell(page, Include));
+        QVERIFY(Mark(page, Include));
+        QVERIFY(!Mark(page, Search));  // taken back in without its search mark
+
+        ClickCheckBox(m_tree, Cell(QStringLiteral("index.html"), Include));
+        QVERIFY(Mark(QStringLiteral("index.html"), Include));
+        QVERIFY(m_page->GetIncludeList().contains(m_site + QStringLiteral("chapters/") + page));
+    }
+
+    void searchBoxTogglesInPlace()
+    {
+        m_page->LoadSourceFolder(m_site);
+        ClickCheckBox(m_tree, Cell(QStringLiteral("style.css"), Search));
+        QVERIFY(Mark(QStringLiteral("style.css"), Search));
+        QVERIFY(m_page->GetSearchList().contains(m_site + QStringLiteral("style.css")));
+    }
+
+    void foldersAndExcludedFilesShowBlankCells()
+    {
+        m_page->LoadSourceFolder(m_site);
+        for (const QString& column : {StartPage, Search, Include}) {
+            QVERIFY(!ShowsBox(QStringLiteral("chapters"), column));
+            QVERIFY(!ShowsBox(QStringLiteral("empty"), column));
+            QVERIFY(!ShowsBox(QStringLiteral("eBook"), column));
+            QVERIFY(ShowsBox(QStringLiteral("style.css"), column));
+            QVERIFY(!Cell(QStringLiteral("style.css"), column).data(Qt::DisplayRole).isValid());
+        }
+        ClickCheckBox(m_tree, Cell(QStringLiteral("style.css"), Include));
+        QVERIFY(!ShowsBox(QStringLiteral("style.css"), StartPage));
+        QVERIFY(!ShowsBox(QStringLiteral("style.css"), Search));
+        QVERIFY(ShowsBox(QStringLiteral("style.css"), Include));
+    }
+
+    void columnsKeepTheirShareOfTheWidth()
+    {
+        m_page->LoadSourceFolder(m_site);
+        for (int width : {500, 700, 1100}) {
+            m_page->resize(width, 600);
+            QCoreApplication::processEvents();
+            const double tree = m_tree->width();
+            QHeaderView* header = m_tree->header();
+            QCOMPARE(header->sectionSize(0), qRound(tree * 0.55));
+            for (int column = 1; column <= 3; ++column)
+                QCOMPARE(header->sectionSize(column), std::max(qRound(tree * 0.1), header->sectionSizeHint(column)));
+            QVERIFY(m_tree->isColumnHidden(4) && m_tree->isColumnHidden(5));
+        }
+    }
+
+    void refreshRescansAndResetsTheOutputFile()
+    {
+        m_page->LoadSourceFolder(m_site);
+        m_page->ChooseStartPage();
+        ClickCheckBox(m_tree, Cell(QStringLiteral("style.css"), Include));
+        WriteFile(m_site + QStringLiteral("later.html"), "<title>x</title>");
+        QTest::mouseClick(Control<QPushButton>("btnRefresh"), Qt::LeftButton);
+        QVERIFY(Node(QStringLiteral("later.html")));
+        QVERIFY(Mark(QStringLiteral("style.css"), Include));
+        QCOMPARE(Control<QLineEdit>("edtOutPut")->text(), m_site + QStringLiteral("eBook.exe"));
+    }
+
+    void sourceInfoRoundTrip_data()
+    {
+        QTest::addColumn<int>("level");
+        QTest::addColumn<int>("item");
+        QTest::addRow("default") << 2 << 0;
+        QTest::addRow("none") << 0 << 1;
+        QTest::addRow("fastest") << 1 << 2;
+        QTest::addRow("smallest") << 3 << 3;
+    }
+    void sourceInfoRoundTrip()
+    {
+        QFETCH(int, level);
+        QFETCH(int, item);
+        TSourceInfo info;
+        info.SetSourceFolder(m_site);
+        info.SetOutputFile(QStringLiteral("/tmp/book.exe"));
+        info.SetCompressLevel(quint8(level));
+        info.SetEnableToc(true);
+        info.SetShowToc(true);
+        m_page->SetSourceInfo(info);
+        QCOMPARE(Control<QComboBox>("cboCompress")->currentIndex(), item);
+        QVERIFY(!Control<QWidget>("pnlToc")->isHidden());
+        QVERIFY(m_tree->isEnabled());
+        QCOMPARE(m_page->GetSourceInfo().Bytes(), info.Bytes());
+    }
+
+    void recordSwitchesAndLevelsOutsideTheListAreSettled()
+    {
+        Control<QComboBox>("cboCompress")->setCurrentIndex(3);
+        TSourceInfo info;
+        info.SetCompressLevel(7);
+        info.SetShowToc(true);
+        m_page->SetSourceInfo(info);
+        QCOMPARE(Control<QComboBox>("cboCompress")->currentIndex(), 3);
+        QVERIFY(!Control<QCheckBox>("chkShowToc")->isChecked());
+        QVERIFY(!Control<QCheckBox>("chkShowToc")->isEnabled());
+        QVERIFY(!Control<QPushButton>("btnAuto")->isEnabled());
+        QVERIFY(!m_tree->isEnabled());  // no source folder: still disabled
+    }
+
+    void treeStreamRestoresTheMarks()
+    {
+        m_page->LoadSourceFolder(m_site);
+        ClickCell(m_tree, Cell(QStringLiteral("two.html"), StartPage));
+        ClickCheckBox(m_tree, Cell(QStringLiteral("notes.txt"), Include));
+        const QByteArray stream = m_page->GetSourceTreeStream();
+        m_page->LoadSourceTree({});
+        QCOMPARE(m_page->SourceTree().NodeCount(), 0);
+        QVERIFY(m_page->GetSourceTreeStream().isEmpty());
+        m_page->LoadSourceTree(stream);
+        QVERIFY(Mark(QStringLiteral("two.html"), StartPage));
+        QVERIFY(!Mark(QStringLiteral("notes.txt"), Include));
+        QCOMPARE(m_page->GetSourceTreeStream(), stream);
+    }
+
+    void resetEmptiesThePageButKeepsTheTreeCollapsed()
+    {
+        m_page->LoadSourceFolder(m_site);
+        Control<QCheckBox>("chkEnableToc")->setChecked(true);
+        m_page->ResetSourcePage();
+        QVERIFY(Control<QLineEdit>("edtSource")->text().isEmpty());
+        QVERIFY(Control<QLineEdit>("edtOutPut")->text().isEmpty());
+        QCOMPARE(Control<QComboBox>("cboCompress")->currentIndex(), 0);
+        QVERIFY(!m_tree->isEnabled());
+        QVERIFY(Control<QWidget>("pnlToc")->isHidden());
+        QCOMPARE(m_page->SourceTree().NodeCount(), 11);
+        QVERIFY(!m_tree->isExpanded(m_page->SourceItems().IndexOf(Node(QStringLiteral("eBook")))));
+        QCOMPARE(m_page->TocTree().NodeCount(), 1);
+    }
+
+    void compileButtonAsksForACompile()
+    {
+        m_page->LoadSourceFolder(m_site);
+        int asked = 0;
+        connect(m_page.get(), &TfrmSource::OnCompile, this, [&](QObject* sender) {
+            ++asked;
+            QCOMPARE(sender->objectName(), QStringLiteral("btnCompile"));
+        });
+        QTest::mouseClick(Control<QPushButton>("btnCompile"), Qt::LeftButton);
+        QCOMPARE(asked, 1);
+    }
+
+    void itemModelKeepsItsContract()
+    {
+        QAbstractItemModelTester tester(&m_page->SourceItems(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+        m_page->LoadSourceFolder(m_site);
+        TreeModel& tree = m_page->SourceTree();
+        TreeNode* chapters = Node(QStringLiteral("chapters"));
+        tree.Move(Node(QStringLiteral("style.css")), chapters, 0);
+        tree.Move(chapters->Child(0), chapters, chapters->ChildCount());
+        TreeNode* added = tree.AddChild(chapters);
+        tree.SetCell(added, Source, QStringLiteral("new.html"));
+        tree.Delete(Node(QStringLiteral("images")));
+        m_page->LoadSourceTree(m_page->GetSourceTreeStream());
+        m_page->ChooseStartPage();
+    }
+};
+
+PW_UI_TEST(SourcePageTest)
+
+}  // namespace pw::test
+
+#include "SourcePageTest.moc"
