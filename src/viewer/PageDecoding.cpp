@@ -1,22 +1,32 @@
-// Page decoding over Qt's decoders (to be replaced by the core's HTML decoder).
+// Page decoding over the core's HTML decoder and ICU charsets.
 #include "viewer/PageDecoding.h"
 
-#include <QStringDecoder>
+#include "Error.h"
+#include "text/CharsetDecoder.h"
+#include "text/HtmlDecoder.h"
 
 namespace pw::viewer {
 
 QString DecodePage(QByteArrayView bytes)
 {
-    QStringDecoder decoder = QStringDecoder::decoderForHtml(bytes);
-    if (!decoder.isValid())
-        decoder = QStringDecoder(QStringDecoder::Utf8);
-    return decoder.decode(bytes);
+    try {
+        return DecodeHtmlStream(bytes);
+    } catch (const Error&) {
+        // Bytes that claim UTF-7 and are not: read them as UTF-8.
+        return QString::fromUtf8(bytes);
+    }
 }
 
 QString DecodePageAs(QByteArrayView bytes, const QByteArray& charset)
 {
-    QStringDecoder decoder(charset.constData());
-    return charset.isEmpty() || !decoder.isValid() ? DecodePage(bytes) : QString(decoder.decode(bytes));
+    const TCharsetDecoder decoder(QString::fromLatin1(charset));
+    if (charset.isEmpty() || decoder.Charset().isEmpty())
+        return DecodePage(bytes);
+    try {
+        return decoder.ToUnicode(bytes);
+    } catch (const Error&) {
+        return DecodePage(bytes);
+    }
 }
 
 }  // namespace pw::viewer

@@ -93,6 +93,9 @@ TEST(SearchIndex, FindsCjkAndDecodesByDeclaredCharset)
     });
     EXPECT_EQ(EntriesOf(index.Find("早上")), QStringList({"zh.html"}));
     EXPECT_EQ(EntriesOf(index.Find("番茄")), QStringList({"bom.html"}));
+    const SearchIndex gbk = IndexOf({{"gbk.html", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">"
+                                                  "<p>\xbb\xc6\xb9\xcf</p>"}});  // 黄瓜 in GBK
+    EXPECT_EQ(EntriesOf(gbk.Find("黄瓜")), QStringList({"gbk.html"}));
 }
 
 TEST(SearchIndex, SnippetsAreCutAroundTheHit)
