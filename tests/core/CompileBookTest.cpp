@@ -13,6 +13,8 @@
 #include "tree/TreeModel.h"
 #include "tree/TreeStream.h"
 
+#include "DiskFull.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -581,4 +583,37 @@ TEST(MakeBook, PackingStopsWithAnErrorAtTheTwoGiBLimit)
         }
         EXPECT_EQ(packed, 2);  // the small file, once per packing
     }
+}
+
+TEST_F(CompileBookTest, FullDiskFailsClearlyAndLeavesTheOldBook)
+{
+    AddSource("index.htm", "<title>x</title>");
+    AddSource("big.bin", RandomBytes(300000, 7));
+    WriteFile(OutputPath(), "old book");
+    CompileResult result;
+    {
+        DiskFullAfter full(100000);
+        result = Compile(Job());
+    }
+    EXPECT_EQ(result.Outcome, CompileOutcome::Failed);
+    EXPECT_TRUE(result.Error.contains("Cannot write")) << result.Error.toStdString();
+    EXPECT_EQ(ReadFile(OutputPath()), "old book");
+    EXPECT_EQ(OtherFiles(), QStringList{"book.exe"});
+}
+
+TEST_F(CompileBookTest, OutputFolderRemovedDuringTheCompileFailsClearly)
+{
+    AddSource("index.htm", "<title>x</title>");
+    CompileJob job = Job();
+    const QString outputFolder = m_dir.filePath("out");
+    QDir().mkpath(outputFolder);
+    job.Settings.SourceInfo.SetOutputFile(outputFolder + "/book.exe");
+    const CompileResult result = CompileBook(std::move(job), [&](const QString& stage, int) {
+        if (stage == u"index.htm")
+            QDir(outputFolder).removeRecursively();
+        return true;
+    });
+    EXPECT_EQ(result.Outcome, CompileOutcome::Failed);
+    EXPECT_TRUE(result.Error.contains(outputFolder)) << result.Error.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(outputFolder));
 }

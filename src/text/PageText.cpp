@@ -1,0 +1,163 @@
+// Page text through gumbo: a walk over the parsed tree.
+#include "text/PageText.h"
+
+#include <QByteArray>
+#include <gumbo.h>
+#include <memory>
+#include <vector>
+
+namespace pw {
+
+namespace {
+
+struct OutputDeleter {
+    void operator()(GumboOutput* output) const { gumbo_destroy_output(&kGumboDefaultOptions, output); }
+};
+
+bool IsHidden(GumboTag tag)
+{
+    switch (tag) {
+    case GUMBO_TAG_SCRIPT:
+    case GUMBO_TAG_STYLE:
+    case GUMBO_TAG_TEMPLATE:
+    case GUMBO_TAG_NOSCRIPT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Elements whose start or end separates the words on either side.
+bool BreaksWords(GumboTag tag)
+{
+    switch (tag) {
+    case GUMBO_TAG_A: case GUMBO_TAG_ABBR: case GUMBO_TAG_B: case GUMBO_TAG_BDI: case GUMBO_TAG_BDO:
+    case GUMBO_TAG_CITE: case GUMBO_TAG_CODE: case GUMBO_TAG_DATA: case GUMBO_TAG_DFN: case GUMBO_TAG_EM:
+    case GUMBO_TAG_FONT: case GUMBO_TAG_I: case GUMBO_TAG_KBD: case GUMBO_TAG_MARK: case GUMBO_TAG_Q:
+    case GUMBO_TAG_RUBY: case GUMBO_TAG_S: case GUMBO_TAG_SAMP: case GUMBO_TAG_SMALL: case GUMBO_TAG_SPAN:
+    case GUMBO_TAG_STRIKE: case GUMBO_TAG_STRONG: case GUMBO_TAG_SUB: case GUMBO_TAG_SUP: case GUMBO_TAG_TIME:
+    case GUMBO_TAG_TT: case GUMBO_TAG_U: case GUMBO_TAG_VAR: case GUMBO_TAG_BIG: case GUMBO_TAG_NOBR:
+        return false;
+    default:
+        return true;
+    }
+}
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+
+// Appends text with white space collapsed; a pending blank is written only
+// before the next visible character.
+class TextSink {
+public:
+    void Append(const char* text)
+    {
+        for (const char* c = text; *c; ++c) {
+            if (IsSpace(*c)) {
+                Break();
+                continue;
+            }
+            if (m_pendingBlank && !m_text.isEmpty())
+                m_text.append(' ');
+            m_pendingBlank = false;
+            m_text.append(*c);
+        }
+    }
+    void Break() { m_pendingBlank = true; }
+    QString Take() { return QString::fromUtf8(m_text); }
+
+private:
+    QByteArray m_text;
+    bool m_pendingBlank = false;
+};
+
+const GumboNode* ChildAt(const GumboNode* node, unsigned i)
+{
+    return static_cast<const GumboNode*>(node->v.element.children.data[i]);
+}
+
+// Walks the tree without recursion, so deep hostile nesting cannot exhaust
+// the stack. A null marks the end of an element that breaks words.
+void CollectText(const GumboNode* root, bool& haveTitle, TextSink& title, TextSink& body)
+{
+    std::vector<const GumboNode*> pending{root};
+    while (!pending.empty()) {
+        const GumboNode* node = pending.back();
+        pending.pop_back();
+        if (!node) {
+            body.Break();
+            continue;
+        }
+        if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE || node->type == GUMBO_NODE_CDATA) {
+            body.Append(node->v.text.text);
+            continue;
+        }
+        if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_DOCUMENT)
+            continue;
+        if (node->type == GUMBO_NODE_ELEMENT) {
+            const GumboTag tag = node->v.element.tag;
+            if (tag == GUMBO_TAG_TITLE && !haveTitle) {
+                haveTitle = true;
+                for (unsigned i = 0; i < node->v.element.children.length; ++i) {
+                    const GumboNode* child = ChildAt(node, i);
+                    if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_WHITESPACE)
+                        title.Append(child->v.text.text);
+                }
+                continue;
+            }
+            if (tag == GUMBO_TAG_HEAD) {
+                // Of the head only the title is text a reader sees.
+                for (unsigned i = node->v.element.children.length; i-- > 0;)
+                    if (ChildAt(node, i)->type == GUMBO_NODE_ELEMENT && ChildAt(node, i)->v.element.tag == GUMBO_TAG_TITLE)
+                        pending.push_back(ChildAt(node, i));
+                continue;
+            }
+            if (IsHidden(tag))
+                continue;
+            if (BreaksWords(tag)) {
+                body.Break();
+                pending.push_back(nullptr);
+            }
+        }
+        const GumboVector& children = node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children
+                                                                         : node->v.element.children;
+        for (unsigned i = children.length; i-- > 0;)
+            pending.push_back(static_cast<const GumboNode*>(children.data[i]));
+    }
+}
+
+// The end of the piece that starts at `from`: just before its
+// (PageTextPieceTags + 1)-th '<', or the end of the text.
+qsizetype PieceEnd(const QByteArray& html, qsizetype from)
+{
+    qsizetype at = from;
+    for (qsizetype tags = 0; at < html.size(); ++at) {
+        if (html[at] == '<' && ++tags > PageTextPieceTags)
+            break;
+    }
+    return at;
+}
+
+}  // namespace
+
+PageText ExtractPageText(QStringView html)
+{
+    QByteArray utf8 = html.toUtf8();
+    if (utf8.size() > PageTextMaxBytes)
+        utf8.truncate(PageTextMaxBytes);
+    TextSink title;
+    TextSink body;
+    bool haveTitle = false;
+    qsizetype from = 0;
+    for (qsizetype pieces = 0; from < utf8.size() && pieces < PageTextMaxTags / PageTextPieceTags; ++pieces) {
+        const qsizetype end = PieceEnd(utf8, from);
+        std::unique_ptr<GumboOutput, OutputDeleter> output(
+            gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData() + from, size_t(end - from)));
+        if (output)
+            CollectText(output->document, haveTitle, title, body);
+        body.Break();
+        from = end;
+    }
+    return {title.Take(), body.Take()};
+}
+
+}  // namespace pw

@@ -1,0 +1,83 @@
+// Bookmark list with add, rename and remove buttons.
+#include "viewer/BookmarkPanel.h"
+
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace pw::viewer {
+
+namespace {
+
+constexpr int EntryRole = Qt::UserRole + 1;
+
+}  // namespace
+
+BookmarkPanel::BookmarkPanel(ReaderStore& store, QWidget* parent)
+    : QWidget(parent), m_store(store), m_list(new QListWidget(this))
+{
+    setObjectName(QStringLiteral("bookmarkPanel"));
+    m_list->setObjectName(QStringLiteral("lstBookmarks"));
+    auto* remove = new QPushButton(tr("Remove"), this);
+    remove->setObjectName(QStringLiteral("btnRemoveBookmark"));
+    auto* rename = new QPushButton(tr("Rename\u2026"), this);
+    rename->setObjectName(QStringLiteral("btnRenameBookmark"));
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(rename);
+    buttons->addWidget(remove);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_list, 1);
+    layout->addLayout(buttons);
+    connect(remove, &QPushButton::clicked, this, &BookmarkPanel::RemoveSelected);
+    connect(rename, &QPushButton::clicked, this, &BookmarkPanel::RenameSelected);
+    connect(m_list, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem* item) { emit OpenEntry(item->data(EntryRole).toString()); });
+    Reload();
+}
+
+void BookmarkPanel::Reload()
+{
+    m_list->clear();
+    for (const Bookmark& bookmark : m_store.Bookmarks()) {
+        auto* item = new QListWidgetItem(bookmark.Name, m_list);
+        item->setData(EntryRole, bookmark.Entry);
+        item->setToolTip(bookmark.Entry);
+    }
+}
+
+void BookmarkPanel::Add(const QString& name, const QString& entryName)
+{
+    m_store.AddBookmark({name.isEmpty() ? entryName : name, entryName});
+    Reload();
+    m_list->setCurrentRow(m_list->count() - 1);
+}
+
+void BookmarkPanel::RenameSelected()
+{
+    const int row = m_list->currentRow();
+    if (row < 0)
+        return;
+    bool ok = false;
+    const QString name = QInputDialog::getText(this, tr("Rename Bookmark"), tr("Name:"), QLineEdit::Normal,
+                                               m_list->item(row)->text(), &ok);
+    if (!ok || name.trimmed().isEmpty())
+        return;
+    m_store.RenameBookmark(row, name.trimmed());
+    Reload();
+    m_list->setCurrentRow(row);
+}
+
+void BookmarkPanel::RemoveSelected()
+{
+    const int row = m_list->currentRow();
+    if (row < 0)
+        return;
+    m_store.RemoveBookmark(row);
+    Reload();
+    m_list->setCurrentRow(std::min(row, m_list->count() - 1));
+}
+
+}  // namespace pw::viewer

@@ -1,0 +1,35 @@
+// The reader's bookmarks in the side panel.
+#pragma once
+
+#include "viewer/ReaderStore.h"
+
+#include <QWidget>
+
+class QListWidget;
+
+namespace pw::viewer {
+
+class BookmarkPanel final : public QWidget {
+    Q_OBJECT
+public:
+    // The store is borrowed and must outlive the panel.
+    explicit BookmarkPanel(ReaderStore& store, QWidget* parent = nullptr);
+
+    QListWidget* List() const { return m_list; }
+    // Adds a bookmark of the page and lists it.
+    void Add(const QString& name, const QString& entryName);
+    // Asks for a new name of the selected bookmark.
+    void RenameSelected();
+    void RemoveSelected();
+
+signals:
+    void OpenEntry(const QString& entryName);
+
+private:
+    void Reload();
+
+    ReaderStore& m_store;
+    QListWidget* m_list;
+};
+
+}  // namespace pw::viewer

@@ -1,0 +1,17 @@
+// Content types of a book's files, by their names.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace pw::viewer {
+
+// The MIME type the web view is told for the entry `entryName`, from its
+// extension (any letter case); "application/octet-stream" when unknown.
+// Thread-safe.
+QByteArray MimeTypeOf(const QString& entryName);
+
+// True for the types whose text a page's charset applies to.
+bool IsHtmlType(const QByteArray& mimeType);
+
+}  // namespace pw::viewer

@@ -1,0 +1,518 @@
+// Main window: layout, actions and their handlers.
+#include "viewer/ViewerWindow.h"
+
+#include "Error.h"
+#include "viewer/AboutDialog.h"
+#include "viewer/BookPage.h"
+#include "viewer/BookSchemeHandler.h"
+#include "viewer/BookUrl.h"
+#include "viewer/BookmarkPanel.h"
+#include "viewer/PageDecoding.h"
+#include "viewer/SearchPanel.h"
+#include "viewer/SourceDialog.h"
+#include "viewer/TocPanel.h"
+#include "viewer/ViewerBook.h"
+#include "viewer/WindowPlacement.h"
+
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+
+namespace pw::viewer {
+
+namespace {
+
+constexpr double ZoomStep = 1.1;
+
+// Charsets offered for reading a page in another encoding: web names.
+const QList<QPair<QString, QByteArray>>& Encodings()
+{
+    static const QList<QPair<QString, QByteArray>> encodings = {
+        {QStringLiteral("Unicode (UTF-8)"), "UTF-8"},
+        {QStringLiteral("Western (Windows-1252)"), "windows-1252"},
+        {QStringLiteral("Western (ISO-8859-1)"), "ISO-8859-1"},
+        {QStringLiteral("Central European (Windows-1250)"), "windows-1250"},
+        {QStringLiteral("Cyrillic (Windows-1251)"), "windows-1251"},
+        {QStringLiteral("Cyrillic (KOI8-R)"), "KOI8-R"},
+        {QStringLiteral("Greek (Windows-1253)"), "windows-1253"},
+        {QStringLiteral("Chinese Simplified (GBK)"), "GBK"},
+        {QStringLiteral("Chinese Simplified (GB18030)"), "GB18030"},
+        {QStringLiteral("Chinese Traditional (Big5)"), "Big5"},
+        {QStringLiteral("Japanese (Shift_JIS)"), "Shift_JIS"},
+        {QStringLiteral("Japanese (EUC-JP)"), "EUC-JP"},
+        {QStringLiteral("Korean (EUC-KR)"), "EUC-KR"},
+    };
+    return encodings;
+}
+
+QAction* NewAction(QObject* parent, const char* name, const QString& text, const QKeySequence& keys = {},
+                   const QString& themeIcon = {})
+{
+    auto* action = new QAction(text, parent);
+    action->setObjectName(QString::fromLatin1(name));
+    if (!keys.isEmpty())
+        action->setShortcut(keys);
+    if (!themeIcon.isEmpty())
+        action->setIcon(QIcon::fromTheme(themeIcon));
+    return action;
+}
+
+}  // namespace
+
+ViewerWindow::ViewerWindow(ViewerBook& book, QSettings& settings, QWidget* parent)
+    : QMainWindow(parent),
+      m_book(book),
+      m_store(settings, book.Settings().AboutInfo.BookId(), book.Path()),
+      m_messages(DefaultMessages()),
+      m_profile(new QWebEngineProfile(this)),
+      m_handler(new BookSchemeHandler(book, this)),
+      m_page(new BookPage(m_profile, book.Settings().MenuOption.Copy(), this)),
+      m_view(new QWebEngineView(this))
+{
+    setObjectName(QStringLiteral("frmViewer"));
+    m_profile->installUrlSchemeHandler(BookScheme, m_handler);
+    m_profile->setUrlRequestInterceptor(new OfflineInterceptor(m_profile));
+    m_profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    QWebEngineSettings* web = m_profile->settings();
+    web->setDefaultTextEncoding(QStringLiteral("utf-8"));
+    web->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+    web->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    web->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
+
+    m_view->setObjectName(QStringLiteral("webView"));
+    m_view->setPage(m_page);
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view, &QWidget::customContextMenuRequested, this, &ViewerWindow::ShowContextMenu);
+    connect(m_page, &QWebEnginePage::titleChanged, this, &ViewerWindow::UpdateTitle);
+    connect(m_page, &QWebEnginePage::urlChanged, this, &ViewerWindow::PageChanged);
+    connect(m_page, &QWebEnginePage::loadFinished, this, &ViewerWindow::PageLoaded);
+    connect(m_view, &QWebEngineView::printFinished, this, [this] { m_printer.reset(); });
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_view, 1);
+    layout->addWidget(CreateFindBar());
+    setCentralWidget(central);
+    CreateSidePanel();
+    CreateActions();
+    UpdateTitle();
+}
+
+ViewerWindow::~ViewerWindow()
+{
+    // A page must go before its profile.
+    delete m_page;
+}
+
+void ViewerWindow::CreateSidePanel()
+{
+    const TeBookSet2& settings = m_book.Settings();
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("tabSide"));
+    if (settings.SourceInfo.EnableToc()) {
+        m_toc = new TocPanel(m_book.Toc(), m_tabs);
+        m_tabs->addTab(m_toc, m_messages.GetMsg(QStringLiteral("MSG_PAGE_TOC")));
+        connect(m_toc, &TocPanel::OpenEntry, this, &ViewerWindow::OpenEntry);
+    }
+    m_search = new SearchPanel(m_book.Path(), m_book.BookKey(), m_book.SearchedEntries(), m_tabs);
+    m_tabs->addTab(m_search, m_messages.GetMsg(QStringLiteral("MSG_PAGE_SEARCH")));
+    connect(m_search, &SearchPanel::OpenResult, this, [this](const QString& entry, const QString& query) {
+        m_pendingHighlight = query;
+        OpenEntry(entry);
+    });
+    m_bookmarks = new BookmarkPanel(m_store, m_tabs);
+    m_tabs->addTab(m_bookmarks, m_messages.GetMsg(QStringLiteral("MSG_PAGE_MARK")));
+    connect(m_bookmarks, &BookmarkPanel::OpenEntry, this, &ViewerWindow::OpenEntry);
+
+    m_dock = new QDockWidget(this);
+    m_dock->setObjectName(QStringLiteral("dockSide"));
+    m_dock->setWidget(m_tabs);
+    m_dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable);
+    m_dock->setTitleBarWidget(new QWidget(m_dock));
+    addDockWidget(Qt::LeftDockWidgetArea, m_dock);
+    resizeDocks({m_dock}, {230}, Qt::Horizontal);
+    m_dock->setVisible(m_toc && settings.SourceInfo.ShowToc());
+}
+
+QWidget* ViewerWindow::CreateFindBar()
+{
+    m_findBar = new QWidget(this);
+    m_findBar->setObjectName(QStringLiteral("findBar"));
+    m_findEdit = new QLineEdit(m_findBar);
+    m_findEdit->setObjectName(QStringLiteral("edtFind"));
+    m_findEdit->setPlaceholderText(tr("Find in page"));
+    m_findEdit->setClearButtonEnabled(true);
+    auto* previous = new QToolButton(m_findBar);
+    previous->setArrowType(Qt::UpArrow);
+    previous->setToolTip(tr("Previous (Shift+Enter)"));
+    auto* next = new QToolButton(m_findBar);
+    next->setArrowType(Qt::DownArrow);
+    next->setToolTip(tr("Next (Enter)"));
+    auto* close = new QToolButton(m_findBar);
+    close->setText(QStringLiteral("\u2715"));
+    close->setToolTip(tr("Close (Esc)"));
+    auto* layout = new QHBoxLayout(m_findBar);
+    layout->setContentsMargins(6, 3, 6, 3);
+    layout->addWidget(m_findEdit, 1);
+    layout->addWidget(previous);
+    layout->addWidget(next);
+    layout->addWidget(close);
+    connect(m_findEdit, &QLineEdit::textChanged, this, [this] { FindInPage(false); });
+    connect(m_findEdit, &QLineEdit::returnPressed, this,
+            [this] { FindInPage(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier); });
+    connect(previous, &QToolButton::clicked, this, [this] { FindInPage(true); });
+    connect(next, &QToolButton::clicked, this, [this] { FindInPage(false); });
+    auto* escape = new QAction(m_findBar);
+    escape->setShortcut(Qt::Key_Escape);
+    escape->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    m_findBar->addAction(escape);
+    const auto hide = [this] {
+        m_page->findText(QString());
+        m_findBar->hide();
+        m_view->setFocus();
+    };
+    connect(escape, &QAction::triggered, this, hide);
+    connect(close, &QToolButton::clicked, this, hide);
+    m_findBar->hide();
+    return m_findBar;
+}
+
+void ViewerWindow::CreateActions()
+{
+    const TMenuOption& menu = m_book.Settings().MenuOption;
+    QMenu* book = menuBar()->addMenu(tr("&Book"));
+    QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+    QMenu* view = menuBar()->addMenu(tr("&View"));
+    QMenu* go = menuBar()->addMenu(tr("&Go"));
+    QMenu* marks = menuBar()->addMenu(m_messages.GetMsg(QStringLiteral("MSG_PAGE_MARK")));
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    QToolBar* tools = addToolBar(tr("Navigation"));
+    tools->setObjectName(QStringLiteral("tbNavigation"));
+    tools->setMovable(false);
+    tools->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+
+    QAction* back = m_page->action(QWebEnginePage::Back);
+    back->setObjectName(QStringLiteral("actBack"));
+    back->setShortcut(QKeySequence::Back);
+    back->setIcon(QIcon::fromTheme(QStringLiteral("go-previous")));
+    QAction* forward = m_page->action(QWebEnginePage::Forward);
+    forward->setObjectName(QStringLiteral("actForward"));
+    forward->setShortcut(QKeySequence::Forward);
+    forward->setIcon(QIcon::fromTheme(QStringLiteral("go-next")));
+    QAction* home = NewAction(this, "actHome", tr("Home"), QKeySequence(Qt::ALT | Qt::Key_Home), "go-home");
+    connect(home, &QAction::triggered, this, &ViewerWindow::GoHome);
+    QAction* reload = m_page->action(QWebEnginePage::Reload);
+    reload->setShortcut(QKeySequence::Refresh);
+    go->addActions({back, forward, home, reload});
+    tools->addActions({back, forward, home});
+    tools->addSeparator();
+
+    QAction* side = m_dock->toggleViewAction();
+    side->setObjectName(QStringLiteral("actSidePanel"));
+    side->setText(tr("Side Panel"));
+    side->setShortcut(Qt::Key_F9);
+    side->setIcon(QIcon::fromTheme(QStringLiteral("view-list-tree")));
+    view->addAction(side);
+    tools->addAction(side);
+    if (m_toc) {
+        QAction* toc = NewAction(this, "actToc", m_messages.GetMsg(QStringLiteral("MSG_PAGE_TOC")),
+                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
+        connect(toc, &QAction::triggered, this, [this] { ShowSidePanel(m_toc); });
+        view->addAction(toc);
+    }
+    QAction* search = NewAction(this, "actSearch", m_messages.GetMsg(QStringLiteral("MSG_PAGE_SEARCH")),
+                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), "system-search");
+    connect(search, &QAction::triggered, this, [this] { ShowSidePanel(m_search); });
+    view->addAction(search);
+    tools->addAction(search);
+    QAction* showMarks = NewAction(this, "actBookmarks", m_messages.GetMsg(QStringLiteral("MSG_PAGE_MARK")),
+                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B));
+    connect(showMarks, &QAction::triggered, this, [this] { ShowSidePanel(m_bookmarks); });
+    view->addAction(showMarks);
+    view->addSeparator();
+
+    QAction* zoomIn = NewAction(this, "actZoomIn", tr("Zoom In"), QKeySequence::ZoomIn, "zoom-in");
+    zoomIn->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    QAction* zoomOut = NewAction(this, "actZoomOut", tr("Zoom Out"), QKeySequence::ZoomOut, "zoom-out");
+    QAction* zoomReset = NewAction(this, "actZoomReset", tr("Actual Size"), QKeySequence(Qt::CTRL | Qt::Key_0),
+                                   "zoom-original");
+    connect(zoomIn, &QAction::triggered, this, [this] { Zoom(ZoomStep); });
+    connect(zoomOut, &QAction::triggered, this, [this] { Zoom(1 / ZoomStep); });
+    connect(zoomReset, &QAction::triggered, this, [this] { Zoom(0); });
+    view->addActions({zoomIn, zoomOut, zoomReset});
+    QAction* fullScreen = NewAction(this, "actFullScreen", tr("Full Screen"), QKeySequence::FullScreen);
+    fullScreen->setCheckable(true);
+    connect(fullScreen, &QAction::toggled, this, [this](bool on) { on ? showFullScreen() : showNormal(); });
+    view->addAction(fullScreen);
+    view->addSeparator();
+
+    m_encodingMenu = view->addMenu(m_messages.GetMsg(QStringLiteral("RM_CODE")));
+    m_encodingMenu->setObjectName(QStringLiteral("mnuEncoding"));
+    auto* encodings = new QActionGroup(m_encodingMenu);
+    QAction* automatic = m_encodingMenu->addAction(tr("Automatic"));
+    automatic->setCheckable(true);
+    automatic->setActionGroup(encodings);
+    m_encodingMenu->addSeparator();
+    for (const auto& [name, charset] : Encodings()) {
+        QAction* action = m_encodingMenu->addAction(name);
+        action->setData(charset);
+        action->setCheckable(true);
+        action->setActionGroup(encodings);
+    }
+    connect(encodings, &QActionGroup::triggered, this,
+            [this](QAction* action) { SetEncoding(action->data().toByteArray()); });
+    connect(m_encodingMenu, &QMenu::aboutToShow, this, [this, encodings, automatic] {
+        const QByteArray current = m_handler->Charset(CurrentEntry());
+        automatic->setChecked(true);
+        for (QAction* action : encodings->actions())
+            if (!current.isEmpty() && action->data().toByteArray() == current)
+                action->setChecked(true);
+    });
+
+    if (menu.ViewSource()) {
+        QAction* source = NewAction(this, "actViewSource", m_messages.GetMsg(QStringLiteral("RM_VIEW_SRC")),
+                                    QKeySequence(Qt::CTRL | Qt::Key_U), "text-html");
+        connect(source, &QAction::triggered, this, &ViewerWindow::ViewSource);
+        view->addAction(source);
+    }
+    if (menu.Copy()) {
+        QAction* copy = m_page->action(QWebEnginePage::Copy);
+        copy->setObjectName(QStringLiteral("actCopy"));
+        copy->setText(m_messages.GetMsg(QStringLiteral("RM_COPY")));
+        copy->setShortcut(QKeySequence::Copy);
+        QAction* selectAll = m_page->action(QWebEnginePage::SelectAll);
+        selectAll->setShortcut(QKeySequence::SelectAll);
+        edit->addActions({copy, selectAll});
+        edit->addSeparator();
+    }
+    QAction* find = NewAction(this, "actFind", tr("Find in Page\u2026"), QKeySequence::Find, "edit-find");
+    connect(find, &QAction::triggered, this, &ViewerWindow::ShowFindBar);
+    edit->addAction(find);
+
+    QAction* addMark = NewAction(this, "actAddBookmark", tr("Add Bookmark"), QKeySequence(Qt::CTRL | Qt::Key_D),
+                                 "bookmark-new");
+    connect(addMark, &QAction::triggered, this, &ViewerWindow::AddBookmark);
+    marks->addAction(addMark);
+    marks->addAction(showMarks);
+    tools->addAction(addMark);
+
+    if (menu.Print()) {
+        QAction* print = NewAction(this, "actPrint", m_messages.GetMsg(QStringLiteral("RM_PRINT")) + u'\u2026',
+                                   QKeySequence::Print, "document-print");
+        connect(print, &QAction::triggered, this, &ViewerWindow::PrintPage);
+        QAction* pdf = NewAction(this, "actPrintPdf", tr("Print to PDF\u2026"));
+        connect(pdf, &QAction::triggered, this, &ViewerWindow::PrintToPdf);
+        book->addActions({print, pdf});
+        book->addSeparator();
+        tools->addSeparator();
+        tools->addAction(print);
+    }
+    QAction* quit = NewAction(this, "actQuit", tr("Quit"), QKeySequence::Quit, "application-exit");
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+    book->addAction(quit);
+
+    QAction* about = NewAction(this, "actAbout", m_messages.GetMsg(QStringLiteral("MSG_BOOK_ABOUT")), {},
+                               "help-about");
+    connect(about, &QAction::triggered, this, &ViewerWindow::ShowAbout);
+    help->addAction(about);
+    // Shortcuts must work while the menus are hidden in full screen.
+    addActions({back, forward, home, reload, side, search, showMarks, zoomIn, zoomOut, zoomReset, fullScreen, find,
+                addMark, quit});
+}
+
+void ViewerWindow::PlaceAndShow(bool rememberReaderGeometry)
+{
+    m_rememberGeometry = rememberReaderGeometry;
+    if (rememberReaderGeometry && restoreGeometry(m_store.WindowGeometry())) {
+        show();
+        return;
+    }
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const WindowPlacement placement = PlaceWindow(m_book.Settings().ViewerOption,
+                                                  screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768));
+    if (placement.FullScreen) {
+        showMaximized();
+        return;
+    }
+    resize(placement.Geometry.size());
+    move(placement.Geometry.topLeft());
+    show();
+}
+
+void ViewerWindow::closeEvent(QCloseEvent* event)
+{
+    if (m_rememberGeometry)
+        m_store.SetWindowGeometry(saveGeometry());
+    event->accept();
+}
+
+void ViewerWindow::OpenEntry(const QString& entryName)
+{
+    m_view->setUrl(UrlOfEntry(entryName));
+    m_view->setFocus();
+}
+
+void ViewerWindow::GoHome()
+{
+    OpenEntry(m_book.StartEntry());
+}
+
+QString ViewerWindow::CurrentEntry() const
+{
+    return EntryOfUrl(m_page->url());
+}
+
+void ViewerWindow::UpdateTitle()
+{
+    const TViewerOption& option = m_book.Settings().ViewerOption;
+    const QString title = option.NoTitle() || option.Title().isEmpty() ? m_page->title() : option.Title();
+    // The page title is the address until the page names itself.
+    setWindowTitle(title.startsWith(QLatin1String(BookScheme) + u':') ? QString() : title);
+}
+
+void ViewerWindow::PageChanged(const QUrl& url)
+{
+    if (m_toc)
+        m_toc->ShowCurrent(EntryOfUrl(url));
+}
+
+void ViewerWindow::PageLoaded(bool ok)
+{
+    if (!ok || m_pendingHighlight.isEmpty())
+        return;
+    m_findEdit->setText(m_pendingHighlight);
+    m_findBar->show();
+    m_pendingHighlight.clear();
+}
+
+void ViewerWindow::ShowSidePanel(QWidget* tab)
+{
+    m_dock->show();
+    m_tabs->setCurrentWidget(tab);
+    if (tab == m_search)
+        m_search->QueryEdit()->setFocus();
+    else if (tab == m_toc)
+        m_toc->View()->setFocus();
+    else
+        tab->setFocus();
+}
+
+void ViewerWindow::ShowFindBar()
+{
+    m_findBar->show();
+    m_findEdit->setFocus();
+    m_findEdit->selectAll();
+}
+
+void ViewerWindow::FindInPage(bool backward)
+{
+    m_page->findText(m_findEdit->text(), backward ? QWebEnginePage::FindBackward : QWebEnginePage::FindFlags());
+}
+
+void ViewerWindow::Zoom(double factor)
+{
+    m_view->setZoomFactor(factor == 0 ? 1.0 : std::clamp(m_view->zoomFactor() * factor, 0.25, 5.0));
+}
+
+void ViewerWindow::PrintPage()
+{
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPrintDialog dialog(printer.get(), this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    m_printer = std::move(printer);
+    m_view->print(m_printer.get());
+}
+
+void ViewerWindow::PrintToPdf()
+{
+    const QString path = QFileDialog::getSaveFileName(this, tr("Print to PDF"), m_page->title() + ".pdf",
+                                                      tr("PDF files (*.pdf)"));
+    if (!path.isEmpty())
+        m_page->printToPdf(path);
+}
+
+void ViewerWindow::ViewSource()
+{
+    const QString entry = CurrentEntry();
+    if (!m_book.HasFile(entry))
+        return;
+    try {
+        const QString source = DecodePageAs(m_book.ReadFile(entry), m_handler->Charset(entry));
+        auto* dialog = new SourceDialog(m_messages.GetMsg(QStringLiteral("RM_VIEW_SRC")) + QStringLiteral(" \u2013 ")
+                                            + entry,
+                                        source, m_book.Settings().MenuOption.Copy(), this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->show();
+    } catch (const Error& error) {
+        QMessageBox::warning(this, windowTitle(), error.message());
+    }
+}
+
+void ViewerWindow::SetEncoding(const QByteArray& charset)
+{
+    m_handler->SetCharset(CurrentEntry(), charset);
+    m_page->triggerAction(QWebEnginePage::ReloadAndBypassCache);
+}
+
+void ViewerWindow::ShowAbout()
+{
+    AboutDialog dialog(m_book.Settings().AboutInfo, m_messages, this);
+    dialog.exec();
+}
+
+void ViewerWindow::AddBookmark()
+{
+    const QUrl url = m_page->url();
+    QString entry = EntryOfUrl(url);
+    if (entry.isEmpty())
+        return;
+    if (url.hasFragment())
+        entry += u'#' + url.fragment(QUrl::FullyDecoded);
+    m_bookmarks->Add(m_page->title(), entry);
+    ShowSidePanel(m_bookmarks);
+}
+
+void ViewerWindow::ShowContextMenu(const QPoint& at)
+{
+    const TMenuOption& menu = m_book.Settings().MenuOption;
+    QMenu context(this);
+    context.addAction(m_page->action(QWebEnginePage::Back));
+    context.addAction(m_page->action(QWebEnginePage::Forward));
+    context.addAction(m_page->action(QWebEnginePage::Reload));
+    context.addSeparator();
+    if (menu.Copy())
+        context.addAction(m_page->action(QWebEnginePage::Copy));
+    if (QAction* print = findChild<QAction*>(QStringLiteral("actPrint")))
+        context.addAction(print);
+    if (QAction* source = findChild<QAction*>(QStringLiteral("actViewSource")))
+        context.addAction(source);
+    context.addMenu(m_encodingMenu);
+    context.addSeparator();
+    context.addAction(findChild<QAction*>(QStringLiteral("actAddBookmark")));
+    context.exec(m_view->mapToGlobal(at));
+}
+
+}  // namespace pw::viewer
