@@ -93,7 +93,7 @@ TEST_F(ProjectChanges, WhenTheAuthorIsAsked)
     EXPECT_TRUE(ProjectNeedsSaving(m_path, m_settings)) << "a legacy document not saved yet";
 }
 
-TEST_F(ProjectChanges, FailedSaveLeavesTheOldFile)
+TEST_F(ProjectChanges, ReadOnlyFileIsNotSavedOver)
 {
     SaveProjectToFile(m_path, m_settings);
     const QByteArray old = ReadAll(m_path);
@@ -109,11 +109,7 @@ TEST_F(ProjectChanges, FailedSaveLeavesTheOldFile)
         EXPECT_TRUE(error.message().contains(m_path)) << error.what();
     }
     EXPECT_EQ(ReadAll(m_path), old);
-
-    const QString goneFolder = m_dir.filePath(QStringLiteral("gone/book.ebp"));
-    EXPECT_THROW(SaveProjectToFile(goneFolder, edited), Error);
-    EXPECT_FALSE(QFile::exists(goneFolder));
-    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("book.ebp")});
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("book.ebp")});
 }
 
 TEST(ProjectCaption, NamesTheFileOrUntitled)

@@ -16,6 +16,7 @@
 #include "ui/ViewerPage.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -215,6 +216,24 @@ private slots:
         QCOMPARE(m_window->ProjectFileName(), path);
         QCOMPARE(Image(), before);
         QCOMPARE(m_window->windowTitle(), QStringLiteral("Pagewright - round.ebp"));
+    }
+
+    void menuAndToolButtonsRunTheProjectCommands()
+    {
+        Open();
+        const QString path = Path(QStringLiteral("by menu.ebp"));
+        QFile::remove(path);
+        Modals modals({Choose(path), Choose(QString()), Choose(QString())});
+        for (const char* name : {"N4", "Save1", "Open1", "New1"}) {
+            auto* action = m_window->findChild<QAction*>(QString::fromLatin1(name));
+            QVERIFY2(action && action->isEnabled(), name);
+            action->trigger();
+        }
+        // Saved under the new name, saved again without a dialog, the open
+        // dialog cancelled, and New's folder chooser cancelled.
+        QCOMPARE(modals.Seen(), QStringList(3, QStringLiteral("file")));
+        QVERIFY(m_window->ProjectFileName().isEmpty());
+        QVERIFY(QFile::exists(path));
     }
 
     void savingTwiceGivesTheSameFileAndAsksNothingOnClose()
