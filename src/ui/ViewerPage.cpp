@@ -305,8 +305,17 @@ void TfrmViewer::SetViewerOption(const TViewerOption& option)
     m_chkSplash->setChecked(!option.NoSplash());
     m_edtTitle->setText(option.Title());
     m_edtIcon->setText(option.IconFile());
-    if (!option.NoIcon())
-        ShowIconFile(option.IconFile());
+    // An icon that has moved or broken must not keep its project from opening:
+    // the default picture stands in, and the compile names the missing file.
+    if (option.NoIcon())
+        RestoreDefaultIcon();
+    else {
+        try {
+            ShowIconFile(option.IconFile());
+        } catch (const Error&) {
+            RestoreDefaultIcon();
+        }
+    }
     m_edtSplash->setText(option.SplashFile());
     m_edtX->setValue(option.PosX());
     m_edtY->setValue(option.PosY());

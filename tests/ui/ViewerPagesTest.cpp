@@ -170,16 +170,19 @@ private slots:
         QCOMPARE(Preview(), chosen);
     }
 
-    void unreadableIconStopsTheRecord()
+    // A project whose icon has moved or broken still opens, whole.
+    void unreadableIconKeepsTheRecordAndShowsTheDefault()
     {
         const QString broken = m_dir.filePath(QStringLiteral("broken.ico"));
         WriteFile(broken, "not an icon");
+        const QImage standard = Preview();
         TViewerOption option = TViewerOption::NewProject();
         option.SetNoIcon(false);
         option.SetIconFile(broken);
         option.SetSplashFile(QStringLiteral("later.jpg"));
-        QVERIFY_THROWS_EXCEPTION(std::exception, m_viewer->SetViewerOption(option));
-        QVERIFY(Control<QLineEdit>("edtSplash")->text().isEmpty());
+        m_viewer->SetViewerOption(option);
+        QCOMPARE(Preview(), standard);
+        QCOMPARE(m_viewer->GetViewerOption().Bytes(), option.Bytes());
     }
 
     void viewerOptionSwitchesRoundTrip_data()
