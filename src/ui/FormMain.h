@@ -14,12 +14,14 @@ class QToolBar;
 
 namespace pw {
 
+class TCompileCommand;
 class TDefaultLang;
 class TfrmAbout;
 class TfrmLeftBar;
 class TfrmSource;
 class TfrmViewer;
 class TfrmViewerMenu;
+class TThreadCheckNewVersion;
 
 // Owns the pages, which are the project: settings are read from them and
 // given back to them. Its actions are named as the menu items ("N22",
@@ -53,11 +55,16 @@ public:
     void LoadProject(const QString& path);
     // Makes the form a borderless child filling `host`.
     static void EmbedPage(QWidget* page, QWidget* host);
+    // The address the update check asks when the window is first shown;
+    // UpdateRequestAddress() unless set before that.
+    void SetUpdateAddress(const QString& address) { m_updateAddress = address; }
 
 public slots:
     void NavigateToSection(QLabel* sender);
     void RunTask(QLabel* sender);
-    // Builds the book from the pages; asks whether to open it when written.
+    // Builds the book from the pages on a worker behind the progress window;
+    // asks whether to open it when written. Waits first for a compile that
+    // is still stopping after "Cancel".
     void btnCompileClick();
     void N6Click();
     void N9Click();
@@ -65,6 +72,8 @@ public slots:
     void N20Click();
     void PagewrightHomePage1Click();
     void N22Click();
+    // A click on the tool bar itself: the language template mode.
+    void suiToolBar1Click();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -75,6 +84,7 @@ private:
     void CreateActions();
     void CreateMenus();
     void CreateToolBar();
+    void StartVersionCheck();
     QAction* NewAction(const char* name, const QString& text, const QString& icon, const QKeySequence& keys);
 
     QStringList m_arguments;
@@ -96,6 +106,11 @@ private:
     QToolBar* m_toolBar = nullptr;
     QAction *m_actNew, *m_actOpen, *m_actSave, *m_actSaveAs, *m_actCompile, *m_actExit, *m_actCheckVersion,
         *m_actHelp, *m_actMail, *m_actHomePage, *m_actAbout, *m_actLanguage;
+
+    // Both wait for their threads when destroyed, before the messages go.
+    QString m_updateAddress;
+    std::unique_ptr<TCompileCommand> m_compile;
+    std::unique_ptr<TThreadCheckNewVersion> m_versionCheck;
 };
 
 }  // namespace pw
