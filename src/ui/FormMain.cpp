@@ -42,6 +42,7 @@ namespace {
 
 constexpr int NavWidth = 168;
 constexpr int BlinkCount = 11;
+
 QWidget* NewSheet(const char* name, QStackedWidget* host)
 {
     auto* sheet = new QWidget(host);
