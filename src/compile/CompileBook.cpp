@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <cstdio>
+#include <utility>
 
 namespace pw {
 
@@ -54,15 +55,6 @@ QStringList FilesToPack(const QStringList& includeList, const QString& outputFil
             paths << path;
     }
     return paths;
-}
-
-void MarkStartPage(CompileJob& job)
-{
-    if (!job.Settings.SourceInfo.StartFile().isEmpty() || !job.SourceTree)
-        return;
-    ChooseStartPage(*job.SourceTree);
-    job.Settings.SourceInfo.SetStartFile(GetStartPage(*job.SourceTree, job.Settings.SourceInfo.SourceFolder()));
-    job.Settings.SourceTree = job.SourceTree->NodeCount() > 0 ? WriteTreeStream(*job.SourceTree) : QByteArray();
 }
 
 // The book file being built: a temporary file in the output's folder.
@@ -157,6 +149,16 @@ void RunSteps(CompileJob& job, const ProgressProc& progress)
 }
 
 }  // namespace
+
+void MarkStartPage(CompileJob& job)
+{
+    TreeModel* tree = std::exchange(job.SourceTree, nullptr);
+    if (!job.Settings.SourceInfo.StartFile().isEmpty() || !tree)
+        return;
+    ChooseStartPage(*tree);
+    job.Settings.SourceInfo.SetStartFile(GetStartPage(*tree, job.Settings.SourceInfo.SourceFolder()));
+    job.Settings.SourceTree = tree->NodeCount() > 0 ? WriteTreeStream(*tree) : QByteArray();
+}
 
 CompileResult CompileBook(CompileJob job, const ProgressProc& progress)
 {

@@ -34,6 +34,13 @@ struct CompileResult {
     QString Error;
 };
 
+// When SourceInfo names no start page, marks one in the job's file tree and
+// takes it, and the tree's new stream, into the job; then lets go of the
+// tree. Call it on the thread that owns the tree (its observers hear the
+// mark) before handing the job to another thread. CompileBook does it
+// itself for a job that still holds a tree.
+void MarkStartPage(CompileJob& job);
+
 // Builds the book and writes it to the job's OutputFile: through a temporary
 // file beside it, renamed over it at the very end, so that every way out
 // other than Written leaves an existing book untouched. The book gets its

@@ -9,10 +9,13 @@
 #include "text/SysUtils.h"
 #include "ui/AboutBox.h"
 #include "ui/AboutPage.h"
+#include "ui/CompileCommand.h"
 #include "ui/FrmSource.h"
 #include "ui/NavBar.h"
 #include "ui/PageLook.h"
 #include "ui/ScreenKit.h"
+#include "ui/TemplateMode.h"
+#include "ui/UpdateCheck.h"
 #include "ui/ViewerMenuPage.h"
 #include "ui/ViewerPage.h"
 
@@ -27,8 +30,6 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QProcess>
-#include <QSettings>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolBar>
@@ -41,13 +42,6 @@ namespace {
 
 constexpr int NavWidth = 168;
 constexpr int BlinkCount = 11;
-const QString CheckNewVersionKey = QStringLiteral("Settings/CheckNewVersion");
-
-QSettings UserSettings()
-{
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quorvane"),
-                     QStringLiteral("Pagewright"));
-}
 
 QWidget* NewSheet(const char* name, QStackedWidget* host)
 {
@@ -128,6 +122,8 @@ void TFrmMain::FormCreate()
     m_actLanguage->setEnabled(false);
     m_actLanguage->setText(QString());
     WriteLog(QStringLiteral("language obj created"));
+    m_compile = std::make_unique<TCompileCommand>(*m_messages, this);
+    m_updateAddress = UpdateRequestAddress();
 
     setWindowTitle(AppInfo().ProductName);
     setWindowIcon(OurIcon(QStringLiteral("pagewright")));
@@ -219,6 +215,7 @@ void TFrmMain::CreateToolBar()
         button->setObjectName(QString::fromLatin1(name));
         button->setMinimumWidth(96);
     }
+    OnBareClick(m_toolBar, [this] { suiToolBar1Click(); });
 }
 
 void TFrmMain::EmbedPage(QWidget* page, QWidget* host)
@@ -244,7 +241,7 @@ void TFrmMain::FormShow()
 {
     m_frmViewer->FormShow();
     m_frmAbout->FormShow();
-    m_actCheckVersion->setChecked(UserSettings().value(CheckNewVersionKey, false).toBool());
+    StartVersionCheck();
     if (m_arguments.size() < 2)
         return;
     const QString first = m_arguments[1];
@@ -312,36 +309,20 @@ TeBookSet2 TFrmMain::ProjectSettings() const
 
 void TFrmMain::btnCompileClick()
 {
+    if (m_frmSource->GetSourceInfo().SourceFolder().isEmpty())
+        return;
+    m_compile->WaitForWorker();
+    m_compileFailed = false;
     CompileJob job;
     job.Settings = ProjectSettings();
-    if (job.Settings.SourceInfo.SourceFolder().isEmpty())
-        return;
-    m_compileFailed = false;
     job.IncludeList = m_frmSource->GetIncludeList();
     job.SearchList = m_frmSource->GetSearchList();
     job.SourceTree = &m_frmSource->SourceTree();
     job.ViewerImagePath = m_appPath + QStringLiteral("interface.dll");
     job.BookKey = QByteArray(install::BookKey);
-    const QString book = job.Settings.SourceInfo.OutputFile();
-
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    // Keeps the window painted while the book is built on this thread.
-    const CompileResult result = CompileBook(std::move(job), [](const QString&, int) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        return true;
-    });
-    QApplication::restoreOverrideCursor();
-
-    if (result.Outcome == CompileOutcome::Failed) {
-        m_compileFailed = true;
-        QMessageBox::critical(this, m_messages->GetMsg(QStringLiteral("Note")), result.Error);
-        return;
-    }
-    if (result.Outcome != CompileOutcome::Written)
-        return;
-    if (QMessageBox::question(this, AppInfo().ProductName, m_messages->GetMsg(QStringLiteral("Complie_OK"))) ==
-        QMessageBox::Yes)
-        QProcess::startDetached(book, {});
+    // Here, where the page's tree lives; the worker gets copies only.
+    MarkStartPage(job);
+    m_compileFailed = m_compile->Run(std::move(job)) == CompileOutcome::Failed;
 }
 
 void TFrmMain::N6Click()
@@ -349,9 +330,21 @@ void TFrmMain::N6Click()
     close();
 }
 
+void TFrmMain::StartVersionCheck()
+{
+    const bool on = ReadCheckNewVersion();
+    if (on) {
+        m_versionCheck = std::make_unique<TThreadCheckNewVersion>(m_updateAddress, *m_messages);
+        connect(m_versionCheck.get(), &TThreadCheckNewVersion::NewVersionFound, this,
+                [this](const QString& question) { AskToDownload(this, question); }, Qt::QueuedConnection);
+        m_versionCheck->start();
+    }
+    m_actCheckVersion->setChecked(on);
+}
+
 void TFrmMain::N9Click()
 {
-    UserSettings().setValue(CheckNewVersionKey, m_actCheckVersion->isChecked());
+    WriteCheckNewVersion(m_actCheckVersion->isChecked());
 }
 
 void TFrmMain::N19Click()
@@ -373,6 +366,12 @@ void TFrmMain::N22Click()
 {
     TAboutBox box(*m_messages, false, this);
     box.exec();
+}
+
+void TFrmMain::suiToolBar1Click()
+{
+    if (TemplateSwitchOn(m_arguments))
+        SaveLanguageTemplate(*this, m_appPath + QStringLiteral("languages/language.ini"));
 }
 
 }  // namespace pw

@@ -17,12 +17,14 @@ class QToolBar;
 
 namespace pw {
 
+class TCompileCommand;
 class TDefaultLang;
 class TfrmAbout;
 class TfrmLeftBar;
 class TfrmSource;
 class TfrmViewer;
 class TfrmViewerMenu;
+class TThreadCheckNewVersion;
 
 // Owns the pages, which are the project: settings are read from them and
 // given back to them. Its actions are named as the menu items ("N22",
@@ -66,11 +68,16 @@ public:
     void UpdateCaption();
     // Makes the form a borderless child filling `host`.
     static void EmbedPage(QWidget* page, QWidget* host);
+    // The address the update check asks when the window is first shown;
+    // UpdateRequestAddress() unless set before that.
+    void SetUpdateAddress(const QString& address) { m_updateAddress = address; }
 
 public slots:
     void NavigateToSection(QLabel* sender);
     void RunTask(QLabel* sender);
-    // Builds the book from the pages; asks whether to open it when written.
+    // Builds the book from the pages on a worker behind the progress window;
+    // asks whether to open it when written. Waits first for a compile that
+    // is still stopping after "Cancel".
     void btnCompileClick();
     void N6Click();
     void N9Click();
@@ -78,12 +85,17 @@ public slots:
     void N20Click();
     void PagewrightHomePage1Click();
     void N22Click();
+<<<<<<< HEAD
     // New, open, save and save under a new name; failures are shown in a
     // message box.
     void btnNewClick();
     void btnOpenClick();
     void btnSaveClick();
     void N4Click();
+=======
+    // A click on the tool bar itself: the language template mode.
+    void suiToolBar1Click();
+>>>>>>> progress
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -95,6 +107,7 @@ private:
     void CreateActions();
     void CreateMenus();
     void CreateToolBar();
+    void StartVersionCheck();
     QAction* NewAction(const char* name, const QString& text, const QString& icon, const QKeySequence& keys);
     void ConnectProjectActions();
     void FormCloseQuery(QCloseEvent* event);
@@ -127,6 +140,11 @@ private:
     QToolBar* m_toolBar = nullptr;
     QAction *m_actNew, *m_actOpen, *m_actSave, *m_actSaveAs, *m_actCompile, *m_actExit, *m_actCheckVersion,
         *m_actHelp, *m_actMail, *m_actHomePage, *m_actAbout, *m_actLanguage;
+
+    // Both wait for their threads when destroyed, before the messages go.
+    QString m_updateAddress;
+    std::unique_ptr<TCompileCommand> m_compile;
+    std::unique_ptr<TThreadCheckNewVersion> m_versionCheck;
 };
 
 }  // namespace pw

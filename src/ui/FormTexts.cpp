@@ -81,28 +81,31 @@ const TextProperty* PropertyOf(const QObject* object)
     return nullptr;
 }
 
-// The object and its descendants, parents first, Qt's own parts left out.
-void Walk(QObject* object, QList<QObject*>& found)
+// The object and its descendants, parents first, Qt's own parts and the
+// embedded forms left out.
+void Walk(QObject* object, const QList<const QWidget*>& embedded, QList<QObject*>& found)
 {
     if (object->objectName().startsWith(u"qt_"))
         return;
+    if (const auto* widget = qobject_cast<const QWidget*>(object); widget && embedded.contains(widget))
+        return;
     found << object;
     for (QObject* child : object->children())
-        Walk(child, found);
+        Walk(child, embedded, found);
 }
 
-QList<QObject*> ObjectsOf(const QWidget* form)
+QList<QObject*> ObjectsOf(const QWidget* form, const QList<const QWidget*>& embedded = {})
 {
     QList<QObject*> found;
-    Walk(const_cast<QWidget*>(form), found);
+    Walk(const_cast<QWidget*>(form), embedded, found);
     return found;
 }
 
 }  // namespace
 
-QList<KeyValue> FormTexts(const QWidget* form)
+QList<KeyValue> FormTexts(const QWidget* form, const QList<const QWidget*>& embedded)
 {
-    const QList<QObject*> objects = ObjectsOf(form);
+    const QList<QObject*> objects = ObjectsOf(form, embedded);
     QList<KeyValue> texts;
     for (const QObject* object : objects) {
         if (const TextProperty* property = PropertyOf(object)) {

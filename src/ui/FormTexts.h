@@ -17,8 +17,10 @@ class TCustomLang;
 // a memo's whole text, and a combo box's items joined as one text with "|"
 // after each item; each gives name and value = the text trimmed. Then every
 // widget with a tool tip gives name = the trimmed tip, value = the tip.
-// Qt's own parts (objects named "qt_...") and separators are left out.
-QList<KeyValue> FormTexts(const QWidget* form);
+// Qt's own parts (objects named "qt_...") and separators are left out, and
+// so are the forms in `embedded` with everything below them (pages shown
+// inside the form, which give their texts on their own).
+QList<KeyValue> FormTexts(const QWidget* form, const QList<const QWidget*>& embedded = {});
 
 // Replaces each of those texts (a combo box's joined items as one text) and
 // every tool tip by `lang`'s message for it.

@@ -1,0 +1,71 @@
+// Running a compile with its progress window.
+#include "ui/CompileCommand.h"
+
+#include "text/AppConstants.h"
+#include "text/Messages.h"
+#include "ui/CompileThread.h"
+#include "ui/ProgressWindow.h"
+
+#include <QMessageBox>
+#include <QProcess>
+
+namespace pw {
+
+namespace {
+// Bar steps of a compile besides one per file (its stage reports and the rest).
+constexpr int StageSteps = 100;
+}
+
+TCompileCommand::TCompileCommand(const TCustomLang& messages, QWidget* owner, CompileRoutine compile)
+    : m_messages(messages), m_owner(owner), m_compileRoutine(std::move(compile))
+{
+}
+
+TCompileCommand::~TCompileCommand() = default;
+
+void TCompileCommand::WaitForWorker()
+{
+    if (!m_worker)
+        return;
+    if (!m_worker->isFinished()) {
+        TfrmBar bar(m_owner);
+        bar.WatchStopping(QStringLiteral("Stopping the previous compile..."), m_worker.get());
+        bar.exec();
+    }
+    m_worker.reset();
+}
+
+CompileOutcome TCompileCommand::Run(CompileJob job)
+{
+    WaitForWorker();
+    const QString book = job.Settings.SourceInfo.OutputFile();
+    const int maximum = int(job.IncludeList.size()) + StageSteps;
+    auto result = std::make_shared<CompileResult>();
+    m_worker = std::make_unique<TTProgress>([compile = m_compileRoutine, job = std::move(job), result](TTProgress& thread) mutable {
+        *result = compile(std::move(job), [&thread](const QString& stage, int steps) {
+            return thread.ReportProgress(stage, steps);
+        });
+    });
+
+    TfrmBar bar(m_owner);
+    bar.StartWork(maximum, m_messages.GetMsg(QStringLiteral("Compile1")), m_worker.get(),
+                  m_messages.GetMsg(QStringLiteral("bkPassCancel")));
+    bar.exec();
+    if (bar.Cancelled())
+        return CompileOutcome::Stopped;
+    // The done report came: the worker is at its very end.
+    m_worker->wait();
+    m_worker.reset();
+
+    if (result->Outcome == CompileOutcome::Failed) {
+        QMessageBox::critical(m_owner, m_messages.GetMsg(QStringLiteral("Note")), result->Error);
+    } else if (result->Outcome == CompileOutcome::Written) {
+        QMessageBox ask(QMessageBox::Information, AppInfo().ProductName, m_messages.GetMsg(QStringLiteral("Complie_OK")),
+                        QMessageBox::Yes | QMessageBox::No, m_owner);
+        if (ask.exec() == QMessageBox::Yes)
+            QProcess::startDetached(book, {});
+    }
+    return result->Outcome;
+}
+
+}  // namespace pw

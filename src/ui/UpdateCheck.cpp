@@ -1,0 +1,84 @@
+// The update check.
+#include "ui/UpdateCheck.h"
+
+#include "text/AppConstants.h"
+#include "text/Messages.h"
+#include "text/UpdateReply.h"
+
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QSettings>
+#include <QUrl>
+
+namespace pw {
+
+namespace {
+
+const QString CheckNewVersionKey = QStringLiteral("Settings/CheckNewVersion");
+
+QSettings UserSettings()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quorvane"),
+                     QStringLiteral("Pagewright"));
+}
+
+}  // namespace
+
+QString UpdateRequestAddress()
+{
+    return AppInfo().UpdateUrl + AppInfo().Version;
+}
+
+bool ReadCheckNewVersion()
+{
+    QSettings settings = UserSettings();
+    if (!settings.contains(CheckNewVersionKey))
+        settings.setValue(CheckNewVersionKey, true);
+    return settings.value(CheckNewVersionKey).toBool();
+}
+
+void WriteCheckNewVersion(bool on)
+{
+    UserSettings().setValue(CheckNewVersionKey, on);
+}
+
+TThreadCheckNewVersion::TThreadCheckNewVersion(QString address, const TCustomLang& messages, QObject* parent)
+    : QThread(parent), m_address(std::move(address)), m_messages(messages)
+{
+}
+
+TThreadCheckNewVersion::~TThreadCheckNewVersion()
+{
+    quit();
+    wait();
+}
+
+void TThreadCheckNewVersion::run()
+{
+    QNetworkAccessManager client;
+    client.setProxy(QNetworkProxy::NoProxy);
+    QNetworkReply* reply = client.get(QNetworkRequest(QUrl(m_address)));
+    connect(reply, &QNetworkReply::finished, this, [this] { quit(); }, Qt::DirectConnection);
+    exec();
+    // Ended early by the destructor: the client's end aborts the request.
+    if (!reply->isFinished() || reply->error() != QNetworkReply::NoError)
+        return;
+    try {
+        const std::optional<QString> version = NewerVersionOf(QString::fromUtf8(reply->readAll()));
+        if (version)
+            emit NewVersionFound(NewVersionQuestion(m_messages.GetMsg(QStringLiteral("NewVersionFound")), *version));
+    } catch (...) {
+        // A check that cannot finish says nothing.
+    }
+}
+
+void AskToDownload(QWidget* parent, const QString& question)
+{
+    if (QMessageBox::question(parent, AppInfo().ProductName, question) == QMessageBox::Yes)
+        QDesktopServices::openUrl(QUrl(AppInfo().HomePage));
+}
+
+}  // namespace pw
