@@ -85,17 +85,14 @@ public slots:
     void N20Click();
     void PagewrightHomePage1Click();
     void N22Click();
-<<<<<<< HEAD
     // New, open, save and save under a new name; failures are shown in a
     // message box.
     void btnNewClick();
     void btnOpenClick();
     void btnSaveClick();
     void N4Click();
-=======
     // A click on the tool bar itself: the language template mode.
     void suiToolBar1Click();
->>>>>>> progress
 
 protected:
     void showEvent(QShowEvent* event) override;
