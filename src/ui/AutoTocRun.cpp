@@ -72,6 +72,8 @@ std::unique_ptr<TreeModel> RunAutoToc(QWidget* parent, const TreeModel& sourceTr
     // The worker only counts; the dialog looks at the count five times a second.
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, &dialog, [&] {
+        if (dialog.wasCanceled())
+            cancel = true;
         dialog.setLabelText(ProgressText(done, pages));
         dialog.setValue(std::min(int(done), dialog.maximum()));
     });

@@ -292,6 +292,23 @@ private slots:
         QCOMPARE(Children(), QStringLiteral("A,B,C"));
     }
 
+    // Enough pages for the progress dialog to appear before the run ends.
+    void cancelShowsProgressAndKeepsTheContents()
+    {
+        for (int i = 0; i < 15000; ++i)
+            WriteFile(m_site + QStringLiteral("big/p%1/page%2.html").arg(i / 100).arg(i), "<title>x</title>");
+        m_page->LoadSourceFolder(m_site);
+        MakeThreeEntries();
+        QString progress;
+        OnNextModal([&progress](QWidget* modal) {
+            progress = modal->findChild<QLabel*>()->text();
+            QTest::mouseClick(modal->findChild<QPushButton*>(), Qt::LeftButton);
+        });
+        QTest::mouseClick(Control<QPushButton>(QStringLiteral("btnAuto")), Qt::LeftButton);
+        QVERIFY2(progress.endsWith(QStringLiteral(" of 15007 pages")), qPrintable(progress));
+        QCOMPARE(Children(), QStringLiteral("A,B,C"));
+    }
+
     void switchingTheContentsOffAndOnKeepsTheEntries()
     {
         MakeThreeEntries();
