@@ -1,17 +1,25 @@
-// The basic settings page over the source tree of the core.
+// The basic settings page over the source tree and the table of contents of
+// the core.
 #include "ui/FrmSource.h"
 
 #include "compile/SourceMarks.h"
 #include "compile/SourceTree.h"
+#include "project/TocEditing.h"
 #include "project/TocTree.h"
 #include "tree/TreeModel.h"
 #include "tree/TreeStream.h"
+#include "ui/Application.h"
+#include "ui/AutoTocRun.h"
 #include "ui/PageLook.h"
 #include "ui/ScreenKit.h"
 #include "ui/SourceTreeItemModel.h"
+#include "ui/TocItemModel.h"
+#include "ui/TreeListView.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDrag>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -19,9 +27,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSplitter>
-#include <QTreeView>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace pw {
@@ -55,6 +64,40 @@ QLabel* NewCaption(const QString& name, const QString& text, QWidget* parent)
     return label;
 }
 
+// A drag between the trees carries the name of the tree it started from.
+const QString DragFormat = QStringLiteral("application/x-pagewright-tree-drag");
+const QString FileTreeName = QStringLiteral("tvlSource");
+const QString TocTreeName = QStringLiteral("tvlToc");
+// Drops are refused over the column captions at the top of the contents tree.
+constexpr int CaptionHeight = 25;
+
+void StartTreeDrag(QWidget* tree, Qt::DropAction action)
+{
+    auto* data = new QMimeData;
+    data->setData(DragFormat, tree->objectName().toUtf8());
+    auto* drag = new QDrag(tree);
+    drag->setMimeData(data);
+    drag->exec(action);
+}
+
+QString DragOrigin(const QMimeData* data)
+{
+    return data ? QString::fromUtf8(data->data(DragFormat)) : QString();
+}
+
+bool IsWithin(const TreeNode* node, const TreeNode* ancestor)
+{
+    for (; node; node = node->Parent())
+        if (node == ancestor)
+            return true;
+    return false;
+}
+
+void ShowFailure(const std::exception& failure)
+{
+    TApplication::ShowError(QString::fromUtf8(failure.what()));
+}
+
 }  // namespace
 
 TfrmSource::TfrmSource(QWidget* parent)
@@ -62,6 +105,7 @@ TfrmSource::TfrmSource(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmSource"));
     m_sourceItems = new SourceTreeItemModel(*m_sourceTree, this);
+    m_tocItems = new TocItemModel(*m_tocTree, this);
     connect(m_sourceItems, &SourceTreeItemModel::IncludeToggled, this, &TfrmSource::IncludePropertiesEditValueChanged);
 
     auto* layout = new QVBoxLayout(this);
@@ -80,7 +124,12 @@ TfrmSource::TfrmSource(QWidget* parent)
     EnableFileSettings(false);
 }
 
-TfrmSource::~TfrmSource() = default;
+// The item models go before the trees they show, while the views still live.
+TfrmSource::~TfrmSource()
+{
+    delete m_tocItems;
+    delete m_sourceItems;
+}
 
 QGroupBox* TfrmSource::NewFileSettings()
 {
@@ -129,13 +178,13 @@ QWidget* TfrmSource::NewTreePanel()
     left->setObjectName(QStringLiteral("pnlSource"));
     auto* leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
-    m_tvlSource = new QTreeView(left);
-    m_tvlSource->setObjectName(QStringLiteral("tvlSource"));
+    m_tvlSource = new TreeListView(left);
+    m_tvlSource->setObjectName(FileTreeName);
     m_tvlSource->setModel(m_sourceItems);
     m_tvlSource->setUniformRowHeights(true);
     m_tvlSource->setAlternatingRowColors(true);
     m_tvlSource->setSortingEnabled(false);
-    m_tvlSource->setDragEnabled(true);
+    connect(m_tvlSource, &TreeListView::StartDrag, this, &TfrmSource::tvlSourceStartDrag);
     HideInnerColumns();
     // A reset gives the header fresh sections: hide and size them again.
     connect(m_sourceItems, &QAbstractItemModel::modelReset, this, [this] {
@@ -165,14 +214,74 @@ QWidget* TfrmSource::NewTreePanel()
     switches->setColumnStretch(1, 1);
     leftLayout->addLayout(switches);
     connect(m_chkEnableToc, &QCheckBox::toggled, this, &TfrmSource::chkEnableTocClick);
+    connect(m_btnAuto, &QPushButton::clicked, this, &TfrmSource::btnAutoClick);
 
-    // The table of contents editor lives here; it is shown while the
-    // contents are switched on.
-    m_pnlToc = new QWidget(m_spl);
-    m_pnlToc->setObjectName(QStringLiteral("pnlToc"));
-    m_pnlToc->setMinimumWidth(200);
-    new QVBoxLayout(m_pnlToc);
+    m_pnlToc = NewTocPanel(m_spl);
     return panel;
+}
+
+// The table of contents editor, shown while the contents are switched on.
+QWidget* TfrmSource::NewTocPanel(QWidget* parent)
+{
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(QStringLiteral("pnlToc"));
+    panel->setMinimumWidth(200);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+
+    m_tvlToc = new TreeListView(panel);
+    m_tvlToc->setObjectName(TocTreeName);
+    m_tvlToc->setModel(m_tocItems);
+    m_tvlToc->setUniformRowHeights(true);
+    m_tvlToc->setSortingEnabled(false);
+    m_tvlToc->setAcceptDrops(true);
+    m_tvlToc->SetDropFormat(DragFormat);
+    m_tvlToc->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                              | QAbstractItemView::SelectedClicked);
+    m_tvlToc->header()->setSectionsMovable(false);
+    m_tvlToc->header()->resizeSection(0, 200);
+    m_tvlToc->SetEditing([this](const QModelIndex& index) { return tvlTocEditing(index); });
+    m_tvlToc->SetNodeImages({OurIcon(QStringLiteral("toc-collapsed")), OurIcon(QStringLiteral("toc-leaf")),
+                             OurIcon(QStringLiteral("toc-expanded"))},
+                            [this](const QModelIndex& index) { return tvlTocGetNodeImageIndex(index); });
+    connect(m_tvlToc, &TreeListView::StartDrag, this, &TfrmSource::tvlTocStartDrag);
+    connect(m_tvlToc, &TreeListView::DragOver, this, &TfrmSource::tvlTocDragOver);
+    connect(m_tvlToc, &TreeListView::DragDrop, this, &TfrmSource::tvlTocDragDrop);
+    layout->addWidget(m_tvlToc, 1);
+
+    QToolBar* edit = NewToolBar(QStringLiteral("ToolBar2"), panel);
+    AddToolButton(edit, QStringLiteral("Insert"), QStringLiteral("toc-insert"), &TfrmSource::btnInsertClick);
+    AddToolButton(edit, QStringLiteral("Child"), QStringLiteral("toc-child"), &TfrmSource::btnChildClick);
+    AddToolButton(edit, QStringLiteral("Delete"), QStringLiteral("toc-delete"), &TfrmSource::btnDeleteClick);
+    AddToolButton(edit, QStringLiteral("Clear"), QStringLiteral("toc-clear"), &TfrmSource::btnClearClick);
+    layout->addWidget(edit);
+    QToolBar* move = NewToolBar(QStringLiteral("ToolBar3"), panel);
+    AddToolButton(move, QStringLiteral("Up"), QStringLiteral("toc-up"), &TfrmSource::btnUpClick);
+    AddToolButton(move, QStringLiteral("Down"), QStringLiteral("toc-down"), &TfrmSource::btnDownClick);
+    AddToolButton(move, QStringLiteral("Top"), QStringLiteral("toc-top"), &TfrmSource::btnTopClick);
+    AddToolButton(move, QStringLiteral("Bottom"), QStringLiteral("toc-bottom"), &TfrmSource::btnBottomClick);
+    layout->addWidget(move);
+    return panel;
+}
+
+QToolBar* TfrmSource::NewToolBar(const QString& name, QWidget* parent)
+{
+    auto* bar = new QToolBar(parent);
+    bar->setObjectName(name);
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    bar->setIconSize({17, 17});
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    return bar;
+}
+
+// A button named "btn" + its caption.
+void TfrmSource::AddToolButton(QToolBar* bar, const QString& caption, const QString& icon,
+                               void (TfrmSource::*handler)())
+{
+    QAction* action = bar->addAction(OurIcon(icon), caption, this, handler);
+    bar->widgetForAction(action)->setObjectName(QStringLiteral("btn") + caption);
 }
 
 bool TfrmSource::eventFilter(QObject* watched, QEvent* event)
@@ -185,6 +294,11 @@ bool TfrmSource::eventFilter(QObject* watched, QEvent* event)
 void TfrmSource::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    FormResize();
+}
+
+void TfrmSource::FormResize()
+{
     if (m_chkEnableToc->isChecked() && !m_pnlToc->isHidden())
         ShowTocHalf();
 }
@@ -360,18 +474,12 @@ void TfrmSource::LoadTocTree(const QByteArray& stream)
         m_tocTree->Clear();
     else
         ReadTreeStream(stream, *m_tocTree);
+    m_tvlToc->expandAll();
 }
 
 void TfrmSource::AddTocRoot()
 {
-    TreeNode* root = m_tocTree->AddChild(nullptr);
-    m_tocTree->SetCell(root, TocColumn::Toc, QStringLiteral("eBook"));
-}
-
-void TfrmSource::btnClearClick()
-{
-    m_tocTree->Clear();
-    AddTocRoot();
+    pw::AddTocRoot(*m_tocTree);
 }
 
 void TfrmSource::ResetSourcePage()
@@ -381,6 +489,185 @@ void TfrmSource::ResetSourcePage()
     m_cboCompress->setCurrentIndex(0);
     btnClearClick();
     EnableFileSettings(false);
+}
+
+TreeNode* TfrmSource::FocusedEntry() const
+{
+    return TocItemModel::NodeOf(m_tvlToc->currentIndex());
+}
+
+bool TfrmSource::tvlTocEditing(const QModelIndex& index) const
+{
+    return TocCellEditable(*m_tocTree, TocItemModel::NodeOf(index), index.column());
+}
+
+int TfrmSource::tvlTocGetNodeImageIndex(const QModelIndex& index) const
+{
+    const TreeNode* entry = TocItemModel::NodeOf(index);
+    if (!entry || !entry->HasChildren())
+        return 1;
+    return m_tvlToc->isExpanded(index.siblingAtColumn(0)) ? 2 : 0;
+}
+
+void TfrmSource::btnInsertClick()
+{
+    m_tvlToc->scrollTo(m_tocItems->IndexOf(TocInsert(*m_tocTree, FocusedEntry())));
+}
+
+void TfrmSource::btnChildClick()
+{
+    TreeNode* focused = FocusedEntry();
+    if (TreeNode* entry = TocAddChild(*m_tocTree, focused)) {
+        m_tvlToc->expand(m_tocItems->IndexOf(focused));
+        m_tvlToc->scrollTo(m_tocItems->IndexOf(entry));
+    }
+}
+
+void TfrmSource::btnDeleteClick()
+{
+    TreeNode* focused = FocusedEntry();
+    if (!focused || focused->Level() == 0)
+        return;
+    m_tvlToc->CancelEdit();
+    TocDelete(*m_tocTree, focused);
+}
+
+void TfrmSource::btnClearClick()
+{
+    TocClear(*m_tocTree);
+}
+
+void TfrmSource::btnUpClick()
+{
+    TocMoveUp(*m_tocTree, FocusedEntry());
+}
+
+void TfrmSource::btnDownClick()
+{
+    TocMoveDown(*m_tocTree, FocusedEntry());
+}
+
+void TfrmSource::btnTopClick()
+{
+    TocMoveTop(*m_tocTree, FocusedEntry());
+}
+
+void TfrmSource::btnBottomClick()
+{
+    TocMoveBottom(*m_tocTree, FocusedEntry());
+}
+
+// The contents are built aside and replace the tree only when the run ends
+// well: a cancel or an unreadable page leaves the author's entries as they were.
+void TfrmSource::btnAutoClick()
+{
+    try {
+        const std::unique_ptr<TreeModel> toc = RunAutoToc(window(), *m_sourceTree, m_edtSource->text());
+        if (!toc)
+            return;
+        ReadTreeStream(WriteTreeStream(*toc), *m_tocTree);
+        m_tvlToc->expandAll();
+    } catch (const std::exception& failure) {
+        ShowFailure(failure);
+    }
+}
+
+// Files and empty folders can be dragged; a folder with contents cannot.
+void TfrmSource::tvlSourceStartDrag()
+{
+    const TreeNode* node = SourceTreeItemModel::NodeOf(m_tvlSource->currentIndex());
+    if (node && !node->HasChildren())
+        StartTreeDrag(m_tvlSource, Qt::CopyAction);
+}
+
+// Every entry below the top one can be dragged onto another entry; it
+// becomes that entry's last child.
+void TfrmSource::tvlTocStartDrag()
+{
+    const TreeNode* entry = FocusedEntry();
+    if (!entry || entry->Level() == 0)
+        return;
+    m_draggedEntry = m_tvlToc->currentIndex().siblingAtColumn(0);
+    StartTreeDrag(m_tvlToc, Qt::MoveAction);
+    m_draggedEntry = QPersistentModelIndex();
+}
+
+bool TfrmSource::DropAllowed(const QString& origin, QPoint at) const
+{
+    if (m_tvlToc->viewport()->mapTo(m_tvlToc, at).y() < CaptionHeight)
+        return false;
+    const TreeNode* target = TocItemModel::NodeOf(m_tvlToc->indexAt(at));
+    if (!target)
+        return false;
+    if (origin == FileTreeName) {
+        const TreeNode* file = SourceTreeItemModel::NodeOf(m_tvlSource->currentIndex());
+        return file && file->FlatPosition() != 0;
+    }
+    const TreeNode* dragged = TocItemModel::NodeOf(m_draggedEntry);
+    return origin == TocTreeName && dragged && !IsWithin(target, dragged);
+}
+
+void TfrmSource::tvlTocDragOver(QDragMoveEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    bool allowed = false;
+    try {
+        allowed = DropAllowed(DragOrigin(event->mimeData()), at);
+    } catch (const std::exception&) {
+    }
+    if (!allowed)
+        return event->ignore();
+    // The focus follows the pointer, so the author sees where the drop lands.
+    m_tvlToc->setCurrentIndex(m_tvlToc->indexAt(at));
+    event->acceptProposedAction();
+}
+
+void TfrmSource::tvlTocDragDrop(QDropEvent* event)
+{
+    const QString origin = DragOrigin(event->mimeData());
+    TreeNode* target = TocItemModel::NodeOf(m_tvlToc->indexAt(event->position().toPoint()));
+    try {
+        if (origin == FileTreeName)
+            DropSourceFile(target);
+        else if (origin == TocTreeName)
+            MoveDraggedEntry(target);
+        else
+            return event->ignore();
+        event->acceptProposedAction();
+    } catch (const std::exception& failure) {
+        event->ignore();
+        ShowFailure(failure);
+    }
+}
+
+// The new entry becomes the target's last child (the top entry's without a
+// target); a page that cannot be read leaves it there, titled empty.
+void TfrmSource::DropSourceFile(TreeNode* target)
+{
+    const TreeNode* file = SourceTreeItemModel::NodeOf(m_tvlSource->currentIndex());
+    if (!file)
+        return;
+    if (!target)
+        target = m_tocTree->NodeCount() ? m_tocTree->NodeAt(0) : pw::AddTocRoot(*m_tocTree);
+    const QModelIndex where = m_tocItems->IndexOf(target);
+    try {
+        TocDropFile(*m_tocTree, target, file->Cell(SourceColumn::RealPath).Text(),
+                    file->Cell(SourceColumn::Source).Text(), m_edtSource->text());
+    } catch (...) {
+        m_tvlToc->expandRecursively(where);
+        throw;
+    }
+    m_tvlToc->expandRecursively(where);
+}
+
+void TfrmSource::MoveDraggedEntry(TreeNode* target)
+{
+    TreeNode* dragged = TocItemModel::NodeOf(m_draggedEntry);
+    if (!dragged || !target || IsWithin(target, dragged))
+        return;
+    m_tocTree->Move(dragged, target, target->ChildCount());
+    m_tvlToc->expand(m_tocItems->IndexOf(target));
+    m_tvlToc->setCurrentIndex(m_tocItems->IndexOf(dragged));
 }
 
 }  // namespace pw

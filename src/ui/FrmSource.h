@@ -1,24 +1,28 @@
 // The basic settings page: source folder, book file, compression, the file
-// tree with its marks, and the place of the table of contents.
+// tree with its marks, and the table of contents editor beside it.
 #pragma once
 
 #include "container/SettingsRecords.h"
 
+#include <QPersistentModelIndex>
 #include <QWidget>
 #include <memory>
 
 class QCheckBox;
 class QComboBox;
+class QDragMoveEvent;
+class QDropEvent;
 class QGroupBox;
 class QLineEdit;
-class QModelIndex;
 class QPushButton;
 class QSplitter;
-class QTreeView;
+class QToolBar;
 
 namespace pw {
 
 class SourceTreeItemModel;
+class TocItemModel;
+class TreeListView;
 class TreeModel;
 class TreeNode;
 
@@ -34,6 +38,7 @@ public:
     TreeModel& SourceTree() const { return *m_sourceTree; }
     SourceTreeItemModel& SourceItems() const { return *m_sourceItems; }
     TreeModel& TocTree() const { return *m_tocTree; }
+    TocItemModel& TocItems() const { return *m_tocItems; }
 
     // The SourceInfo record as the page shows it, start page included.
     TSourceInfo GetSourceInfo() const;
@@ -63,6 +68,12 @@ public:
     // Adds the top entry "eBook" of the table of contents.
     void AddTocRoot();
 
+    // Whether the contents tree may open an editor on the cell.
+    bool tvlTocEditing(const QModelIndex& index) const;
+    // The contents entry's picture: 1 without children, else 2 while it is
+    // expanded and 0 while it is collapsed.
+    int tvlTocGetNodeImageIndex(const QModelIndex& index) const;
+
 signals:
     // The "Compile" button asks for a compile.
     void OnCompile(QObject* sender);
@@ -72,10 +83,28 @@ public slots:
     void btnRefreshClick();
     void btnOutPutClick();
     void btnCompileClick();
-    void btnClearClick();
     void chkEnableTocClick();
+    void FormResize();
     void tvlSourceClick(const QModelIndex& index);
     void IncludePropertiesEditValueChanged(pw::TreeNode* node);
+
+    // The contents editor's buttons, acting on the focused entry. Errors are
+    // shown in the application's error box.
+    void btnAutoClick();
+    void btnInsertClick();
+    void btnChildClick();
+    void btnDeleteClick();
+    void btnClearClick();
+    void btnUpClick();
+    void btnDownClick();
+    void btnTopClick();
+    void btnBottomClick();
+
+    // Dragging files from the file tree and entries within the contents tree.
+    void tvlSourceStartDrag();
+    void tvlTocStartDrag();
+    void tvlTocDragOver(QDragMoveEvent* event);
+    void tvlTocDragDrop(QDropEvent* event);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -84,18 +113,27 @@ protected:
 private:
     QGroupBox* NewFileSettings();
     QWidget* NewTreePanel();
+    QWidget* NewTocPanel(QWidget* parent);
+    QToolBar* NewToolBar(const QString& name, QWidget* parent);
+    void AddToolButton(QToolBar* bar, const QString& caption, const QString& icon, void (TfrmSource::*handler)());
+    TreeNode* FocusedEntry() const;
+    bool DropAllowed(const QString& origin, QPoint at) const;
+    void DropSourceFile(TreeNode* target);
+    void MoveDraggedEntry(TreeNode* target);
     void tvlSourceResize();
     void HideInnerColumns();
     void ShowTocHalf();
 
     std::unique_ptr<TreeModel> m_sourceTree, m_tocTree;
     SourceTreeItemModel* m_sourceItems = nullptr;
+    TocItemModel* m_tocItems = nullptr;
+    QPersistentModelIndex m_draggedEntry;  // the contents entry being dragged
     QGroupBox* m_grpSource = nullptr;
     QLineEdit *m_edtSource = nullptr, *m_edtOutPut = nullptr;
     QPushButton *m_btnSourceBrowse = nullptr, *m_btnRefresh = nullptr, *m_btnOutPut = nullptr,
                 *m_btnCompile = nullptr, *m_btnAuto = nullptr;
     QComboBox* m_cboCompress = nullptr;
-    QTreeView* m_tvlSource = nullptr;
+    TreeListView *m_tvlSource = nullptr, *m_tvlToc = nullptr;
     QCheckBox *m_chkEnableToc = nullptr, *m_chkShowToc = nullptr;
     QSplitter* m_spl = nullptr;
     QWidget* m_pnlToc = nullptr;

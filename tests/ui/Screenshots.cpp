@@ -29,11 +29,14 @@ void Write(const QString& path, const QByteArray& bytes)
 // A small site like an author's: pages in folders, pictures, a style sheet.
 void MakeDemoSite(const QString& root)
 {
-    const QByteArray page = "<html><head><title>Page</title></head><body>Text</body></html>";
-    for (const char* name : {"index.html", "preface.html", "notes.txt", "style.css", "chapters/chapter1.html",
-                             "chapters/chapter2.html", "chapters/chapter3.html", "chapters/appendix/tables.html",
-                             "images/cover.jpg", "images/logo.png", "images/figure1.gif"})
-        Write(root + QString::fromLatin1(name), page);
+    const std::pair<const char*, const char*> files[] = {
+        {"index.html", "Welcome"}, {"preface.html", "Preface"}, {"notes.txt", ""}, {"style.css", ""},
+        {"chapters/chapter1.html", "1. Getting Started"}, {"chapters/chapter2.html", "2. Writing Pages"},
+        {"chapters/chapter3.html", "3. Building the Book"}, {"chapters/appendix/tables.html", "Tables"},
+        {"images/cover.jpg", ""}, {"images/logo.png", ""}, {"images/figure1.gif", ""}};
+    for (const auto& [name, title] : files)
+        Write(root + QString::fromLatin1(name),
+              "<html><head><title>" + QByteArray(title) + "</title></head><body>Text</body></html>");
 }
 
 void Save(QWidget* widget, const QString& folder, const QString& name, const QString& suffix)
@@ -80,6 +83,7 @@ int main(int argc, char** argv)
     }
     nav->lblBasicClick(nav->findChild<QLabel*>(QStringLiteral("lblBasic")));
     window.SourcePage()->findChild<QWidget*>(QStringLiteral("chkEnableToc"))->setProperty("checked", true);
+    window.SourcePage()->btnAutoClick();
     Save(&window, folder, QStringLiteral("basic-settings-toc-on"), suffix);
 
     pw::TFrmSplash splash;

@@ -1,0 +1,345 @@
+// The table of contents editor driven as the author drives it: the eight
+// buttons, editing in place, drops from the file tree, "Auto TOC", the
+// switch and the stream.
+#include "UiTestKit.h"
+
+#include "compile/SourceTree.h"
+#include "project/TocTree.h"
+#include "tree/TreeModel.h"
+#include "ui/FrmSource.h"
+#include "ui/SourceTreeItemModel.h"
+#include "ui/TocItemModel.h"
+
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDropEvent>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+namespace pw::test {
+
+using namespace TocColumn;
+
+class TocEditorTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_site;
+    std::unique_ptr<TfrmSource> m_page;
+    QTreeView* m_toc = nullptr;
+
+    template <typename T = QWidget>
+    T* Control(const QString& name) const
+    {
+        T* control = m_page->findChild<T*>(name);
+        if (!control)
+            qFatal("no control %s", qPrintable(name));
+        return control;
+    }
+    TreeModel& Toc() const { return m_page->TocTree(); }
+    TreeNode* Entry(const QString& title) const
+    {
+        return Toc().FindNode([&](const TreeNode& node) { return node.Cell(TocColumn::Toc).Text() == title; });
+    }
+    QModelIndex Cell(const QString& title, int column = 0) const
+    {
+        return m_page->TocItems().IndexOf(Entry(title), column);
+    }
+    void Click(const QString& button) { QTest::mouseClick(Control<QToolButton>(QStringLiteral("btn") + button), Qt::LeftButton); }
+    // The titles of the top entry's children, in order.
+    QString Children() const
+    {
+        QStringList titles;
+        const TreeNode* top = Toc().NodeAt(0);
+        for (int row = 0; row < top->ChildCount(); ++row)
+            titles << top->Child(row)->Cell(TocColumn::Toc).Text();
+        return titles.join(u',');
+    }
+    // A, B and C below the top entry, made with "Insert".
+    void MakeThreeEntries()
+    {
+        ClickCell(m_toc, Cell(QStringLiteral("eBook")));
+        for (const char* title : {"A", "B", "C"}) {
+            Click(QStringLiteral("Insert"));
+            Toc().SetCell(Entry(QStringLiteral("New Document")), TocColumn::Toc, QString::fromLatin1(title));
+        }
+    }
+    QLineEdit* OpenEditor() const
+    {
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return editor && m_toc->isAncestorOf(editor) ? editor : nullptr;
+    }
+    // Drags over and drops on the contents tree at `at` (viewport
+    // coordinates) as a drag from `origin` would; answers whether the drag
+    // over was accepted.
+    bool DragOverAndDrop(const QString& origin, QPoint at, bool drop = true)
+    {
+        QMimeData data;
+        data.setData(QStringLiteral("application/x-pagewright-tree-drag"), origin.toUtf8());
+        // The application hands moves and the drop to the widget that took the entry.
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(m_toc->viewport(), &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDragMoveEvent over(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(m_toc->viewport(), &over);
+        if (drop && over.isAccepted()) {
+            QDropEvent dropped(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(m_toc->viewport(), &dropped);
+        } else {
+            QDragLeaveEvent leave;
+            QCoreApplication::sendEvent(m_toc->viewport(), &leave);
+        }
+        return over.isAccepted();
+    }
+    void FocusFile(const QString& name)
+    {
+        auto* files = Control<QTreeView>(QStringLiteral("tvlSource"));
+        const TreeNode* node = m_page->SourceTree().FindNode(
+            [&](const TreeNode& n) { return n.Cell(SourceColumn::Source).Text() == name; });
+        QVERIFY2(node, qPrintable(name));
+        files->scrollTo(m_page->SourceItems().IndexOf(node));
+        ClickCell(files, m_page->SourceItems().IndexOf(node));
+        QCOMPARE(files->currentIndex().siblingAtColumn(0), m_page->SourceItems().IndexOf(node));
+    }
+    // Closes the next message box and hands back its text.
+    void CatchNextMessage(QString* text)
+    {
+        OnNextModal([text](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY2(box, modal->metaObject()->className());
+            *text = box->text();
+            box->close();
+        });
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_site = m_dir->path() + QStringLiteral("/site/");
+        MakeSite(m_site);
+        WriteFile(m_site + QStringLiteral("drop/a.html"), "<html><head><title>Title A</title></head></html>");
+        WriteFile(m_site + QStringLiteral("drop/a.HTML"), "<html><head><title>Title A</title></head></html>");
+        WriteFile(m_site + QStringLiteral("drop/untitled.html"), "<html><body>no title</body></html>");
+        m_page = std::make_unique<TfrmSource>();
+        new QAbstractItemModelTester(&m_page->TocItems(), QAbstractItemModelTester::FailureReportingMode::QtTest,
+                                     m_page.get());
+        m_page->resize(900, 600);
+        m_page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+        m_page->LoadSourceFolder(m_site);
+        QTest::mouseClick(Control<QCheckBox>(QStringLiteral("chkEnableToc")), Qt::LeftButton);
+        m_toc = Control<QTreeView>(QStringLiteral("tvlToc"));
+        QVERIFY(m_toc->isVisible());
+    }
+    void cleanup() { m_page.reset(); }
+
+    void buttonActsOnTheFocusedEntry_data()
+    {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("children");
+        QTest::addRow("insert, top entry focused: last child") << "eBook" << "Insert" << "A,B,C,New Document";
+        QTest::addRow("insert, child focused: just above it") << "B" << "Insert" << "A,New Document,B,C";
+        QTest::addRow("up on the first child stays") << "A" << "Up" << "A,B,C";
+        QTest::addRow("up") << "C" << "Up" << "A,C,B";
+        QTest::addRow("down on the last but one makes it last") << "B" << "Down" << "A,C,B";
+        QTest::addRow("down on the last stays") << "C" << "Down" << "A,B,C";
+        QTest::addRow("top") << "C" << "Top" << "C,A,B";
+        QTest::addRow("bottom") << "A" << "Bottom" << "B,C,A";
+        QTest::addRow("delete") << "B" << "Delete" << "A,C";
+        QTest::addRow("delete on the top entry does nothing") << "eBook" << "Delete" << "A,B,C";
+        QTest::addRow("clear") << "B" << "Clear" << "";
+    }
+    void buttonActsOnTheFocusedEntry()
+    {
+        QFETCH(QString, focus);
+        QFETCH(QString, button);
+        QFETCH(QString, children);
+        MakeThreeEntries();
+        ClickCell(m_toc, Cell(focus));
+        Click(button);
+        QCOMPARE(Children(), children);
+        QCOMPARE(Toc().NodeAt(0)->Cell(TocColumn::Toc).Text(), QStringLiteral("eBook"));
+    }
+
+    void childAddsBelowTheFocusedEntryAndExpandsIt()
+    {
+        MakeThreeEntries();
+        ClickCell(m_toc, Cell(QStringLiteral("B")));
+        Click(QStringLiteral("Child"));
+        QCOMPARE(Entry(QStringLiteral("New Document"))->Parent(), Entry(QStringLiteral("B")));
+        QVERIFY(m_toc->isExpanded(Cell(QStringLiteral("B"))));
+        QCOMPARE(m_page->tvlTocGetNodeImageIndex(Cell(QStringLiteral("B"))), 2);
+        m_toc->collapse(Cell(QStringLiteral("B")));
+        QCOMPARE(m_page->tvlTocGetNodeImageIndex(Cell(QStringLiteral("B"))), 0);
+        QCOMPARE(m_page->tvlTocGetNodeImageIndex(Cell(QStringLiteral("A"))), 1);
+    }
+
+    void deleteDropsAnEditInProgress()
+    {
+        MakeThreeEntries();
+        ClickCell(m_toc, Cell(QStringLiteral("B")));
+        QTest::keyClick(m_toc, Qt::Key_F2);
+        QLineEdit* editor = OpenEditor();
+        QVERIFY(editor);
+        QTest::keyClicks(editor, QStringLiteral("typed"));
+        Click(QStringLiteral("Delete"));
+        QCOMPARE(Children(), QStringLiteral("A,C"));
+        QVERIFY(!Entry(QStringLiteral("typed")));
+        QVERIFY(!OpenEditor());
+    }
+
+    void topEntryPathCannotBeEditedButItsTitleCan()
+    {
+        MakeThreeEntries();
+        QCOMPARE(m_toc->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Path"));
+        m_toc->setCurrentIndex(Cell(QStringLiteral("eBook"), 1));
+        QTest::keyClick(m_toc, Qt::Key_F2);
+        QVERIFY(!OpenEditor());
+        QVERIFY(!m_page->TocItems().setData(Cell(QStringLiteral("eBook"), 1), QStringLiteral("x.html")));
+
+        m_toc->setCurrentIndex(Cell(QStringLiteral("A"), 1));
+        QTest::keyClick(m_toc, Qt::Key_F2);
+        QVERIFY(OpenEditor());
+        QTest::keyClicks(OpenEditor(), QStringLiteral("a.html"));
+        QTest::keyClick(OpenEditor(), Qt::Key_Return);  // the editor commits after the event
+        QTRY_COMPARE(Entry(QStringLiteral("A"))->Cell(ResPath).Text(), QStringLiteral("a.html"));
+
+        m_toc->setCurrentIndex(Cell(QStringLiteral("eBook")));
+        QTest::keyClick(m_toc, Qt::Key_F2);
+        QVERIFY(OpenEditor());
+        OpenEditor()->selectAll();
+        QTest::keyClicks(OpenEditor(), QStringLiteral("My Book"));
+        QTest::keyClick(OpenEditor(), Qt::Key_Return);
+        QTRY_COMPARE(Toc().NodeAt(0)->Cell(TocColumn::Toc).Text(), QStringLiteral("My Book"));
+    }
+
+    // The drop is simulated with drag-enter, drag-move and drop events on the
+    // viewport: the offscreen platform ends a real drag at once.
+    void dropTakesThePageTitleOnlyForAnExactLowerCaseExtension_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("path");
+        QTest::addRow("a.html: the page's title") << "a.html" << "Title A" << "drop\\a.html";
+        QTest::addRow("a.HTML: the file's name") << "a.HTML" << "a.HTML" << "drop\\a.html";
+        QTest::addRow("no title element: empty") << "untitled.html" << "" << "drop\\untitled.html";
+    }
+    void dropTakesThePageTitleOnlyForAnExactLowerCaseExtension()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, title);
+        QFETCH(QString, path);
+        MakeThreeEntries();
+        FocusFile(file);
+        QVERIFY(DragOverAndDrop(QStringLiteral("tvlSource"), m_toc->visualRect(Cell(QStringLiteral("B"))).center()));
+        const TreeNode* b = Entry(QStringLiteral("B"));
+        QCOMPARE(b->ChildCount(), 1);
+        QCOMPARE(b->Child(0)->Cell(TocColumn::Toc).Text(), title);
+        QCOMPARE(b->Child(0)->Cell(ResPath).Text(), path);
+        QVERIFY(m_toc->isExpanded(Cell(QStringLiteral("B"))));
+    }
+
+    void dragOverRefusesWhereNoDropBelongs()
+    {
+        MakeThreeEntries();
+        const QPoint onB = m_toc->visualRect(Cell(QStringLiteral("B"))).center();
+        FocusFile(QStringLiteral("index.html"));
+        QVERIFY(!DragOverAndDrop(QStringLiteral("tvlSource"), {onB.x(), m_toc->viewport()->height() - 2}, false));
+        QVERIFY(!DragOverAndDrop(QStringLiteral("somewhere"), onB, false));
+        QVERIFY(DragOverAndDrop(QStringLiteral("tvlSource"), onB, false));
+        QCOMPARE(m_toc->currentIndex(), Cell(QStringLiteral("B")));  // the focus follows the pointer
+        // The file tree's root cannot be dropped.
+        Control<QTreeView>(QStringLiteral("tvlSource"))->setCurrentIndex(m_page->SourceItems().index(0, 0));
+        QVERIFY(!DragOverAndDrop(QStringLiteral("tvlSource"), onB, false));
+        QCOMPARE(Toc().NodeCount(), 4);
+    }
+
+    void autoTocMirrorsTheFolderAndExpandsEverything()
+    {
+        MakeThreeEntries();
+        QTest::mouseClick(Control<QPushButton>(QStringLiteral("btnAuto")), Qt::LeftButton);
+        QStringList lines = TocLines(Toc());
+        // "images" (pictures only) and "empty" leave no entry; the pages carry
+        // their titles, "a.HTML" as well since the extension is lower-cased.
+        QCOMPARE(lines.filter(QStringLiteral("A page")).size(), 4);
+        QCOMPARE(lines.filter(QStringLiteral("Title A")).size(), 2);
+        QVERIFY(lines.filter(QStringLiteral("images")).isEmpty());
+        QVERIFY(!Entry(QStringLiteral("B")));
+        QVERIFY(m_toc->isExpanded(Cell(QStringLiteral("chapters"))));
+        QVERIFY(m_toc->isExpanded(Cell(QStringLiteral("eBook"))));
+    }
+
+    void autoTocFailureShowsTheErrorAndKeepsTheContents()
+    {
+        MakeThreeEntries();
+        QVERIFY(QFile::remove(m_site + QStringLiteral("chapters/two.html")));  // gone after the scan
+        QString message;
+        CatchNextMessage(&message);
+        QTest::mouseClick(Control<QPushButton>(QStringLiteral("btnAuto")), Qt::LeftButton);
+        QVERIFY2(message.contains(QStringLiteral("two.html")), qPrintable(message));
+        QCOMPARE(Children(), QStringLiteral("A,B,C"));
+    }
+
+    // Enough pages for the progress dialog to appear before the run ends.
+    void cancelShowsProgressAndKeepsTheContents()
+    {
+        for (int i = 0; i < 15000; ++i)
+            WriteFile(m_site + QStringLiteral("big/p%1/page%2.html").arg(i / 100).arg(i), "<title>x</title>");
+        m_page->LoadSourceFolder(m_site);
+        MakeThreeEntries();
+        QString progress;
+        OnNextModal([&progress](QWidget* modal) {
+            progress = modal->findChild<QLabel*>()->text();
+            QTest::mouseClick(modal->findChild<QPushButton*>(), Qt::LeftButton);
+        });
+        QTest::mouseClick(Control<QPushButton>(QStringLiteral("btnAuto")), Qt::LeftButton);
+        QVERIFY2(progress.endsWith(QStringLiteral(" of 15007 pages")), qPrintable(progress));
+        QCOMPARE(Children(), QStringLiteral("A,B,C"));
+    }
+
+    void switchingTheContentsOffAndOnKeepsTheEntries()
+    {
+        MakeThreeEntries();
+        auto* enable = Control<QCheckBox>(QStringLiteral("chkEnableToc"));
+        QTest::mouseClick(enable, Qt::LeftButton);
+        QVERIFY(!m_toc->isVisible());
+        QTest::mouseClick(enable, Qt::LeftButton);
+        QVERIFY(m_toc->isVisible());
+        QCOMPARE(Children(), QStringLiteral("A,B,C"));
+    }
+
+    void streamRoundTripRestoresTheContents()
+    {
+        MakeThreeEntries();
+        ClickCell(m_toc, Cell(QStringLiteral("B")));
+        Click(QStringLiteral("Child"));
+        Toc().SetCell(Entry(QStringLiteral("New Document")), ResPath, QStringLiteral("b\\1.html"));
+        const QStringList lines = TocLines(Toc());
+        const QByteArray stream = m_page->GetTocTreeStream();
+        Click(QStringLiteral("Clear"));
+        QCOMPARE(Toc().NodeCount(), 1);
+        m_page->LoadTocTree(stream);
+        QCOMPARE(TocLines(Toc()), lines);
+        QCOMPARE(m_page->GetTocTreeStream(), stream);
+        m_page->LoadTocTree({});
+        QCOMPARE(TocLines(Toc()), lines);
+    }
+};
+
+PW_UI_TEST(TocEditorTest)
+
+}  // namespace pw::test
+
+#include "TocEditorTest.moc"
