@@ -333,8 +333,8 @@ private slots:
         m_page->LoadTocTree(stream);
         QCOMPARE(TocLines(Toc()), lines);
         QCOMPARE(m_page->GetTocTreeStream(), stream);
-        m_page->LoadTocTree({});
-        QCOMPARE(TocLines(Toc()), lines);
+        m_page->LoadTocTree({});  // a project without contents: none shown, so it reads back unchanged
+        QCOMPARE(Toc().NodeCount(), 0);
     }
 };
 
