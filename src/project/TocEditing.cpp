@@ -11,6 +11,7 @@
 #include "tree/TreeModel.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -164,6 +165,18 @@ TreeNode* TocDropFile(TreeModel& toc, TreeNode* target, const QString& realPath,
     return entry;
 }
 
+bool IsAutoTocPage(const TreeNode& fileNode)
+{
+    const QString suffix = QFileInfo(fileNode.Cell(SourceColumn::RealPath).Text()).suffix().toLower();
+    return (suffix == u"html" || suffix == u"htm") && fileNode.Cell(SourceColumn::Include).IsTrue();
+}
+
+int AutoTocPageCount(const TreeModel& sourceTree)
+{
+    const auto nodes = sourceTree.Nodes();
+    return int(std::count_if(nodes.begin(), nodes.end(), [](const TreeNode* node) { return IsAutoTocPage(*node); }));
+}
+
 void BuildTocLevel(const TreeNode* folder, TreeModel& toc, TreeNode* entry,
                    const QString& sourceFolder, const std::function<void(const QString& path)>& pageRead)
 {
@@ -171,8 +184,7 @@ void BuildTocLevel(const TreeNode* folder, TreeModel& toc, TreeNode* entry,
         const TreeNode* child = folder->Child(row);
         const QString path = child->Cell(SourceColumn::RealPath).Text();
         const QString name = child->Cell(SourceColumn::Source).Text();
-        const QString suffix = QFileInfo(path).suffix().toLower();
-        if ((suffix == u"html" || suffix == u"htm") && child->Cell(SourceColumn::Include).IsTrue()) {
+        if (IsAutoTocPage(*child)) {
             TreeNode* page = AddEntry(toc, entry, QString(), RelativePath(path, sourceFolder));
             toc.SetCell(page, TocColumn::Toc, AutoTitle(path, name));
             if (pageRead)

@@ -53,6 +53,11 @@ TreeNode* TocDropFile(TreeModel& toc, TreeNode* target, const QString& realPath,
 void AutoToc(const TreeModel& sourceTree, TreeModel& toc, const QString& sourceFolder,
              const std::function<void(const QString& path)>& pageRead = {});
 
+// Whether "Auto TOC" reads the file tree node as a page: an included
+// ".html" or ".htm" file (extension in any case); and how many it will read.
+bool IsAutoTocPage(const TreeNode& fileNode);
+int AutoTocPageCount(const TreeModel& sourceTree);
+
 // One level of "Auto TOC": the children of file tree node `folder` below
 // contents entry `entry`.
 void BuildTocLevel(const TreeNode* folder, TreeModel& toc, TreeNode* entry,

@@ -1,13 +1,11 @@
 // "Auto TOC" on a worker thread with a progress dialog.
 #include "ui/AutoTocRun.h"
 
-#include "compile/SourceTree.h"
 #include "project/TocEditing.h"
 #include "project/TocTree.h"
 #include "tree/TreeModel.h"
 
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QProgressDialog>
 #include <QThread>
 #include <QTimer>
@@ -21,18 +19,6 @@ namespace {
 // Thrown through AutoToc by the page callback once the author cancelled.
 struct Cancelled {};
 
-// The pages the run will read, for the dialog's "of M": the included
-// ".html"/".htm" files.
-int PagesToRead(const TreeModel& sourceTree)
-{
-    int pages = 0;
-    for (const TreeNode* node : sourceTree.Nodes()) {
-        const QString suffix = QFileInfo(node->Cell(SourceColumn::RealPath).Text()).suffix().toLower();
-        pages += (suffix == u"html" || suffix == u"htm") && node->Cell(SourceColumn::Include).IsTrue();
-    }
-    return pages;
-}
-
 QString ProgressText(int done, int pages)
 {
     return QStringLiteral("%1 of %2 pages").arg(done).arg(pages);
@@ -42,7 +28,7 @@ QString ProgressText(int done, int pages)
 
 std::unique_ptr<TreeModel> RunAutoToc(QWidget* parent, const TreeModel& sourceTree, const QString& sourceFolder)
 {
-    const int pages = PagesToRead(sourceTree);
+    const int pages = AutoTocPageCount(sourceTree);
     std::unique_ptr<TreeModel> toc = NewTocTree();
     std::atomic<int> done{0};
     std::atomic<bool> cancel{false};
