@@ -348,6 +348,10 @@ int main(int argc, char* argv[])
     const double zipRate = corpus.Bytes() / MB / zip.seconds;
     PrintRow("zip -r -6 -q", corpus.Bytes(), zip, zipRate, FileMiB(zipFile));
     QFile::remove(zipFile);
+    const QString tarFile = work.filePath("book.tar.gz");
+    const Measure tar = Run({"tar", "czf", tarFile, "-C", work.path(), "book"});
+    PrintRow("tar czf", corpus.Bytes(), tar, zipRate, FileMiB(tarFile));
+    QFile::remove(tarFile);
 
     const QString self = QCoreApplication::applicationFilePath(), book = work.filePath("book.exe");
     const auto compile = [&](const QString& folder, int level) {

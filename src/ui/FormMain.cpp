@@ -89,6 +89,7 @@ void TFrmMain::FormCreate()
     row->addWidget(m_pgcMain, 1);
     setCentralWidget(central);
     CreateActions();
+    ConnectProjectActions();
     CreateMenus();
     CreateToolBar();
     statusBar()->setObjectName(QStringLiteral("suiStatusBar1"));
@@ -152,9 +153,6 @@ void TFrmMain::CreateActions()
     m_actOpen = NewAction("Open1", QStringLiteral("&Open..."), QStringLiteral("open"), QKeySequence(Qt::CTRL | Qt::Key_O));
     m_actSave = NewAction("Save1", QStringLiteral("&Save"), QStringLiteral("save"), QKeySequence(Qt::CTRL | Qt::Key_S));
     m_actSaveAs = NewAction("N4", QStringLiteral("Save &As..."), QString(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-    // New, open and save come with project files.
-    for (QAction* project : {m_actNew, m_actOpen, m_actSave, m_actSaveAs})
-        project->setEnabled(false);
     m_actCompile = NewAction("Compile1", QStringLiteral("&Compile"), QStringLiteral("compile"), QKeySequence(Qt::Key_F9));
     m_actExit = NewAction("N6", QStringLiteral("E&xit"), QString(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     m_actCheckVersion = NewAction("N9", QStringLiteral("&Check New Version on Startup"), QString(), {});
@@ -251,10 +249,8 @@ void TFrmMain::FormShow()
         return;
     const QString first = m_arguments[1];
     const QString lower = first.toLower();
-    if (lower != u"/debug" && lower != u"/saveform" && QFileInfo(first).isFile()) {
-        m_projectFileName = first;
-        LoadProject(first);
-    }
+    if (lower != u"/debug" && lower != u"/saveform" && QFileInfo(first).isFile())
+        OpenProject(first);
 }
 
 void TFrmMain::NavigateToSection(QLabel* sender)
@@ -312,35 +308,6 @@ TeBookSet2 TFrmMain::ProjectSettings() const
     settings.ViewerOption = m_frmViewer->GetViewerOption();
     settings.Global = m_global;
     return settings;
-}
-
-void TFrmMain::ResetProject()
-{
-    m_frmLeftBar->lblBasicClick(m_frmLeftBar->findChild<QLabel*>(QStringLiteral("lblBasic")));
-    m_projectFileName.clear();
-    m_frmSource->SetSourceInfo(TSourceInfo());
-    m_frmViewerMenu->SetMenuOption(0);
-    // The maker's texts, a new book id and the current time.
-    const TeBookSet2 fresh = NewProjectSettings();
-    m_frmViewer->SetViewerOption(fresh.ViewerOption);
-    m_frmAbout->SetAboutInfo(fresh.AboutInfo);
-    m_frmSource->ResetSourcePage();
-    m_frmViewer->RestoreDefaultIcon();
-}
-
-void TFrmMain::LoadProject(const QString& path)
-{
-    WriteLog(QStringLiteral("load Project:") + path);
-    m_bookSet->LoadFromFile(path);
-    const TSourceInfo& source = m_bookSet->SourceInfo;
-    WriteLog(QStringLiteral("Show Toc :") + BoolToText(source.ShowToc()));
-    WriteLog(QStringLiteral("Enable Toc :") + BoolToText(source.EnableToc()));
-    m_frmSource->SetSourceInfo(source);
-    m_frmSource->LoadTocTree(m_bookSet->TocTree);
-    m_frmSource->LoadSourceTree(m_bookSet->SourceTree);
-    m_frmAbout->SetAboutInfo(m_bookSet->AboutInfo);
-    m_frmViewer->SetViewerOption(m_bookSet->ViewerOption);
-    m_frmViewerMenu->SetMenuOption(m_bookSet->MenuOption.Value());
 }
 
 void TFrmMain::btnCompileClick()

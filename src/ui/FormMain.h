@@ -4,10 +4,13 @@
 
 #include "container/SettingsImage.h"
 
+#include <QFileDialog>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <memory>
 
 class QAction;
+class QCloseEvent;
 class QLabel;
 class QStackedWidget;
 class QToolBar;
@@ -48,9 +51,19 @@ public:
     TeBookSet2 ProjectSettings() const;
     // A new, untitled project on the basic settings page.
     void ResetProject();
-    // Shows the project file's settings in the pages. Throws Error when it
-    // cannot be read; the pages then show what was read up to the failure.
+    // Shows the project file's settings in the pages (a legacy document
+    // converted, its file tree rescanned). Throws Error when it cannot be
+    // read; the pages then show what was read up to the failure.
     void LoadProject(const QString& path);
+    // Writes the pages' settings image as the file at `path`, whole or not at
+    // all. Throws Error when it cannot be written.
+    void SaveProjectToFile(const QString& path);
+    // Asks the author to save unsaved changes when there are any. True when
+    // the caller may go on (nothing to save, saved, declined, or the save
+    // dialog cancelled), false when the author cancelled or saving failed.
+    bool QuerySaveChanges();
+    // The caption from the project file name.
+    void UpdateCaption();
     // Makes the form a borderless child filling `host`.
     static void EmbedPage(QWidget* page, QWidget* host);
 
@@ -65,9 +78,16 @@ public slots:
     void N20Click();
     void PagewrightHomePage1Click();
     void N22Click();
+    // New, open, save and save under a new name; failures are shown in a
+    // message box.
+    void btnNewClick();
+    void btnOpenClick();
+    void btnSaveClick();
+    void N4Click();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void FormCreate();
@@ -76,6 +96,17 @@ private:
     void CreateMenus();
     void CreateToolBar();
     QAction* NewAction(const char* name, const QString& text, const QString& icon, const QKeySequence& keys);
+    void ConnectProjectActions();
+    void FormCloseQuery(QCloseEvent* event);
+    // Resets the pages and reads `path` into them; after a failure the
+    // project is a new, untitled one and the failure is shown.
+    void OpenProject(const QString& path);
+    // Saves to `path`, which then names the project; shows a failure and
+    // answers false, the project name unchanged.
+    bool SaveProjectAs(const QString& path);
+    // The chosen project file, empty when the dialog was cancelled.
+    QString ChooseProjectFile(QFileDialog::AcceptMode mode);
+    QMessageBox::StandardButton AskSaveChanges();
 
     QStringList m_arguments;
     QString m_appPath, m_tempDir, m_projectFileName;

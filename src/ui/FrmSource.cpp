@@ -356,7 +356,9 @@ QByteArray TfrmSource::GetTocTreeStream() const
 
 void TfrmSource::LoadTocTree(const QByteArray& stream)
 {
-    if (!stream.isEmpty())
+    if (stream.isEmpty())
+        m_tocTree->Clear();
+    else
         ReadTreeStream(stream, *m_tocTree);
 }
 

@@ -45,7 +45,8 @@ public:
     // Replaces the file tree by the stream's; an empty stream empties it.
     // Throws Error on a damaged stream, the tree unchanged.
     void LoadSourceTree(const QByteArray& stream);
-    // The contents tree's stream, and loading one (an empty stream changes nothing).
+    // The contents tree's stream, and replacing the tree by one (an empty
+    // stream empties it). Throws Error on a damaged stream, the tree unchanged.
     QByteArray GetTocTreeStream() const;
     void LoadTocTree(const QByteArray& stream);
 

@@ -1,0 +1,577 @@
+// Project files through the main window: new, open, save, save as, the
+// question about unsaved changes, the caption, legacy documents and the
+// failures that must not cost the author a project.
+#include "UiTestKit.h"
+
+#include "container/HostStream.h"
+#include "container/SettingsImage.h"
+#include "project/OpenProject.h"
+#include "project/ProjectFile.h"
+#include "project/TocEditing.h"
+#include "tree/TreeModel.h"
+#include "ui/AboutPage.h"
+#include "ui/FormMain.h"
+#include "ui/FrmSource.h"
+#include "ui/ViewerMenuPage.h"
+#include "ui/ViewerPage.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+namespace pw::test {
+
+namespace {
+
+using Answer = std::function<void(QWidget*)>;
+
+// Answers the modal dialogs that open while it lives, one answer each, in
+// order; a dialog beyond the answers is closed. Every dialog is described in
+// Seen(): "file" for a file dialog, "box:<caption>|<text>" for a message box.
+class Modals : public QObject {
+public:
+    explicit Modals(std::vector<Answer> answers = {}) : m_answers(std::move(answers))
+    {
+        connect(&m_timer, &QTimer::timeout, this, &Modals::Look);
+        m_timer.start(20);
+    }
+    const QStringList& Seen() const { return m_seen; }
+
+private:
+    void Look()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || modal == m_last)
+            return;
+        m_last = modal;
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        m_seen << (box ? QStringLiteral("box:%1|%2").arg(box->windowTitle(), box->text()) : QStringLiteral("file"));
+        Answer answer = m_next < m_answers.size() ? m_answers[m_next++] : Answer([](QWidget* dialog) {
+            qobject_cast<QDialog*>(dialog)->reject();
+        });
+        // Outside this timer's call, so that a dialog the answer opens is seen too.
+        QTimer::singleShot(0, modal, [modal, answer] { answer(modal); });
+    }
+
+    std::vector<Answer> m_answers;
+    size_t m_next = 0;
+    QStringList m_seen;
+    QPointer<QWidget> m_last;
+    QTimer m_timer;
+};
+
+// Chooses `path` in the file dialog; cancels it when empty.
+Answer Choose(const QString& path)
+{
+    return [path](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        QVERIFY(dialog);
+        if (path.isEmpty())
+            return dialog->reject();
+        SelectInFileDialog(dialog, path);
+    };
+}
+
+// Presses the message box's button.
+Answer Press(QMessageBox::StandardButton button)
+{
+    return [button](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        QVERIFY(box && box->button(button));
+        box->button(button)->click();
+    };
+}
+
+const QString Question = QStringLiteral("box:Notice|The project has changed. Do you want to save the changes?");
+
+QByteArray ImageOf(const TeBookSet2& settings)
+{
+    MemoryHost image;
+    WriteProjectImage(image, settings);
+    return image.TakeBytes();
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+class ProjectTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<TFrmMain> m_window;
+
+    void Open(const QStringList& arguments = {QStringLiteral("pagewright")})
+    {
+        m_window = std::make_unique<TFrmMain>(arguments);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    QString Path(const QString& name) const { return m_dir.filePath(name); }
+    QByteArray Image() const { return ImageOf(m_window->ProjectSettings()); }
+    QString Site() const { return m_dir.path() + QStringLiteral("/site/"); }
+
+    // Gives every page values of its own, none of them a new project's.
+    void FillPages(bool withToc)
+    {
+        TfrmSource* source = m_window->SourcePage();
+        source->LoadSourceFolder(Site());
+        source->ChooseStartPage();
+        TreeModel& files = source->SourceTree();
+        source->IncludePropertiesEditValueChanged(files.Nodes().back());
+        TSourceInfo info;
+        info.SetSourceFolder(Site());
+        info.SetOutputFile(Path(QStringLiteral("out/My Book.exe")));
+        info.SetCompressLevel(3);
+        info.SetEnableToc(true);
+        info.SetShowToc(true);
+        source->SetSourceInfo(info);
+        if (withToc) {
+            TocInsert(source->TocTree(), nullptr);
+            TocInsert(source->TocTree(), nullptr);
+        } else {
+            source->LoadTocTree({});
+        }
+
+        TAboutInfo about;
+        about.SetAuthor(QStringLiteral("Zoë Writer"));
+        about.SetBookId(QStringLiteral("{0f8fad5b-d9cb-469f-a165-70867728950e}"));
+        about.SetHomePage(QStringLiteral("http://books.example/"));
+        about.SetEMail(QStringLiteral("zoe@books.example"));
+        about.SetCopyright(QStringLiteral("(c) 2024"));
+        about.SetMisc(QStringLiteral("First line\nsecond line"));
+        about.SetBuildTime(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
+        m_window->AboutPage()->SetAboutInfo(about);
+
+        const QString icon = Path(QStringLiteral("book.ico"));
+        WriteFile(icon, IconFileBytes());
+        TViewerOption viewer;
+        viewer.SetTitle(QStringLiteral("My Book"));
+        viewer.SetIconFile(icon);
+        viewer.SetSplashFile(Path(QStringLiteral("splash.bmp")));
+        viewer.SetPosX(12);
+        viewer.SetPosY(34);
+        viewer.SetWinWidth(1024);
+        viewer.SetWinHeight(700);
+        m_window->ViewerPage()->SetViewerOption(viewer);
+        m_window->ViewerMenuPage()->SetMenuOption(0x01000101);
+    }
+    // Saves under `path` through Save As.
+    void SaveAs(const QString& path)
+    {
+        Modals modals({Choose(path)});
+        m_window->N4Click();
+        QCOMPARE(modals.Seen(), QStringList{QStringLiteral("file")});
+    }
+    // Opens `path` through Open, answering whatever `answers` say after the dialog.
+    QStringList OpenThroughDialog(const QString& path, std::vector<Answer> answers = {})
+    {
+        answers.insert(answers.begin(), Choose(path));
+        Modals modals(std::move(answers));
+        m_window->btnOpenClick();
+        return modals.Seen();
+    }
+
+private slots:
+    void initTestCase() { MakeSite(m_dir.path() + QStringLiteral("/site/")); }
+    void cleanup() { m_window.reset(); }
+
+    void everyPageComesBackByteForByte_data()
+    {
+        QTest::addColumn<bool>("withToc");
+        QTest::addRow("with a table of contents") << true;
+        QTest::addRow("with an empty table of contents") << false;
+    }
+    void everyPageComesBackByteForByte()
+    {
+        QFETCH(bool, withToc);
+        Open();
+        FillPages(withToc);
+        const TeBookSet2 filled = m_window->ProjectSettings();
+        QCOMPARE(filled.TocTree.isEmpty(), !withToc);
+        const QByteArray before = ImageOf(filled);
+        const QString path = Path(QStringLiteral("round.ebp"));
+        QFile::remove(path);
+        SaveAs(path);
+        QCOMPARE(ReadAll(path), before);
+
+        m_window->ResetProject();
+        QVERIFY(Image() != before);
+        QVERIFY(!m_window->SourcePage()->GetTocTreeStream().isEmpty());
+        QCOMPARE(OpenThroughDialog(path), QStringList{QStringLiteral("file")});
+        QCOMPARE(m_window->ProjectFileName(), path);
+        QCOMPARE(Image(), before);
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Pagewright - round.ebp"));
+    }
+
+    void menuAndToolButtonsRunTheProjectCommands()
+    {
+        Open();
+        const QString path = Path(QStringLiteral("by menu.ebp"));
+        QFile::remove(path);
+        Modals modals({Choose(path), Choose(QString()), Choose(QString())});
+        for (const char* name : {"N4", "Save1", "Open1", "New1"}) {
+            auto* action = m_window->findChild<QAction*>(QString::fromLatin1(name));
+            QVERIFY2(action && action->isEnabled(), name);
+            action->trigger();
+        }
+        // Saved under the new name, saved again without a dialog, the open
+        // dialog cancelled, and New's folder chooser cancelled.
+        QCOMPARE(modals.Seen(), QStringList(3, QStringLiteral("file")));
+        QVERIFY(m_window->ProjectFileName().isEmpty());
+        QVERIFY(QFile::exists(path));
+    }
+
+    void savingTwiceGivesTheSameFileAndAsksNothingOnClose()
+    {
+        Open();
+        FillPages(true);
+        const QString path = Path(QStringLiteral("twice.ebp"));
+        QFile::remove(path);
+        {
+            Modals modals({Choose(path)});
+            m_window->btnSaveClick();
+            QCOMPARE(modals.Seen(), QStringList{QStringLiteral("file")});
+        }
+        const QByteArray first = ReadAll(path);
+        Modals none;
+        m_window->btnSaveClick();
+        QCOMPARE(ReadAll(path), first);
+        QVERIFY(m_window->QuerySaveChanges());
+        QVERIFY(m_window->close());
+        QVERIFY(none.Seen().isEmpty());
+    }
+
+    void untitledWithoutSourceFolderIsNeverQuestioned()
+    {
+        Open();
+        TAboutInfo about = m_window->AboutPage()->GetAboutInfo();
+        about.SetAuthor(QStringLiteral("edited"));
+        m_window->AboutPage()->SetAboutInfo(about);
+        Modals none;
+        QVERIFY(m_window->QuerySaveChanges());
+        QVERIFY(m_window->close());
+        QVERIFY(none.Seen().isEmpty());
+    }
+
+    void questionIsAWarningWithYesAsDefault()
+    {
+        Open();
+        m_window->SourcePage()->LoadSourceFolder(Site());
+        bool shown = false;
+        Modals modals({[&](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box);
+            QCOMPARE(box->icon(), QMessageBox::Warning);
+            QCOMPARE(box->standardButtons(), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+            QCOMPARE(box->defaultButton(), box->button(QMessageBox::Yes));
+            QCOMPARE(box->parentWidget(), m_window.get());
+            shown = true;
+            box->button(QMessageBox::Cancel)->click();
+        }});
+        QVERIFY(!m_window->QuerySaveChanges());
+        QVERIFY(shown);
+        QCOMPARE(modals.Seen(), QStringList{Question});
+    }
+
+    void changedTitledProjectIsQuestioned_data()
+    {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<bool>("goesOn");
+        QTest::addColumn<bool>("saved");
+        QTest::addRow("cancel") << int(QMessageBox::Cancel) << false << false;
+        QTest::addRow("no") << int(QMessageBox::No) << true << false;
+        QTest::addRow("yes") << int(QMessageBox::Yes) << true << true;
+    }
+    void changedTitledProjectIsQuestioned()
+    {
+        QFETCH(int, button);
+        QFETCH(bool, goesOn);
+        QFETCH(bool, saved);
+        Open();
+        FillPages(true);
+        const QString path = Path(QStringLiteral("changed.ebp"));
+        QFile::remove(path);
+        SaveAs(path);
+        const QByteArray old = ReadAll(path);
+        m_window->ViewerMenuPage()->SetMenuOption(1);
+        const QByteArray edited = Image();
+
+        Modals modals({Press(QMessageBox::StandardButton(button))});
+        QCOMPARE(m_window->QuerySaveChanges(), goesOn);
+        QCOMPARE(modals.Seen(), QStringList{Question});
+        QCOMPARE(ReadAll(path), saved ? edited : old);
+    }
+
+    void yesWithTheSaveDialogCancelledSavesNothingAndGoesOn()
+    {
+        Open();
+        m_window->SourcePage()->LoadSourceFolder(Site());
+        const QStringList before = QDir(m_dir.path()).entryList();
+        Modals modals({Press(QMessageBox::Yes), Choose(QString())});
+        QVERIFY(m_window->QuerySaveChanges());
+        QCOMPARE(modals.Seen(), (QStringList{Question, QStringLiteral("file")}));
+        QVERIFY(m_window->ProjectFileName().isEmpty());
+        QCOMPARE(QDir(m_dir.path()).entryList(), before);
+    }
+
+    void yesOnAnUntitledProjectSavesUnderTheChosenName()
+    {
+        Open();
+        m_window->SourcePage()->LoadSourceFolder(Site());
+        const QString path = Path(QStringLiteral("chosen.ebp"));
+        QFile::remove(path);
+        Modals modals({Press(QMessageBox::Yes), Choose(Path(QStringLiteral("chosen")))});
+        QVERIFY(m_window->QuerySaveChanges());
+        QCOMPARE(m_window->ProjectFileName(), path);
+        QCOMPARE(ReadAll(path), Image());
+    }
+
+    void closingWaitsForTheAnswer()
+    {
+        Open();
+        m_window->SourcePage()->LoadSourceFolder(Site());
+        {
+            Modals modals({Press(QMessageBox::Cancel)});
+            QVERIFY(!m_window->close());
+            QVERIFY(m_window->isVisible());
+        }
+        Modals modals({Press(QMessageBox::No)});
+        QVERIFY(m_window->close());
+        QCOMPARE(modals.Seen(), QStringList{Question});
+    }
+
+    void deletedProjectFileStillCountsAsChanged()
+    {
+        Open();
+        FillPages(false);
+        const QString path = Path(QStringLiteral("deleted.ebp"));
+        QFile::remove(path);
+        SaveAs(path);
+        QVERIFY(QFile::remove(path));
+        Modals modals({Press(QMessageBox::Yes)});
+        QVERIFY(m_window->QuerySaveChanges());
+        QCOMPARE(modals.Seen(), QStringList{Question});
+        QCOMPARE(ReadAll(path), Image());
+    }
+
+    void newAsksFirstThenResetsAndOffersTheFolder()
+    {
+        Open();
+        FillPages(true);
+        {
+            Modals modals({Press(QMessageBox::Cancel)});
+            m_window->btnNewClick();
+            QCOMPARE(modals.Seen(), QStringList{Question});
+            QCOMPARE(m_window->SourcePage()->GetSourceInfo().SourceFolder(), Site());
+        }
+        Modals modals({Press(QMessageBox::No), Choose(QString())});
+        m_window->btnNewClick();
+        QCOMPARE(modals.Seen(), (QStringList{Question, QStringLiteral("file")}));
+        QVERIFY(m_window->SourcePage()->GetSourceInfo().SourceFolder().isEmpty());
+        QVERIFY(m_window->ProjectFileName().isEmpty());
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Pagewright - Untitled"));
+    }
+
+    void openAsksOnlyAfterAFileIsChosen()
+    {
+        Open();
+        FillPages(true);
+        const QByteArray filled = Image();
+        QCOMPARE(OpenThroughDialog(QString()), QStringList{QStringLiteral("file")});
+        QCOMPARE(Image(), filled);
+        const QString other = Path(QStringLiteral("other.ebp"));
+        SaveProjectToFile(other, TeBookSet2());
+        QCOMPARE(OpenThroughDialog(other, {Press(QMessageBox::Cancel)}),
+                 (QStringList{QStringLiteral("file"), Question}));
+        QCOMPARE(Image(), filled);
+    }
+
+    void captionNamesTheProjectFile()
+    {
+        Open();
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Pagewright"));
+        m_window->UpdateCaption();
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Pagewright - Untitled"));
+        SaveAs(Path(QStringLiteral("Report.ebp")));
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Pagewright - Report.ebp"));
+        QDir().mkpath(Path(QStringLiteral("any")));
+        SaveAs(Path(QStringLiteral("any/DEFAULT.EBP")));
+        QCOMPARE(m_window->ProjectFileName(), Path(QStringLiteral("any/DEFAULT.EBP")));
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Pagewright - Report.ebp"));
+    }
+
+    void unreadableFileLeavesANewUntitledProject_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addRow("19 bytes") << QByteArray(19, 'x');
+        QTest::addRow("empty") << QByteArray();
+        QTest::addRow("not a container") << QByteArray(300, '\x07');
+        QTest::addRow("broken legacy document") << QByteArray("<ebook><user_settings></ebook>      ");
+    }
+    void unreadableFileLeavesANewUntitledProject()
+    {
+        QFETCH(QByteArray, bytes);
+        Open();
+        FillPages(true);
+        const QString path = Path(QStringLiteral("bad.ebp"));
+        WriteFile(path, bytes);
+        const QStringList seen = OpenThroughDialog(path, {Press(QMessageBox::No)});
+        QCOMPARE(seen.size(), 3);
+        QCOMPARE(seen[1], Question);
+        QVERIFY2(seen[2].startsWith(QStringLiteral("box:Pagewright|")) && seen[2].contains(path), qPrintable(seen[2]));
+        QVERIFY(m_window->ProjectFileName().isEmpty());
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Pagewright - Untitled"));
+        QVERIFY(m_window->SourcePage()->GetSourceInfo().SourceFolder().isEmpty());
+
+        // A later save asks for a name instead of overwriting the bad file.
+        Modals modals({Choose(QString())});
+        m_window->btnSaveClick();
+        QCOMPARE(modals.Seen(), QStringList{QStringLiteral("file")});
+        QCOMPARE(ReadAll(path), bytes);
+    }
+
+    void unreadableFileNamedAtStartLeavesANewUntitledProject()
+    {
+        const QString path = Path(QStringLiteral("start.ebp"));
+        WriteFile(path, QByteArray(19, 'x'));
+        Modals modals;
+        Open({QStringLiteral("pagewright"), path});
+        QTRY_COMPARE(modals.Seen().size(), 1);
+        QVERIFY(modals.Seen()[0].contains(path));
+        QVERIFY(m_window->ProjectFileName().isEmpty());
+    }
+
+    void legacyDocumentIsConvertedRescannedAndSavedAsAContainer()
+    {
+        const QString path = Path(QStringLiteral("legacy.ebp"));
+        WriteFile(path, "<ebook>\r\n <user_settings>\r\n  <about>\r\n   <author>Zo\xC3\xAB Author</author>\r\n"
+                        "   <web_page>http://books.example/</web_page>\r\n   <email>zoe@books.example</email>\r\n"
+                        "   <copy_right>(c) 2006</copy_right>\r\n   <misc>Notes</misc>\r\n"
+                        "   <make_time>38765,5</make_time>\r\n  </about>\r\n"
+                        "  <ebookid>{0f8fad5b-d9cb-469f-a165-70867728950e}</ebookid>\r\n"
+                        "  <home_dir>" + Site().toUtf8() + "</home_dir>\r\n  <home_page>index.html</home_page>\r\n"
+                        "  <output_dir>" + Path(QStringLiteral("book.exe")).toUtf8() + "</output_dir>\r\n"
+                        "  <compresstype>1</compresstype>\r\n  <skin>\r\n   <title>Old Book</title>\r\n"
+                        "   <icon></icon>\r\n   <splash></splash>\r\n   <windowstyle>center</windowstyle>\r\n"
+                        "   <width>640</width>\r\n   <height>480</height>\r\n   <left>10</left>\r\n"
+                        "   <top>20</top>\r\n  </skin>\r\n </user_settings>\r\n <security>\r\n  <global>\r\n"
+                        "   <print_allow>true</print_allow>\r\n   <copy_allow>false</copy_allow>\r\n"
+                        "   <source_access>false</source_access>\r\n  </global>\r\n </security>\r\n</ebook>\r\n");
+        Open();
+        QCOMPARE(OpenThroughDialog(path), QStringList{QStringLiteral("file")});
+        QCOMPARE(m_window->ProjectFileName(), path);
+        const TeBookSet2 shown = m_window->ProjectSettings();
+        QCOMPARE(shown.AboutInfo.Author(), QStringLiteral("Zoë Author"));
+        QCOMPARE(shown.ViewerOption.Title(), QStringLiteral("Old Book"));
+        QVERIFY(shown.MenuOption.Print());
+        QCOMPARE(shown.SourceInfo.SourceFolder(), Site());
+        QVERIFY(m_window->SourcePage()->SourceTree().NodeCount() > 0);
+        QCOMPARE(m_window->SourcePage()->GetStartPage(), QStringLiteral("index.html"));
+
+        // Not saved yet, it counts as changed; saving replaces the document.
+        {
+            Modals modals({Press(QMessageBox::Cancel)});
+            QVERIFY(!m_window->QuerySaveChanges());
+        }
+        Modals none;
+        m_window->btnSaveClick();
+        QVERIFY(none.Seen().isEmpty());
+        QVERIFY(!ReadAll(path).startsWith("<ebook"));
+        QCOMPARE(ReadAll(path), Image());
+        QVERIFY(!OpenProjectSettings(path).WasLegacy);
+        QVERIFY(m_window->QuerySaveChanges());
+    }
+
+    void readOnlyProjectOpensAndRefusesToBeSaved()
+    {
+        Open();
+        FillPages(true);
+        const QString path = Path(QStringLiteral("readonly.ebp"));
+        QFile::remove(path);
+        SaveAs(path);
+        const QByteArray saved = ReadAll(path);
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+        m_window->ResetProject();
+        QCOMPARE(OpenThroughDialog(path), QStringList{QStringLiteral("file")});
+        QCOMPARE(Image(), saved);
+
+        m_window->ViewerMenuPage()->SetMenuOption(1);
+        Modals modals;
+        m_window->btnSaveClick();
+        QCOMPARE(modals.Seen().size(), 1);
+        QVERIFY2(modals.Seen()[0].contains(QStringLiteral("read-only")), qPrintable(modals.Seen()[0]));
+        QCOMPARE(ReadAll(path), saved);
+        QCOMPARE(m_window->ProjectFileName(), path);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+
+    void failedSaveAsKeepsTheOldNameAndTheChanges()
+    {
+        Open();
+        FillPages(true);
+        const QString path = Path(QStringLiteral("kept.ebp"));
+        QFile::remove(path);
+        SaveAs(path);
+        const QByteArray saved = ReadAll(path);
+        m_window->ViewerMenuPage()->SetMenuOption(1);
+
+        // A folder that vanished after the dialog closed.
+        const QString gone = Path(QStringLiteral("gone"));
+        QDir().mkpath(gone);
+        {
+            Modals modals({[gone](QWidget* modal) {
+                auto* dialog = qobject_cast<QFileDialog*>(modal);
+                dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(gone + QStringLiteral("/new.ebp"));
+                QDir(gone).removeRecursively();
+                QMetaObject::invokeMethod(dialog, "accept");
+            }});
+            m_window->N4Click();
+            QCOMPARE(modals.Seen().size(), 2);
+            QVERIFY2(modals.Seen()[1].contains(QStringLiteral("new.ebp")), qPrintable(modals.Seen()[1]));
+        }
+        QCOMPARE(m_window->ProjectFileName(), path);
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Pagewright - kept.ebp"));
+        QCOMPARE(ReadAll(path), saved);
+
+        Modals question({Press(QMessageBox::Cancel)});
+        QVERIFY(!m_window->QuerySaveChanges());
+        QCOMPARE(question.Seen(), QStringList{Question});
+    }
+
+    void failedSaveAfterYesKeepsTheWindowOpen()
+    {
+        Open();
+        FillPages(true);
+        const QString path = Path(QStringLiteral("locked.ebp"));
+        QFile::remove(path);
+        SaveAs(path);
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
+        m_window->ViewerMenuPage()->SetMenuOption(1);
+        Modals modals({Press(QMessageBox::Yes)});
+        QVERIFY(!m_window->close());
+        QCOMPARE(modals.Seen().size(), 2);
+        QVERIFY(modals.Seen()[1].contains(QStringLiteral("read-only")));
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+};
+
+PW_UI_TEST(ProjectTest)
+
+}  // namespace pw::test
+
+#include "ProjectTest.moc"
