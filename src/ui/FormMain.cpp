@@ -347,9 +347,10 @@ void TFrmMain::N9Click()
     WriteCheckNewVersion(m_actCheckVersion->isChecked());
 }
 
+// The help is a book, and a book is a program: it is started, not opened.
 void TFrmMain::N19Click()
 {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(m_appPath + QStringLiteral("docs/help.exe")));
+    QProcess::startDetached(m_appPath + QStringLiteral("docs/help.exe"), {});
 }
 
 void TFrmMain::N20Click()
