@@ -29,7 +29,7 @@ BookReader::BookReader(const QString& path, QByteArray bookKey)
 TeBookSet2 BookReader::Settings()
 {
     TeBookSet2 settings;
-    settings.LoadFromStream(*m_host);
+    settings.LoadFromIndex(m_access);
     return settings;
 }
 

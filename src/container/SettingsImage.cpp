@@ -43,6 +43,11 @@ void TeBookSet2::LoadFromStream(HostStream& host)
     TResFileAccess access(host);
     if (access.LoadIndex() == 0)
         throw Error(QStringLiteral("The file holds no Pagewright container"));
+    LoadFromIndex(access);
+}
+
+void TeBookSet2::LoadFromIndex(TResFileAccess& access)
+{
     TeBookSet2 loaded = *this;
     ReadRecord(access, EntrySourceInfo, loaded.SourceInfo);
     ReadRecord(access, EntryAboutInfo, loaded.AboutInfo);

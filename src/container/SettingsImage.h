@@ -8,6 +8,7 @@
 namespace pw {
 
 class HostStream;
+class TResFileAccess;
 
 // A project's settings. The tree streams are empty when their tree has no
 // node; such a tree is not written.
@@ -29,6 +30,9 @@ struct TeBookSet2 {
     // object unchanged, when the host holds no container, a record entry is
     // missing or not exactly its record's length.
     void LoadFromStream(HostStream& host);
+
+    // The same from a container whose index is loaded already.
+    void LoadFromIndex(TResFileAccess& access);
 };
 
 // Appends the settings entries to `host` and closes them with the container
