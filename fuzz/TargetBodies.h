@@ -29,4 +29,9 @@ QList<QByteArray> IniSeeds();
 void RunJpeg(QByteArrayView input);
 QList<QByteArray> JpegSeeds();
 
+void RunViewer(QByteArrayView input);
+QList<QByteArray> ViewerSeeds();
+void RunIcon(QByteArrayView input);
+QList<QByteArray> IconSeeds();
+
 }  // namespace pw::fuzz

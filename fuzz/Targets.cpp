@@ -12,8 +12,9 @@ namespace pw::fuzz {
 namespace {
 
 // Lengths: a container or book with a few entries, a compressed page, a tree
-// of some hundred nodes, a project file, a page, a language file, a small picture.
-const std::array<Target, 9> Table = {{
+// of some hundred nodes, a project file, a page, a language file, a small
+// picture, a small book behind a viewer program, an icon image.
+const std::array<Target, 11> Table = {{
     {"container", 65536, RunContainer, ContainerSeeds},
     {"decompress", 16384, RunDecompress, DecompressSeeds},
     {"decipher", 4096, RunDecipher, DecipherSeeds},
@@ -23,6 +24,8 @@ const std::array<Target, 9> Table = {{
     {"html", 8192, RunHtml, HtmlSeeds},
     {"ini", 4096, RunIni, IniSeeds},
     {"jpeg", 16384, RunJpeg, JpegSeeds},
+    {"viewer", 65536, RunViewer, ViewerSeeds},
+    {"icon", 8192, RunIcon, IconSeeds},
 }};
 
 }  // namespace
