@@ -10,6 +10,8 @@
 #include "tree/TreeStream.h"
 #include "ui/AutoTocRun.h"
 
+#include "../BestOf.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -65,19 +67,6 @@ qint64 ReadAll(const QStringList& pages)
     return bytes;
 }
 
-template <typename F>
-double BestOf(int runs, F&& run)
-{
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        best = std::min(best, timer.nsecsElapsed() / 1e9);
-    }
-    return best;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -104,11 +93,11 @@ int main(int argc, char** argv)
     }
 
     qint64 bytes = 0;
-    const double readSeconds = BestOf(3, [&] { bytes = ReadAll(pages); });
+    const double readSeconds = BestOfSeconds(3, [&] { bytes = ReadAll(pages); });
     std::unique_ptr<pw::TreeModel> toc = pw::NewTocTree();
-    const double autoSeconds = BestOf(3, [&] { pw::AutoToc(*source, *toc, root); });
+    const double autoSeconds = BestOfSeconds(3, [&] { pw::AutoToc(*source, *toc, root); });
     std::unique_ptr<pw::TreeModel> windowToc;
-    const double windowSeconds = BestOf(3, [&] { windowToc = pw::RunAutoToc(nullptr, *source, root); });
+    const double windowSeconds = BestOfSeconds(3, [&] { windowToc = pw::RunAutoToc(nullptr, *source, root); });
     if (!windowToc || pw::WriteTreeStream(*windowToc) != pw::WriteTreeStream(*toc)) {
         std::fputs("the window's run built different contents\n", stderr);
         return 1;

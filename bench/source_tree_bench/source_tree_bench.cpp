@@ -6,6 +6,8 @@
 #include "tree/TreeModel.h"
 #include "ui/FrmSource.h"
 
+#include "../BestOf.h"
+
 #include <QApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -47,19 +49,6 @@ int WalkFolder(const QString& root)
     return entries;
 }
 
-template <typename F>
-double BestOf(int runs, F&& run)
-{
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        run();
-        best = std::min(best, timer.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -79,13 +68,13 @@ int main(int argc, char** argv)
     auto* view = page.findChild<QTreeView*>(QStringLiteral("tvlSource"));
 
     int walked = 0;
-    const double walkMs = BestOf(5, [&] { walked = WalkFolder(root); });
-    const double showMs = BestOf(5, [&] {
+    const double walkMs = BestOfSeconds(5, [&] { walked = WalkFolder(root); }) * 1000;
+    const double showMs = BestOfSeconds(5, [&] {
         page.LoadSourceFolder(root);
         page.ChooseStartPage();
         view->scrollToBottom();
         page.repaint();
-    });
+    }) * 1000;
     const int nodes = page.SourceTree().NodeCount();
     if (walked != files + folders || nodes != walked + 1) {
         std::fprintf(stderr, "count mismatch: walked %d, tree %d, expected %d\n", walked, nodes, files + folders);

@@ -34,10 +34,7 @@ class MainWindowTest : public QObject {
     template <typename T = QWidget>
     T* Control(const char* name) const
     {
-        T* control = m_window->findChild<T*>(QString::fromLatin1(name));
-        if (!control)
-            qFatal("no control %s", name);
-        return control;
+        return FindControl<T>(m_window.get(), QString::fromLatin1(name));
     }
     void Open(const QStringList& arguments = {QStringLiteral("pagewright")})
     {

@@ -32,10 +32,7 @@ class SourcePageTest : public QObject {
     template <typename T>
     T* Control(const char* name) const
     {
-        T* control = m_page->findChild<T*>(QString::fromLatin1(name));
-        if (!control)
-            qFatal("no control %s", name);
-        return control;
+        return FindControl<T>(m_page.get(), QString::fromLatin1(name));
     }
     TreeNode* Node(const QString& fileName) const
     {

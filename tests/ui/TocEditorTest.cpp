@@ -40,10 +40,7 @@ class TocEditorTest : public QObject {
     template <typename T = QWidget>
     T* Control(const QString& name) const
     {
-        T* control = m_page->findChild<T*>(name);
-        if (!control)
-            qFatal("no control %s", qPrintable(name));
-        return control;
+        return FindControl<T>(m_page.get(), name);
     }
     TreeModel& Toc() const { return m_page->TocTree(); }
     TreeNode* Entry(const QString& title) const

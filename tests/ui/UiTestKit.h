@@ -4,6 +4,7 @@
 
 #include <QModelIndex>
 #include <QObject>
+#include <QtGlobal>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -23,6 +24,16 @@ std::vector<TestFactory>& Registry();
                                                return std::unique_ptr<QObject>(new Class);   \
                                            }),                                               \
                                            true);
+
+// The child of `root` named `name`; ends the test program when there is none.
+template <typename T = QWidget>
+T* FindControl(const QObject* root, const QString& name)
+{
+    T* control = root->findChild<T*>(name);
+    if (!control)
+        qFatal("no control %s", qPrintable(name));
+    return control;
+}
 
 // Writes `bytes` to the file, making its folders.
 void WriteFile(const QString& path, const QByteArray& bytes);

@@ -33,10 +33,7 @@ class ViewerPagesTest : public QObject {
     template <typename T = QWidget>
     T* Control(const char* name) const
     {
-        T* control = m_viewer->findChild<T*>(QString::fromLatin1(name));
-        if (!control)
-            qFatal("no control %s", name);
-        return control;
+        return FindControl<T>(m_viewer.get(), QString::fromLatin1(name));
     }
     bool Enabled(const char* name) const { return Control(name)->isEnabled(); }
     QImage Preview() const { return Control<QLabel>("imgIcon")->pixmap().toImage(); }
