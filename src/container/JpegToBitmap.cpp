@@ -43,11 +43,14 @@ struct ErrorManager {
     std::longjmp(errors->escape, 1);
 }
 
-// Warnings are dropped, except data ending before the picture does: libjpeg
-// would paint the rest grey and call it a success.
+// Warnings are dropped, except data ending before the picture does, at the
+// end of the file or at a marker inside the data: libjpeg would paint the rest
+// grey and call it a success, which lets a file of a few bytes claim hundreds
+// of megapixels and take seconds to fill them.
 void EmitMessage(j_common_ptr info, int level)
 {
-    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+    const int code = info->err->msg_code;
+    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER))
         ErrorExit(info);
 }
 

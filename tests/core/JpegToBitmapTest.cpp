@@ -184,6 +184,9 @@ TEST(JpegToBitmap, RefusesWhatIsNotAWholeJpegPicture)
         {"start marker only", QByteArray("\xff\xd8", 2)},
         {"ends in its header", good.left(scan / 2)},
         {"ends in its pixel data", good.left(scan + (good.size() - scan) / 2)},
+        // A file of a few bytes may claim a huge picture and close early with
+        // its end marker; filling the rest would take seconds.
+        {"end marker inside its pixel data", good.left(scan + (good.size() - scan) / 2) + "\xff\xd9"},
     };
     for (const Case& c : cases)
         EXPECT_THROW(JpegToBitmap(c.input), Error) << c.name;
