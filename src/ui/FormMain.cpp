@@ -22,14 +22,12 @@
 #include "InstallValues.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QProcess>
 #include <QStackedWidget>
 #include <QStatusBar>
