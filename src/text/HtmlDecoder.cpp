@@ -37,7 +37,8 @@ std::optional<QString> DeclaredCharset(QByteArrayView bytes)
     // Lazy and dot-all: from "charset" and "=" to the nearest quote after it.
     // Written ".*" where a capture group "(.)*" would match the same text:
     // PCRE2 gives up on a repeated group after a few ten thousand characters.
-    const QRegularExpression pattern(QStringLiteral("charset[\\s]*=[\\s]*.*['\"]"),
+    // Compiled once per thread: compiling it cost more than most matches.
+    static thread_local const QRegularExpression pattern(QStringLiteral("charset[\\s]*=[\\s]*.*['\"]"),
                                      QRegularExpression::CaseInsensitiveOption
                                          | QRegularExpression::InvertedGreedinessOption
                                          | QRegularExpression::DotMatchesEverythingOption);

@@ -5,6 +5,7 @@
 #include "text/HtmlDecoder.h"
 
 #include <QByteArray>
+#include <algorithm>
 #include <gumbo.h>
 #include <memory>
 #include <vector>
@@ -89,22 +90,48 @@ QString TitleText(const GumboNode* title)
 QByteArrayView Capped(QByteArrayView html)
 {
     qsizetype end = qMin(html.size(), TitleParseMaxBytes);
+    // Counted a block at a time, which the compiler vectorises; the block
+    // holding the tag past the limit is walked byte by byte.
+    constexpr qsizetype Block = 4096;
     qsizetype tags = 0;
-    for (qsizetype i = 0; i < end; ++i) {
-        if (html[i] == '<' && ++tags > TitleParseMaxTags)
-            end = i;
+    for (qsizetype from = 0; from < end; from += Block) {
+        const char* block = html.data() + from;
+        const qsizetype length = qMin(Block, end - from);
+        const qsizetype inBlock = std::count(block, block + length, '<');
+        if (tags + inBlock <= TitleParseMaxTags) {
+            tags += inBlock;
+            continue;
+        }
+        for (qsizetype i = 0;; ++i) {
+            if (block[i] == '<' && ++tags > TitleParseMaxTags) {
+                end = from + i;
+                break;
+            }
+        }
     }
     while (end > 0 && end < html.size() && (uchar(html[end]) & 0xC0) == 0x80)
         --end;
     return html.first(end);
 }
 
-// Where the page up to the first title's end tag ends, or -1.
-qsizetype EndOfFirstTitle(const QByteArray& lowered)
+// Where `name` (lower case) next stands in `html` at or after `from`, in any
+// letter case, or -1.
+qsizetype FindIgnoringCase(QByteArrayView html, QByteArrayView name, qsizetype from)
 {
-    const qsizetype start = lowered.indexOf("<title");
-    const qsizetype endTag = start < 0 ? -1 : lowered.indexOf("</title", start);
-    const qsizetype close = endTag < 0 ? -1 : lowered.indexOf('>', endTag);
+    for (qsizetype at = from; (at = html.indexOf(name.front(), at)) >= 0; ++at) {
+        if (at + name.size() > html.size())
+            return -1;
+        if (QByteArrayView(html.data() + at, name.size()).compare(name, Qt::CaseInsensitive) == 0)
+            return at;
+    }
+    return -1;
+}
+
+// Where the page up to the first title's end tag ends, or -1.
+qsizetype EndOfFirstTitle(QByteArrayView html, qsizetype start)
+{
+    const qsizetype endTag = FindIgnoringCase(html, "</title", start);
+    const qsizetype close = endTag < 0 ? -1 : html.indexOf('>', endTag);
     return close < 0 ? -1 : close + 1;
 }
 
@@ -114,12 +141,12 @@ QString ReadHtmlTitle(QByteArrayView page)
 {
     const QByteArray utf8 = DecodeHtmlStream(page).toUtf8();
     const QByteArrayView html = Capped(utf8);
-    const QByteArray lowered = html.toByteArray().toLower();
     // Without the start tag's name anywhere there is no title element.
-    if (!lowered.contains("<title"))
+    const qsizetype start = FindIgnoringCase(html, "<title", 0);
+    if (start < 0)
         return QString();
     // Most pages settle their title in the head: parse just that far first.
-    if (const qsizetype end = EndOfFirstTitle(lowered); end > 0 && end < html.size()) {
+    if (const qsizetype end = EndOfFirstTitle(html, start); end > 0 && end < html.size()) {
         const OutputPtr head = Parse(html.first(end));
         if (const GumboNode* title = FindTitle(*head); title && IsFinal(title))
             return TitleText(title);

@@ -30,6 +30,8 @@ TEST(ReadHtmlTitle, AnswersTheDocumentTitle)
         {"svg and template titles do not count",
          "<body><svg><title>s</title></svg><template><title>t</title></template><title>h</title>", u"h"_qs},
         {"title left open", "<title>Open  end", u"Open end"_qs},
+        {"tags in any letter case", "<HEAD><TiTlE>Mixed</tITLE></HEAD><title>B</title>", u"Mixed"_qs},
+        {"a tag name cut short at the end", "<p>x</p><titl", u""_qs},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ReadHtmlTitle(c.page), c.title) << c.what;
