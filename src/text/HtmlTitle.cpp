@@ -5,7 +5,6 @@
 #include "text/HtmlDecoder.h"
 
 #include <QByteArray>
-#include <algorithm>
 #include <gumbo.h>
 #include <memory>
 #include <vector>
@@ -90,28 +89,25 @@ QString TitleText(const GumboNode* title)
 QByteArrayView Capped(QByteArrayView html)
 {
     qsizetype end = qMin(html.size(), TitleParseMaxBytes);
-    // Counted a block at a time, which the compiler vectorises; the block
-    // holding the tag past the limit is walked byte by byte.
-    constexpr qsizetype Block = 4096;
-    qsizetype tags = 0;
-    for (qsizetype from = 0; from < end; from += Block) {
-        const char* block = html.data() + from;
-        const qsizetype length = qMin(Block, end - from);
-        const qsizetype inBlock = std::count(block, block + length, '<');
-        if (tags + inBlock <= TitleParseMaxTags) {
-            tags += inBlock;
-            continue;
-        }
-        for (qsizetype i = 0;; ++i) {
-            if (block[i] == '<' && ++tags > TitleParseMaxTags) {
-                end = from + i;
-                break;
-            }
+    qsizetype tag = -1;
+    for (qsizetype tags = 0; (tag = html.first(end).indexOf('<', tag + 1)) >= 0;) {
+        if (++tags > TitleParseMaxTags) {
+            end = tag;
+            break;
         }
     }
     while (end > 0 && end < html.size() && (uchar(html[end]) & 0xC0) == 0x80)
         --end;
     return html.first(end);
+}
+
+// Whether the first `end` bytes of `html` lie inside Capped(html) with at
+// least one byte of it after them, found without walking the rest: the cut
+// for the byte limit lands at most three bytes short of it, and the one for
+// the tag limit on a tag past the limit.
+bool EndsInsideCap(QByteArrayView html, qsizetype end)
+{
+    return end < html.size() && end + 3 < TitleParseMaxBytes && html.first(end + 1).count('<') <= TitleParseMaxTags;
 }
 
 // Where `name` (lower case) next stands in `html` at or after `from`, in any
@@ -128,9 +124,10 @@ qsizetype FindIgnoringCase(QByteArrayView html, QByteArrayView name, qsizetype f
 }
 
 // Where the page up to the first title's end tag ends, or -1.
-qsizetype EndOfFirstTitle(QByteArrayView html, qsizetype start)
+qsizetype EndOfFirstTitle(QByteArrayView html)
 {
-    const qsizetype endTag = FindIgnoringCase(html, "</title", start);
+    const qsizetype start = FindIgnoringCase(html, "<title", 0);
+    const qsizetype endTag = start < 0 ? -1 : FindIgnoringCase(html, "</title", start);
     const qsizetype close = endTag < 0 ? -1 : html.indexOf('>', endTag);
     return close < 0 ? -1 : close + 1;
 }
@@ -140,17 +137,17 @@ qsizetype EndOfFirstTitle(QByteArrayView html, qsizetype start)
 QString ReadHtmlTitle(QByteArrayView page)
 {
     const QByteArray utf8 = DecodeHtmlStream(page).toUtf8();
-    const QByteArrayView html = Capped(utf8);
-    // Without the start tag's name anywhere there is no title element.
-    const qsizetype start = FindIgnoringCase(html, "<title", 0);
-    if (start < 0)
-        return QString();
     // Most pages settle their title in the head: parse just that far first.
-    if (const qsizetype end = EndOfFirstTitle(html, start); end > 0 && end < html.size()) {
-        const OutputPtr head = Parse(html.first(end));
+    const qsizetype end = EndOfFirstTitle(QByteArrayView(utf8).first(qMin(utf8.size(), TitleParseMaxBytes)));
+    if (end > 0 && EndsInsideCap(utf8, end)) {
+        const OutputPtr head = Parse(QByteArrayView(utf8).first(end));
         if (const GumboNode* title = FindTitle(*head); title && IsFinal(title))
             return TitleText(title);
     }
+    const QByteArrayView html = Capped(utf8);
+    // Without the start tag's name anywhere there is no title element.
+    if (FindIgnoringCase(html, "<title", 0) < 0)
+        return QString();
     const OutputPtr whole = Parse(html);
     const GumboNode* title = FindTitle(*whole);
     return title ? TitleText(title) : QString();
