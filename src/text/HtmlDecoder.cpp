@@ -42,7 +42,10 @@ std::optional<QString> DeclaredCharset(QByteArrayView bytes)
                                      QRegularExpression::CaseInsensitiveOption
                                          | QRegularExpression::InvertedGreedinessOption
                                          | QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(bytes));
+    // Latin-1 text is valid UTF-16 by construction, so PCRE2's walk over the
+    // whole page to check that is skipped.
+    const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(bytes), 0, QRegularExpression::NormalMatch,
+                                                        QRegularExpression::DontCheckSubjectStringMatchOption);
     if (!match.hasMatch())
         return std::nullopt;
     const QString declaration = match.captured(0);
