@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
+#include <sys/stat.h>
 
 namespace pw::test {
 
@@ -289,20 +290,24 @@ private slots:
         QCOMPARE(Children(), QStringLiteral("A,B,C"));
     }
 
-    // Enough pages for the progress dialog to appear before the run ends.
+    // A page that is a pipe holds the run until the dialog has been seen:
+    // reading it waits for a writer, which comes after the cancel click.
     void cancelShowsProgressAndKeepsTheContents()
     {
-        for (int i = 0; i < 15000; ++i)
-            WriteFile(m_site + QStringLiteral("big/p%1/page%2.html").arg(i / 100).arg(i), "<title>x</title>");
+        const QString pipe = m_site + QStringLiteral("waiting.html");
+        QVERIFY(mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
         m_page->LoadSourceFolder(m_site);
         MakeThreeEntries();
         QString progress;
-        OnNextModal([&progress](QWidget* modal) {
+        OnNextModal([&](QWidget* modal) {
             progress = modal->findChild<QLabel*>()->text();
             QTest::mouseClick(modal->findChild<QPushButton*>(), Qt::LeftButton);
+            QFile writer(pipe);
+            QVERIFY(writer.open(QIODevice::WriteOnly));
+            writer.write("<title>x</title>");
         });
         QTest::mouseClick(Control<QPushButton>(QStringLiteral("btnAuto")), Qt::LeftButton);
-        QVERIFY2(progress.endsWith(QStringLiteral(" of 15007 pages")), qPrintable(progress));
+        QVERIFY2(progress.endsWith(QStringLiteral(" of 8 pages")), qPrintable(progress));
         QCOMPARE(Children(), QStringLiteral("A,B,C"));
     }
 
