@@ -39,9 +39,9 @@ std::optional<QString> DeclaredCharset(QByteArrayView bytes)
     // PCRE2 gives up on a repeated group after a few ten thousand characters.
     // Compiled once per thread: compiling it cost more than most matches.
     static thread_local const QRegularExpression pattern(QStringLiteral("charset[\\s]*=[\\s]*.*['\"]"),
-                                     QRegularExpression::CaseInsensitiveOption
-                                         | QRegularExpression::InvertedGreedinessOption
-                                         | QRegularExpression::DotMatchesEverythingOption);
+                                                         QRegularExpression::CaseInsensitiveOption
+                                                             | QRegularExpression::InvertedGreedinessOption
+                                                             | QRegularExpression::DotMatchesEverythingOption);
     // Latin-1 text is valid UTF-16 by construction, so PCRE2's walk over the
     // whole page to check that is skipped.
     const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(bytes), 0, QRegularExpression::NormalMatch,
