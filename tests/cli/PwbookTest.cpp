@@ -146,3 +146,65 @@ TEST_F(PwbookTest, PathsTooLongForTheBookAreRefused)
         EXPECT_EQ(QDir(deep).entryList(QDir::Files | QDir::Hidden), QStringList{});
     }
 }
+
+TEST_F(PwbookTest, ProjectReachingOutsideItsFolderIsCompiledOnlyWhenAllowed)
+{
+    WriteFile(Path("secret.txt"), "not for the book");
+    ASSERT_TRUE(QFile::link(Path("secret.txt"), Path("src/style.css")));
+    const QString project = Path("book.ebp");
+    const Outcome build = Pwbook({"build", Path("src"), "-o", Path("src/book.exe"), "--save-project", project,
+                                  "--viewer", Path("interface.dll"), "--quiet"});
+    ASSERT_EQ(build.status, 0) << build.err.toStdString();
+    EXPECT_TRUE(build.err.contains(Path("src/style.css") + " lies outside the source folder")) << build.err.toStdString();
+
+    const QStringList compile{"compile", project, "--viewer", Path("interface.dll"), "--quiet"};
+    const Outcome refused = Pwbook(compile);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.err.contains(Path("src/style.css")) && refused.err.contains("--allow-outside"))
+        << refused.err.toStdString();
+    const Outcome allowed = Pwbook(compile + QStringList{"--allow-outside"});
+    EXPECT_EQ(allowed.status, 0) << allowed.err.toStdString();
+
+    // A book file outside the folder is listed the same way; one named by -o is the user's own.
+    const Outcome outside = Pwbook({"build", Path("src"), "-o", Path("book.exe"), "--save-project", project,
+                                    "--viewer", Path("interface.dll"), "--quiet"});
+    ASSERT_EQ(outside.status, 0) << outside.err.toStdString();
+    QFile::remove(Path("src/style.css"));
+    EXPECT_TRUE(Pwbook(compile).err.contains(Path("book.exe")));
+    EXPECT_EQ(Pwbook(compile + QStringList{"-o", Path("other.exe")}).status, 0);
+}
+
+TEST_F(PwbookTest, BookNeverReplacesItsOwnProject)
+{
+    const QString project = Path("book.ebp");
+    const Outcome run = Pwbook({"build", Path("src"), "-o", project, "--save-project", Path("src/../book.ebp"),
+                                "--viewer", Path("interface.dll"), "--quiet"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.contains("project")) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(project));
+}
+
+TEST_F(PwbookTest, HiddenFilesAndBackupsStayOutUnlessIncluded)
+{
+    WriteFile(Path("src/.git/config"), "[core]");
+    WriteFile(Path("src/.htaccess"), "deny");
+    WriteFile(Path("src/index.htm~"), "backup");
+    const QStringList hidden{".git\\config", ".htaccess", "index.htm~"};
+    for (const bool include : {false, true}) {
+        QStringList args{"build", Path("src"), "-o", Path("book.exe"), "--viewer", Path("interface.dll"), "--quiet"};
+        if (include)
+            args << "--include-hidden";
+        ASSERT_EQ(Pwbook(args).status, 0);
+        const QString list = Pwbook({"list", Path("book.exe")}).out;
+        for (const QString& name : hidden)
+            EXPECT_EQ(list.contains(name + '\t'), include) << name.toStdString() << include;
+    }
+}
+
+TEST_F(PwbookTest, ListWritesEachNameOnOneLine)
+{
+    WriteFile(Path("src/two\nlines.htm"), "x");
+    ASSERT_EQ(Pwbook({"build", Path("src"), "-o", Path("book.exe"), "--viewer", Path("interface.dll"), "--quiet"}).status, 0);
+    const Outcome list = Pwbook({"list", Path("book.exe")});
+    EXPECT_TRUE(list.out.contains(QRegularExpression("\ntwo\\\\x0alines\\.htm\\t\\d+\\t1\\tsearch\n"))) << list.out.toStdString();
+}
