@@ -3,7 +3,11 @@
 
 #include "starter/ReaderSession.h"
 
-int RunBrowserReader(const pw::BookArchive& book, const pw::StarterOptions& options)
+namespace pw {
+
+int RunBrowserReader(const BookArchive& book, const StarterOptions& options)
 {
-  return pw::serve::RunReaderSession(book, options, &pw::BookSearch::Load);
+    return serve::RunReaderSession(book, options, &BookSearch::Load);
 }
+
+}  // namespace pw

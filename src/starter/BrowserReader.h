@@ -1,12 +1,14 @@
-// The browser reader: the book served over HTTP to the desktop's browser, or
-// published with --serve.
+// The browser reader: the book served over HTTP and shown in a web browser.
 #pragma once
 
 #include "format/BookArchive.h"
 #include "starter/StarterOptions.h"
 
-// Serves `book` until the reader leaves (a few minutes after the last
-// request), or until Ctrl+C or SIGTERM. Prints the address on standard
-// output. Returns the process exit code: 0 when it ended normally, 2 when
-// the address cannot be bound.
-int RunBrowserReader(const pw::BookArchive& book, const pw::StarterOptions& options);
+namespace pw {
+
+// Shows `book` in the browser (or, with options.serve set, serves it to other
+// machines) and answers the process's exit code once serving ends. Runs on
+// the calling thread; `book` outlives the call.
+int RunBrowserReader(const BookArchive& book, const StarterOptions& options);
+
+}  // namespace pw
