@@ -1,7 +1,7 @@
 // The starter's entry to the browser reader, over the book's stored search.
 #include "starter/BrowserReader.h"
 
-#include "starter/ReaderSession.h"
+#include "starter/serve/ReaderSession.h"
 
 namespace pw {
 

@@ -1,5 +1,5 @@
 // The --serve argument: where a published book is bound.
-#include "starter/ReaderSession.h"
+#include "starter/serve/ReaderSession.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The browser reader's server over a fake book: what it serves, and how it
 // meets hostile requests and clients.
 #include "FakeBook.h"
-#include "starter/BookServer.h"
-#include "starter/HttpServer.h"
+#include "starter/serve/BookServer.h"
+#include "starter/serve/HttpServer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -2,7 +2,7 @@
 // reader shell in a real browser: prints the address, then serves until
 // stopped. Its search finds substrings of page titles and texts.
 #include "FakeBook.h"
-#include "starter/ReaderSession.h"
+#include "starter/serve/ReaderSession.h"
 
 #include <cstdlib>
 

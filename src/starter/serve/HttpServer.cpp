@@ -2,7 +2,7 @@
 // (bounded by MaxRequestHead), answers it, and reads the next only once the
 // answer is sent, so a connection never holds more than one head and one
 // answer. Bodies are shared with the cache, never copied per connection.
-#include "starter/HttpServer.h"
+#include "starter/serve/HttpServer.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

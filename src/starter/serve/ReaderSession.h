@@ -2,7 +2,7 @@
 // the signals that end it.
 #pragma once
 
-#include "starter/BookServer.h"
+#include "starter/serve/BookServer.h"
 #include "starter/StarterOptions.h"
 
 namespace pw::serve {

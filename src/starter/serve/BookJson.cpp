@@ -1,7 +1,7 @@
 // JSON answers of the server, written by hand: the shapes are few and flat.
-#include "starter/BookJson.h"
+#include "starter/serve/BookJson.h"
 
-#include "starter/TextEscape.h"
+#include "starter/serve/TextEscape.h"
 
 #include <algorithm>
 #include <cmath>

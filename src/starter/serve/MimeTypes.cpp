@@ -1,5 +1,5 @@
 // The extensions found in web page folders and the types browsers expect.
-#include "starter/MimeTypes.h"
+#include "starter/serve/MimeTypes.h"
 
 #include <algorithm>
 #include <array>

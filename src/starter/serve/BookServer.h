@@ -4,9 +4,9 @@
 
 #include "format/BookArchive.h"
 #include "format/BookSearch.h"
-#include "starter/FileCache.h"
-#include "starter/HttpRequest.h"
-#include "starter/HttpResponse.h"
+#include "starter/serve/FileCache.h"
+#include "starter/serve/HttpRequest.h"
+#include "starter/serve/HttpResponse.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 // Decoded book files kept for repeated requests, within a byte budget.
 #pragma once
 
-#include "starter/HttpResponse.h"
+#include "starter/serve/HttpResponse.h"
 
 #include <cstddef>
 #include <list>

@@ -1,13 +1,13 @@
 // Routing a request: the Host and the base path first, then the route. A
 // book file is found by its entry name only; a path that could mean
 // anything else (dot segments, backslashes, empty segments) is refused.
-#include "starter/BookServer.h"
+#include "starter/serve/BookServer.h"
 
-#include "starter/BookJson.h"
-#include "starter/MimeTypes.h"
-#include "starter/PageGuard.h"
-#include "starter/ShellFiles.h"
-#include "starter/TextEscape.h"
+#include "starter/serve/BookJson.h"
+#include "starter/serve/MimeTypes.h"
+#include "starter/serve/PageGuard.h"
+#include "starter/serve/ShellFiles.h"
+#include "starter/serve/TextEscape.h"
 
 #include <algorithm>
 #include <cctype>

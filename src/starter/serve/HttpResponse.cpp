@@ -1,7 +1,7 @@
 // Writing response heads and the server's short message pages.
-#include "starter/HttpResponse.h"
+#include "starter/serve/HttpResponse.h"
 
-#include "starter/TextEscape.h"
+#include "starter/serve/TextEscape.h"
 
 namespace pw::serve {
 

@@ -1,6 +1,6 @@
 // Finding the head of a page without parsing it: the first tag named head,
 // html or doctype, compared without regard to case.
-#include "starter/PageGuard.h"
+#include "starter/serve/PageGuard.h"
 
 #include <algorithm>
 #include <cctype>

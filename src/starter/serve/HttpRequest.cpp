@@ -1,6 +1,6 @@
 // Reading a request head strictly: CRLF line ends, token header names, and
 // limits on every length so a client cannot make the server hold much.
-#include "starter/HttpRequest.h"
+#include "starter/serve/HttpRequest.h"
 
 #include <algorithm>
 

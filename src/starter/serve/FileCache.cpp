@@ -1,5 +1,5 @@
 // The decoded-file cache and the validators of served files.
-#include "starter/FileCache.h"
+#include "starter/serve/FileCache.h"
 
 #include <cstdio>
 

@@ -2,7 +2,7 @@
 // switches, and a charset for pages that declare none.
 #pragma once
 
-#include "starter/HttpResponse.h"
+#include "starter/serve/HttpResponse.h"
 
 #include <string_view>
 

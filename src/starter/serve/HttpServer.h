@@ -2,8 +2,8 @@
 // with limits on connections, request sizes and slow clients.
 #pragma once
 
-#include "starter/HttpRequest.h"
-#include "starter/HttpResponse.h"
+#include "starter/serve/HttpRequest.h"
+#include "starter/serve/HttpResponse.h"
 
 #include <atomic>
 #include <chrono>

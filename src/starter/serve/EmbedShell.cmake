@@ -1,6 +1,6 @@
 # Writes OUTPUT, a C++ source defining pw::serve::ShellFile over the files
 # named in FILES (a list), each held as a byte array.
-set(body "// Generated from src/starter/shell by EmbedShell.cmake.\n#include \"starter/ShellFiles.h\"\n\nnamespace pw::serve {\n\nnamespace {\n")
+set(body "// Generated from src/starter/serve/shell by EmbedShell.cmake.\n#include \"starter/serve/ShellFiles.h\"\n\nnamespace pw::serve {\n\nnamespace {\n")
 set(lookup "")
 set(index 0)
 foreach(file ${FILES})

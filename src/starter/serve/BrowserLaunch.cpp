@@ -1,6 +1,6 @@
 // Browser commands are split on blanks and run without a shell, so an
 // address can never become part of a shell command.
-#include "starter/BrowserLaunch.h"
+#include "starter/serve/BrowserLaunch.h"
 
 #include <spawn.h>
 

@@ -1,5 +1,5 @@
 // Escaping for the server's HTML and JSON answers and its URLs.
-#include "starter/TextEscape.h"
+#include "starter/serve/TextEscape.h"
 
 #include <cstdio>
 

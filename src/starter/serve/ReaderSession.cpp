@@ -1,11 +1,11 @@
 // Local reading binds 127.0.0.1 on a free port behind a random path and a
 // Host check; publishing binds where asked, without either, and never ends
 // by itself.
-#include "starter/ReaderSession.h"
+#include "starter/serve/ReaderSession.h"
 
-#include "starter/BrowserLaunch.h"
-#include "starter/HttpServer.h"
-#include "starter/TextEscape.h"
+#include "starter/serve/BrowserLaunch.h"
+#include "starter/serve/HttpServer.h"
+#include "starter/serve/TextEscape.h"
 
 #include <sys/random.h>
 #include <sys/resource.h>
