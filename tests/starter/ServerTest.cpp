@@ -262,6 +262,7 @@ TEST(ServerTest, PipelinedRequestsAreAnsweredInOrder)
     const std::string answers = Exchange(server.Port(), one + two + one, 3);
     EXPECT_EQ(WholeAnswers(answers), 3u);
     EXPECT_NE(answers.find("204 No Content"), std::string::npos);
+    EXPECT_EQ(answers.find("204 No Content\r\nContent-Length"), std::string::npos);  // a 204 has no body to measure
 }
 
 TEST(ServerTest, JsonAnswersGiveSettingsContentsAndSearchWithTitleMatchesFirst)

@@ -27,7 +27,7 @@ std::string HttpResponse::HeadText(bool keepAlive) const
     std::string head = "HTTP/1.1 " + std::to_string(status) + " " + std::string(ReasonPhrase(status)) + "\r\n";
     for (const auto& [name, value] : headers)
         head += name + ": " + value + "\r\n";
-    if (status != 304)
+    if (status != 204 && status != 304)
         head += "Content-Length: " + std::to_string(length) + "\r\n";
     head += keepAlive ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n";
     return head;
