@@ -39,7 +39,8 @@ const QCommandLineOption LevelOption("level", "Compression: default, none, faste
 const QCommandLineOption SaveProjectOption("save-project", "Also save the project to FILE.", "FILE");
 const QCommandLineOption TocOption("toc", "\"auto\": a table of contents from the folders and page titles.", "MODE");
 const QCommandLineOption IncludeHiddenOption("include-hidden", "Also pack hidden files and editor backups.");
-const QCommandLineOption AllowOutsideOption("allow-outside", "Compile a project that reaches outside its source folder.");
+const QCommandLineOption AllowOutsideOption("allow-outside",
+                                            "Compile a project that reaches outside its source folder.");
 
 QByteArray BookKey() { return QByteArray(install::BookKey); }
 
@@ -202,9 +203,10 @@ QJsonObject InfoOf(const QString& path)
 int Build(const QStringList& args)
 {
     QCommandLineParser parser;
+    const QList<QCommandLineOption> options = {OutputOption,      ViewerOption, QuietOption,        LevelOption,
+                                               SaveProjectOption, TocOption,    IncludeHiddenOption};
     const QString folder =
-        Parse(parser, args,
-              {OutputOption, ViewerOption, QuietOption, LevelOption, SaveProjectOption, TocOption, IncludeHiddenOption}, 1,
+        Parse(parser, args, options, 1,
               "build SOURCE_DIR -o BOOK [--level LEVEL] [--toc auto] [--save-project FILE.ebp] [--include-hidden] "
               "[--viewer FILE] [--quiet]")[0];
     if (parser.isSet(TocOption) && parser.value(TocOption) != u"auto")

@@ -58,11 +58,14 @@ QByteArray BookReader::ReadPackedFile(const QString& entryName)
 qint64 BookReader::PlainSize(const TResEntry& entry)
 {
     constexpr qint64 Word = 4, Block = 8;
-    const auto damaged = [&] { return Error(QStringLiteral("The entry \"%1\" of %2 is damaged").arg(entry.Name, m_path)); };
+    const auto damaged = [&] {
+        return Error(QStringLiteral("The entry \"%1\" of %2 is damaged").arg(entry.Name, m_path));
+    };
     if (entry.Size < Block + Word || qint64(entry.Offset) + entry.Size > m_host->Size())
         throw damaged();
     const qint64 blocksLength = entry.Size - Word;
-    const qint32 compressedLength = qFromLittleEndian<qint32>(m_host->Read(entry.Offset + blocksLength, Word).constData());
+    const qint32 compressedLength =
+        qFromLittleEndian<qint32>(m_host->Read(entry.Offset + blocksLength, Word).constData());
     if (compressedLength < Word || compressedLength > blocksLength || blocksLength % Block != 0)
         throw damaged();
     // The deciphered blocks from the one holding the word's first byte.

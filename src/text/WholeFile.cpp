@@ -53,7 +53,8 @@ void KeepMode(int fd, const QString& target, int newFileMode)
 // Syncs the folder that holds `path`, so that its new name survives a power cut.
 int SyncFolderOf(const QString& path)
 {
-    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(),
+                          O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         return errno;
     // Some file systems cannot sync a folder; their renames are not the worry.
