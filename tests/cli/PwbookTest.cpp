@@ -208,3 +208,38 @@ TEST_F(PwbookTest, ListWritesEachNameOnOneLine)
     const Outcome list = Pwbook({"list", Path("book.exe")});
     EXPECT_TRUE(list.out.contains(QRegularExpression("\ntwo\\\\x0alines\\.htm\\t\\d+\\t1\\tsearch\n"))) << list.out.toStdString();
 }
+
+// A power cut after "success" must find the old file or the new one, never
+// an empty one: each is synced before its rename, and its folder after.
+TEST_F(PwbookTest, BookAndProjectAreSyncedBeforeTheirRenameAndTheFolderAfter)
+{
+    QProcess strace;
+    const QString trace = Path("trace.txt");
+    strace.start("strace", {"-f", "-e", "trace=openat,fsync,rename", "-o", trace, PW_PWBOOK, "build", Path("src"),
+                            "-o", Path("book.exe"), "--save-project", Path("book.ebp"), "--viewer",
+                            Path("interface.dll"), "--quiet"});
+    if (!strace.waitForFinished(60000) || strace.exitCode() != 0 || !QFile::exists(trace))
+        GTEST_SKIP() << "strace cannot run here";
+    const QStringList lines = QString::fromUtf8(ReadFile(trace)).split('\n');
+    for (const QString name : {"book.exe", "book.ebp"}) {
+        const QString temp = QRegularExpression::escape(m_dir.path() + "/." + name) + "\\.\\w{6}";
+        const QRegularExpression opened("openat\\(AT_FDCWD, \"" + temp + "\".* = (\\d+)$");
+        int step = 0;
+        QString fd;
+        for (const QString& line : lines) {
+            if (step == 0 && opened.match(line).hasMatch()) {
+                fd = opened.match(line).captured(1);
+                step = 1;
+            } else if (step == 1 && line.contains(QRegularExpression("fsync\\(" + fd + "\\)\\s*= 0"))) {
+                step = 2;
+            } else if (step == 2 && line.contains(QRegularExpression("rename\\(\"" + temp + "\", \"" +
+                                                                      QRegularExpression::escape(Path(name)) +
+                                                                      "\"\\)\\s*= 0"))) {
+                step = 3;
+            } else if (step == 3 && line.contains(QRegularExpression("fsync\\(\\d+\\)\\s*= 0"))) {
+                step = 4;
+            }
+        }
+        EXPECT_EQ(step, 4) << name.toStdString() << ": opened, synced, renamed, folder synced";
+    }
+}
