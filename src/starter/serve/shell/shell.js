@@ -220,6 +220,7 @@ function showSplash() {
 function onPageLoad() {
   const path = framePath();
   document.title = (info && info.ViewerOption.Title) || frameTitle() || 'Book';
+  $('bookTitle').textContent = document.title;
   highlightToc(path);
   if (path !== null) history.replaceState(null, '', '?page=' + encodeURIComponent(path));
   try {
