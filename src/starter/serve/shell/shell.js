@@ -12,7 +12,12 @@ let startPath = '';
 let bookmarksKey = '';
 
 const slashPath = (path) => (path || '').replace(/\\/g, '/');
-const bookUrl = (path) => 'book/' + slashPath(path).split('/').map(encodeURIComponent).join('/');
+// A contents entry may name a place in its page after "#".
+function bookUrl(path) {
+  const [file, ...place] = slashPath(path).split('#');
+  return 'book/' + file.split('/').map(encodeURIComponent).join('/') + (place.length ? '#' + place.join('#') : '');
+}
+const pageOf = (path) => slashPath(path).split('#')[0].toLowerCase();
 
 function element(tag, className, text) {
   const node = document.createElement(tag);
@@ -72,7 +77,7 @@ function tocList(nodes) {
     if (node.path) {
       label.href = bookUrl(node.path);
       label.target = 'page';
-      label.dataset.path = node.path.toLowerCase();
+      label.dataset.path = pageOf(node.path);
     }
     if (node.children.length) {
       const group = element('details');
@@ -90,7 +95,7 @@ function tocList(nodes) {
 }
 
 function highlightToc(path) {
-  const key = (path || '').toLowerCase();
+  const key = pageOf(path);
   let current = null;
   for (const link of $('panelToc').querySelectorAll('a')) {
     const isCurrent = link.dataset.path === key && !current;
