@@ -10,6 +10,7 @@ const splashMs = 2000;
 let info = null;
 let startPath = '';
 let bookmarksKey = '';
+let pendingFind = '';  // the matched words of the search hit being opened
 
 const slashPath = (path) => (path || '').replace(/\\/g, '/');
 // A contents entry may name a place in its page after "#".
@@ -135,6 +136,8 @@ async function runSearch() {
     link.target = 'page';
     const snippet = element('div', 'snippet');
     for (const part of hit.snippet) snippet.append(part.mark ? element('mark', '', part.text) : document.createTextNode(part.text));
+    const marked = hit.snippet.find((part) => part.mark);
+    link.addEventListener('click', () => { pendingFind = marked ? marked.text : ''; });
     item.append(link, snippet);
     $('searchResults').append(item);
   }
@@ -227,6 +230,11 @@ function onPageLoad() {
   document.title = (info && info.ViewerOption.Title) || frameTitle() || 'Book';
   $('bookTitle').textContent = document.title;
   highlightToc(path);
+  if (pendingFind) {
+    // Selects the first match in the page, where the browser can find text.
+    try { frame.contentWindow.find(pendingFind); } catch (error) { /* not supported here */ }
+    pendingFind = '';
+  }
   if (path !== null) history.replaceState(null, '', '?page=' + encodeURIComponent(path));
   try {
     frame.contentDocument.addEventListener('click', (event) => {
