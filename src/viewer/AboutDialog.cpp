@@ -19,7 +19,8 @@ namespace {
 
 QLabel* TextLabel(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text.toHtmlEscaped(), parent);
+    auto* label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
     label->setTextInteractionFlags(Qt::TextBrowserInteraction);
     label->setWordWrap(true);
     return label;
@@ -58,8 +59,9 @@ AboutDialog::AboutDialog(const QString& bookTitle, const TAboutInfo& about, cons
     setWindowTitle(messages.GetMsg(QStringLiteral("MSG_BOOK_ABOUT")) + u' ' + bookTitle);
     auto* icon = new QLabel(this);
     icon->setPixmap(QApplication::windowIcon().pixmap(48, 48));
-    auto* title = new QLabel(bookTitle.toHtmlEscaped(), this);
+    auto* title = new QLabel(bookTitle, this);
     title->setObjectName(QStringLiteral("lblBookTitle"));
+    title->setTextFormat(Qt::PlainText);
     QFont big = title->font();
     big.setBold(true);
     big.setPointSizeF(big.pointSizeF() * 1.4);
@@ -79,11 +81,13 @@ AboutDialog::AboutDialog(const QString& bookTitle, const TAboutInfo& about, cons
     form->addRow(messages.GetMsg(QStringLiteral("bkBuildTime")),
                  TextLabel(built.isValid() ? QLocale().toString(built, QLocale::ShortFormat) : QString(), this));
     form->addRow(messages.GetMsg(QStringLiteral("MSG_BOOK_SN")), TextLabel(about.BookId(), this));
-    auto* misc = new QPlainTextEdit(about.Misc(), this);
-    misc->setObjectName(QStringLiteral("memMisc"));
-    misc->setReadOnly(true);
-    misc->setMinimumHeight(120);
-    form->addRow(messages.GetMsg(QStringLiteral("bkCaption")), misc);
+    if (!about.Misc().isEmpty()) {
+        auto* misc = new QPlainTextEdit(about.Misc(), this);
+        misc->setObjectName(QStringLiteral("memMisc"));
+        misc->setReadOnly(true);
+        misc->setMinimumHeight(120);
+        form->addRow(messages.GetMsg(QStringLiteral("bkCaption")), misc);
+    }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     auto* layout = new QVBoxLayout(this);
@@ -91,7 +95,7 @@ AboutDialog::AboutDialog(const QString& bookTitle, const TAboutInfo& about, cons
     layout->addSpacing(8);
     layout->addLayout(form);
     layout->addWidget(buttons);
-    resize(460, 420);
+    setMinimumWidth(420);
 }
 
 }  // namespace pw::viewer
