@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -174,8 +175,11 @@ TEST(ViewerWindow, NothingLeavesTheBookButTheReadersClickOnAWebOrMailLink)
         {"timer sets location", "setTimeout(() => location.href = 'http://www.example.org/?data=3', 0)", false, {}},
         {"window.open", "window.open('https://www.example.org/?data=4')", false, {}},
     };
+    QStringList said;
+    QObject::connect(v.window.statusBar(), &QStatusBar::messageChanged, [&](const QString& text) { said << text; });
     for (const Case& c : cases) {
         catcher.urls.clear();
+        said.clear();
         ASSERT_TRUE(v.Open([&] { v.window.GoHome(); }, "index.html")) << c.what;
         RunJs(page, c.script);
         if (c.readerClicks)
@@ -185,6 +189,8 @@ TEST(ViewerWindow, NothingLeavesTheBookButTheReadersClickOnAWebOrMailLink)
         else
             WaitFor([&] { return !catcher.urls.isEmpty(); });
         EXPECT_EQ(catcher.urls, c.reachesDesktop.isEmpty() ? QList<QUrl>() : QList<QUrl>{c.reachesDesktop}) << c.what;
+        EXPECT_EQ(said.filter("Handed to the desktop").size(), c.reachesDesktop.isEmpty() ? 0 : 1)
+            << c.what << ": the status line says what was handed over";
         if (c.readerClicks && c.reachesDesktop.isEmpty()) {
             EXPECT_TRUE(WaitFor([&] { return page->title() == "Not opened"; })) << c.what << ": our own page";
         }
