@@ -37,6 +37,8 @@ const QCommandLineOption ViewerOption("viewer", "The viewer program to build the
 const QCommandLineOption QuietOption("quiet", "Show no progress bar.");
 const QCommandLineOption LevelOption("level", "Compression: default, none, fastest or smallest.", "LEVEL", "default");
 const QCommandLineOption SaveProjectOption("save-project", "Also save the project to FILE.", "FILE");
+const QCommandLineOption BookIdOption("book-id", "The book's id, kept across editions (readers' bookmarks and "
+                                                "places follow it).", "ID");
 const QCommandLineOption TocOption("toc", "\"auto\": a table of contents from the folders and page titles.", "MODE");
 const QCommandLineOption IncludeHiddenOption("include-hidden", "Also pack hidden files and editor backups.");
 const QCommandLineOption AllowOutsideOption("allow-outside",
@@ -75,6 +77,19 @@ QString RecordablePath(const QString& path)
 QString OutputPath(const QCommandLineParser& parser)
 {
     return RecordablePath(QFileInfo(parser.value(OutputOption)).absoluteFilePath());
+}
+
+// The id given, else for a reproducible build (SOURCE_DATE_EPOCH set) one
+// made from the source folder, else the new project's own.
+QString BookIdFor(const QCommandLineParser& parser, const QString& sourceFolder, const QString& newId)
+{
+    if (parser.isSet(BookIdOption)) {
+        const QString id = parser.value(BookIdOption);
+        if (id.isEmpty() || id.toUtf8().size() > ShortTextMaxLength)
+            throw Error(QStringLiteral("A book id has 1 to %1 bytes").arg(ShortTextMaxLength));
+        return id;
+    }
+    return SourceDateTime() ? FolderBookId(sourceFolder) : newId;
 }
 
 quint8 LevelNamed(const QString& name)
@@ -203,11 +218,12 @@ QJsonObject InfoOf(const QString& path)
 int Build(const QStringList& args)
 {
     QCommandLineParser parser;
-    const QList<QCommandLineOption> options = {OutputOption,      ViewerOption, QuietOption,        LevelOption,
-                                               SaveProjectOption, TocOption,    IncludeHiddenOption};
+    const QList<QCommandLineOption> options = {OutputOption, ViewerOption, QuietOption,         LevelOption,
+                                               SaveProjectOption, TocOption, IncludeHiddenOption, BookIdOption};
     const QString folder =
         Parse(parser, args, options, 1,
-              "build SOURCE_DIR -o BOOK [--level LEVEL] [--toc auto] [--save-project FILE.ebp] [--include-hidden] "
+              "build SOURCE_DIR -o BOOK [--level LEVEL] [--toc auto] [--book-id ID] [--save-project FILE.ebp] "
+              "[--include-hidden] "
               "[--viewer FILE] [--quiet]")[0];
     if (parser.isSet(TocOption) && parser.value(TocOption) != u"auto")
         throw Error(QStringLiteral("Unknown table of contents mode \"%1\": use auto").arg(parser.value(TocOption)));
@@ -228,6 +244,8 @@ int Build(const QStringList& args)
                                                     : RecordablePath(DefaultOutputFile(sourceFolder)));
     source.SetCompressLevel(LevelNamed(parser.value(LevelOption)));
     source.SetStartFile(GetStartPage(*tree, sourceFolder));
+    TAboutInfo& about = job.Settings.AboutInfo;
+    about.SetBookId(BookIdFor(parser, sourceFolder, about.BookId()));
     job.Settings.SourceTree = WriteTreeStream(*tree);
     if (parser.isSet(TocOption))
         AddAutoToc(job.Settings, *tree);
