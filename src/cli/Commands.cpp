@@ -135,12 +135,15 @@ void AddAutoToc(TeBookSet2& settings, const TreeModel& files, const QString& mod
     settings.SourceInfo.SetShowToc(true);
 }
 
+// The check of a project's pages, and of its contents when they are switched on.
 CheckReport CheckSettings(const TeBookSet2& settings, const TreeModel& tree)
 {
     std::unique_ptr<TreeModel> toc = NewTocTree();
-    if (!settings.TocTree.isEmpty())
+    const bool contents = settings.SourceInfo.EnableToc() && !settings.TocTree.isEmpty();
+    if (contents)
         ReadTreeStream(settings.TocTree, *toc);
-    return CheckBook({&tree, settings.SourceInfo.SourceFolder(), settings.SourceInfo.StartFile(), toc.get()});
+    return CheckBook({&tree, settings.SourceInfo.SourceFolder(), settings.SourceInfo.StartFile(),
+                      contents ? toc.get() : nullptr});
 }
 
 // The exit status of a check: 2 with errors, 1 with warnings when strict.
