@@ -106,23 +106,24 @@ private:
 
     bool ReadFiles(CheckReport& report)
     {
-        int total = 0;
-        for (const BookFile& file : m_files.Files())
-            total += file.Included && file.IsPage ? 1 : 0;
+        std::vector<int> pages;
+        QStringList paths;
         for (int i = 0; i < BookOrder(); ++i) {
             const BookFile& file = File(i);
-            if (!file.Included || !(file.IsPage || IsStyleSheet(file.Name)) || !QFileInfo(file.RealPath).isFile())
+            if (!file.Included || !QFileInfo(file.RealPath).isFile())
                 continue;
             if (file.IsPage) {
-                ReadPage(i);
-                ++report.Pages;
-                if (m_progress && !m_progress(report.Pages, total))
-                    return false;
-            } else {
+                pages.push_back(i);
+                paths << file.RealPath;
+            } else if (IsStyleSheet(file.Name)) {
                 ReadStyleSheet(i);
             }
         }
-        return true;
+        return ReadPagesInOrder(paths, [&](int place, PageFile& page) {
+            CheckPage(pages[place], page);
+            ++report.Pages;
+            return !m_progress || m_progress(report.Pages, int(pages.size()));
+        });
     }
 
     static bool IsStyleSheet(const QString& name)
@@ -135,9 +136,8 @@ private:
         Add(Severity::Error, "unreadable", index, 0, File(index).Name, QStringLiteral("cannot be read: %1").arg(why));
     }
 
-    void ReadPage(int index)
+    void CheckPage(int index, const PageFile& page)
     {
-        PageFile page = ReadPageFile(File(index).RealPath);
         if (!page.ReadError.isEmpty()) {
             Unreadable(index, page.ReadError);
             return;

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QThread>
+#include <future>
 
 namespace pw {
 
@@ -141,6 +143,27 @@ PageFile ReadPageFile(const QString& realPath)
     bytes = QByteArray();
     page.Links = ReadPageLinks(utf8);
     return page;
+}
+
+bool ReadPagesInOrder(const QStringList& realPaths, const std::function<bool(int place, PageFile& page)>& consume)
+{
+    // A batch of a few pages per core: parsing, not reading, takes the time.
+    const qsizetype batch = 4 * std::max(1, QThread::idealThreadCount());
+    for (qsizetype first = 0; first < realPaths.size(); first += batch) {
+        std::vector<std::future<PageFile>> pages;
+        for (qsizetype i = first; i < std::min(first + batch, realPaths.size()); ++i)
+            pages.push_back(std::async(std::launch::async, ReadPageFile, realPaths[i]));
+        for (qsizetype i = 0; i < qsizetype(pages.size()); ++i) {
+            PageFile page = pages[i].get();
+            if (!consume(int(first + i), page)) {
+                for (std::future<PageFile>& rest : pages)
+                    if (rest.valid())
+                        rest.wait();
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 ResolvedReference ResolveReference(const BookFileIndex& files, int fromFile, const QString& url, ReferenceKind kind)

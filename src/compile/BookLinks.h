@@ -7,6 +7,8 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace pw {
@@ -76,5 +78,11 @@ struct PageFile {
     PageLinks Links;
 };
 PageFile ReadPageFile(const QString& realPath);
+
+// Reads the pages at `realPaths` with ReadPageFile on one thread per core, a
+// few pages ahead, and hands them to `consume` with their place in the list,
+// in list order, on the calling thread. `consume` answers false to stop.
+// Answers false when it did.
+bool ReadPagesInOrder(const QStringList& realPaths, const std::function<bool(int place, PageFile& page)>& consume);
 
 }  // namespace pw

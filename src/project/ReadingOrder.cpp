@@ -51,14 +51,21 @@ public:
 
     void Read(const std::function<void(const QString&)>& pageRead)
     {
+        std::vector<int> pages;
+        QStringList paths;
         for (int i = 0; i < int(m_pages.size()); ++i) {
-            if (!IsBookPage(i))
-                continue;
-            ReadOne(i);
+            if (IsBookPage(i)) {
+                pages.push_back(i);
+                paths << m_files.Files()[i].RealPath;
+            }
+        }
+        ReadPagesInOrder(paths, [&](int place, PageFile& file) {
+            ReadOne(pages[place], file);
             ++m_pageCount;
             if (pageRead)
-                pageRead(m_files.Files()[i].RealPath);
-        }
+                pageRead(paths[place]);
+            return true;
+        });
         DropRepeated(&PageNode::Navigation);
         DropRepeated(&PageNode::Text);
     }
@@ -132,9 +139,8 @@ private:
 
     bool IsBookPage(int i) const { return m_files.Files()[i].Included && m_files.Files()[i].IsPage; }
 
-    void ReadOne(int index)
+    void ReadOne(int index, const PageFile& file)
     {
-        const PageFile file = ReadPageFile(m_files.Files()[index].RealPath);
         PageNode& page = m_pages[index];
         page.Title = file.Links.Title;
         for (const PageReference& reference : file.Links.References) {

@@ -3,6 +3,8 @@
 #include "text/PageLinks.h"
 
 #include <QByteArray>
+#include <algorithm>
+#include <cctype>
 #include <gumbo.h>
 #include <memory>
 #include <vector>
@@ -233,6 +235,39 @@ private:
     bool m_haveTitle = false;
 };
 
+// Elements that never hold others, or that the next of their kind closes:
+// they leave the nesting depth as it was.
+bool LeavesDepth(QByteArrayView name)
+{
+    static constexpr const char* names[] = {"area", "base", "br",   "col", "embed", "hr", "img", "input", "link", "meta",
+                                            "param", "source", "track", "wbr", "p", "li", "dt", "dd", "option",
+                                            "tr", "td", "th"};
+    for (const char* known : names)
+        if (name.compare(known, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// The number of tags times the deepest nesting, estimated from the tags
+// alone: the parser's work on the page grows with it.
+qsizetype EstimatedWork(QByteArrayView html)
+{
+    qsizetype tags = 0, depth = 0, deepest = 0;
+    for (qsizetype at = 0; (at = html.indexOf('<', at)) >= 0; ++at) {
+        ++tags;
+        const bool closing = at + 1 < html.size() && html[at + 1] == '/';
+        qsizetype end = at + (closing ? 2 : 1);
+        const qsizetype start = end;
+        while (end < html.size() && (std::isalnum(uchar(html[end])) || html[end] == '-'))
+            ++end;
+        if (end == start || LeavesDepth(html.sliced(start, end - start)))
+            continue;
+        depth = closing ? std::max<qsizetype>(0, depth - 1) : depth + 1;
+        deepest = std::max(deepest, depth);
+    }
+    return tags * std::max<qsizetype>(1, deepest);
+}
+
 // The end of the piece that starts at `from`: just before its
 // (PageLinksPieceTags + 1)-th '<', or the end of the text.
 qsizetype PieceEnd(QByteArrayView html, qsizetype from)
@@ -329,9 +364,10 @@ PageLinks ReadPageLinks(QByteArrayView utf8)
         html = html.first(end);
     }
     LinkCollector collector(links);
+    const bool whole = EstimatedWork(html) <= PageLinksWholeWork;
     int lineOffset = 0;
     for (qsizetype from = 0; from < html.size();) {
-        const qsizetype end = PieceEnd(html, from);
+        const qsizetype end = whole ? html.size() : PieceEnd(html, from);
         const QByteArrayView piece = html.sliced(from, end - from);
         std::unique_ptr<GumboOutput, OutputDeleter> output(
             gumbo_parse_with_options(&ParseOptions(), piece.data(), size_t(piece.size())));

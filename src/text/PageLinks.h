@@ -10,11 +10,15 @@
 namespace pw {
 
 // Most UTF-8 bytes of a page that are parsed for references; the viewer's
-// search reads no further either. The page is parsed in pieces of at most
-// PageLinksPieceTags tags, each cut where a tag starts, which bounds the
-// parser's work on deeply nested hostile pages.
+// search reads no further either. The parser's work grows with the number
+// of tags times the nesting depth: a page whose estimate of that passes
+// PageLinksWholeWork (deeply nested hostile pages) is parsed in pieces of at
+// most PageLinksPieceTags tags, each cut where a tag starts; a piece loses
+// the context of the ones before it (ids of table rows cut off from their
+// table are dropped, for one).
 inline constexpr qsizetype PageLinksMaxBytes = 8 << 20;
 inline constexpr qsizetype PageLinksPieceTags = 4096;
+inline constexpr qsizetype PageLinksWholeWork = qsizetype(1) << 26;
 
 enum class ReferenceKind {
     Link,      // opened when the reader clicks it (a, area, and links that load nothing)

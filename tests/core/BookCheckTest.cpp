@@ -184,3 +184,13 @@ TEST_F(BookCheckTest, HostilePagesEnd)
             codes << f.Code;
     EXPECT_EQ(codes.join(u' ').toStdString(), "fragment missing outside");
 }
+
+// A long ordinary page is parsed whole: the id of a table row far down is
+// found (parsed in pieces, the row would lose its table and its id).
+TEST_F(BookCheckTest, AnchorsFarDownALongTableAreFound)
+{
+    const QByteArray rows = QByteArray("<tr><td><a href='#row-last'>x</a></td></tr>\n").repeated(5000);
+    Write(Path("index.html"), "<title>S</title><table>" + rows + "<tr id='row-last'><td>end</td></tr></table>");
+    const CheckReport report = Check();
+    EXPECT_EQ(report.Count(Severity::Warning), 3);  // the three contents entries only
+}
