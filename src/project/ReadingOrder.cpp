@@ -25,10 +25,11 @@ struct PageNode {
 };
 
 // A link "found on most pages" is a header or footer: linked from more than
-// half of the pages, and from at least three.
+// half of the pages, and from at least four, more than the start page and a
+// page's two neighbours in a chain of "back" and "next" links.
 bool IsRepeated(int linkingPages, int pageCount)
 {
-    return linkingPages >= 3 && linkingPages * 2 > pageCount;
+    return linkingPages >= 4 && linkingPages * 2 > pageCount;
 }
 
 QString FolderOf(const QString& name)

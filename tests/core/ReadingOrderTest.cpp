@@ -93,3 +93,24 @@ TEST(LinksToc, SharedTitleSuffix)
     for (const Case& c : cases)
         EXPECT_EQ(SharedTitleSuffix(c.titles).toStdString(), c.suffix.toStdString()) << c.what;
 }
+
+// A small book whose chapters link back and next: each chapter is linked
+// from three of five pages, which is no header.
+TEST(LinksToc, BackAndNextLinksOfASmallBookAreNoHeader)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + u'/';
+    Write(root + "index.html", "<title>Book</title><a href='c/1.html'>1</a><a href='c/2.html'>2</a>"
+                               "<a href='c/3.html'>3</a><a href='c/4.html'>4</a>");
+    for (int i = 1; i <= 4; ++i)
+        Write(root + QStringLiteral("c/%1.html").arg(i),
+              QStringLiteral("<title>%1</title><a href='%2.html'>back</a> <a href='%3.html'>next</a>")
+                  .arg(i).arg(i - 1).arg(i + 1).toUtf8());
+    auto files = NewSourceTree();
+    LoadSourceFolder(*files, root);
+    ChooseStartPage(*files);
+    auto toc = NewTocTree();
+    LinksToc(*files, *toc, root);
+    EXPECT_EQ(TocLines(*toc).join(u'|').toStdString(),
+              "eBook\t|  Book\tindex.html|  1\tc\\1.html|  2\tc\\2.html|  3\tc\\3.html|  4\tc\\4.html");
+}
