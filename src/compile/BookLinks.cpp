@@ -127,6 +127,11 @@ std::vector<std::pair<int, int>> BookFileIndex::CaseClashes() const
 PageFile ReadPageFile(const QString& realPath)
 {
     PageFile page;
+    // Opening a pipe would wait for a writer, and a device may never end.
+    if (!QFileInfo(realPath).isFile()) {
+        page.ReadError = QStringLiteral("it is not a regular file");
+        return page;
+    }
     QFile file(realPath);
     QByteArray bytes;
     if (!file.open(QIODevice::ReadOnly) || file.size() > MaxBookFileSize

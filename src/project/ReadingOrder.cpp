@@ -110,18 +110,15 @@ public:
             GroupOthers(toc, m_tree.NodeAt(0), top, others, nullptr, suffix);
     }
 
+    // The marked start page, else the one the compile would mark.
     int StartPage() const
     {
-        int first = -1;
-        for (int i = 0; i < int(m_pages.size()); ++i) {
-            if (!IsBookPage(i))
-                continue;
-            if (first < 0)
-                first = i;
-            if (m_startPaths.contains(m_files.Files()[i].RealPath))
+        for (int i = 0; i < int(m_pages.size()); ++i)
+            if (IsBookPage(i) && m_startPaths.contains(m_files.Files()[i].RealPath))
                 return i;
-        }
-        return first;
+        const TreeNode* automatic = AutomaticStartPage(m_tree);
+        const int index = automatic ? m_byPath.value(automatic->Cell(SourceColumn::RealPath).Text(), -1) : -1;
+        return index >= 0 && IsBookPage(index) ? index : -1;
     }
 
 private:
