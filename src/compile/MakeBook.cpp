@@ -170,13 +170,21 @@ void CheckEntryNames(const QStringList& includeList, const QString& sourceFolder
     QHash<QString, QString> pathByName;
     for (const QString& path : includeList) {
         const QString name = EntryNameOf(path, sourceFolder);
+        // A name on the disk that is not UTF-8 reads with replacement characters.
+        if (path.contains(QChar::ReplacementCharacter) && !QFileInfo(path).exists())
+            throw Error(QStringLiteral("The name of %1 is not valid UTF-8; rename it to put it in a book").arg(path));
         if (name.toUtf8().size() > ShortTextMaxLength)
             throw Error(QStringLiteral("The path of %1 is too long for a book: entry names hold at most 255 bytes")
                             .arg(path));
         const QString key = name.toLower();
-        if (pathByName.contains(key))
-            throw Error(QStringLiteral("%1 and %2 differ only in letter case; a book cannot hold both")
-                            .arg(pathByName.value(key), path));
+        if (pathByName.contains(key)) {
+            const QString other = pathByName.value(key);
+            if (other.compare(path, Qt::CaseInsensitive) == 0)
+                throw Error(QStringLiteral("%1 and %2 differ only in letter case; a book cannot hold both")
+                                .arg(other, path));
+            throw Error(QStringLiteral("%1 and %2 would both be named \"%3\" in the book; a book cannot hold both")
+                            .arg(other, path, name));
+        }
         pathByName.insert(key, path);
     }
 }
@@ -195,7 +203,8 @@ QString EntryNameOf(const QString& path, const QString& sourceFolder)
 }
 
 bool TMakeBook::PackFiles(HostStream& host, const QString& sourceFolder, const ProgressProc& progress,
-                          const QStringList& searchList, const QStringList& includeList) const
+                          const QStringList& searchList, const QStringList& includeList,
+                          QStringList* skipped) const
 {
     CheckEntryNames(includeList, sourceFolder);
     QSet<QString> searched;
@@ -208,8 +217,11 @@ bool TMakeBook::PackFiles(HostStream& host, const QString& sourceFolder, const P
     ParallelPacker packer(includeList, Level, BookKey, threads);
     for (qsizetype i = 0; i < includeList.size(); ++i) {
         PackedFile packed = packer.Take(i);
-        if (packed.missing)
+        if (packed.missing) {
+            if (skipped)
+                skipped->append(includeList[i]);
             continue;
+        }
         if (!packed.error.isEmpty())
             throw Error(packed.error);
         const QString name = EntryNameOf(includeList[i], sourceFolder);
