@@ -180,6 +180,31 @@ TEST_F(PwbookTest, EditionsKeepTheirIdAndReproducibleBuildsAreByteIdentical)
     EXPECT_EQ(aboutOf()["BookId"].toString(), "{garden-edition}") << "a project keeps the id";
 }
 
+// The check's exit status: 0 with warnings, 1 with warnings under --strict,
+// 2 with errors; a strict build writes no book, a plain one does.
+TEST_F(PwbookTest, CheckExitStatusFollowsTheWorstFinding)
+{
+    const QString viewer = Path("interface.dll");
+    struct Case { QStringList args; int status; const char* shows; };
+    const Case cases[] = {
+        {{"check", Path("src")}, 0, "sub/page.html: warning: no page links here"},
+        {{"check", Path("src"), "--strict"}, 1, "unreachable"},
+        {{"check", Path("src"), "--json"}, 0, "\"warnings\": 1"},
+        {{"build", Path("src"), "-o", Path("strict.exe"), "--viewer", viewer, "--strict", "--quiet"}, 1, "unreachable"},
+        {{"build", Path("src"), "-o", Path("plain.exe"), "--viewer", viewer, "--quiet"}, 0, "unreachable"},
+    };
+    for (const Case& c : cases) {
+        const Outcome run = Pwbook(c.args);
+        EXPECT_EQ(run.status, c.status) << c.args.join(' ').toStdString() << run.err.toStdString();
+        EXPECT_TRUE((run.out + run.err).contains(c.shows)) << c.args.join(' ').toStdString() << run.out.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(Path("strict.exe")));
+    EXPECT_TRUE(QFile::exists(Path("plain.exe")));
+
+    WriteFile(Path("src/Notes.txt"), "the same name but for case");
+    EXPECT_EQ(Pwbook({"check", Path("src")}).status, 2);
+}
+
 TEST_F(PwbookTest, ProjectReachingOutsideItsFolderIsCompiledOnlyWhenAllowed)
 {
     WriteFile(Path("secret.txt"), "not for the book");
