@@ -58,14 +58,9 @@ QStringList Parse(QCommandLineParser& parser, const QStringList& args, const QLi
     return parser.positionalArguments();
 }
 
-// The settings record keeps 255 bytes of a path: a longer one would be cut
-// and name another folder or book file.
 QString RecordablePath(const QString& path)
 {
-    if (path.toUtf8().size() > ShortTextMaxLength)
-        throw Error(QStringLiteral("%1 is too long: a book records paths of at most %2 bytes")
-                        .arg(path)
-                        .arg(ShortTextMaxLength));
+    CheckRecordablePath(path);
     return path;
 }
 

@@ -18,6 +18,9 @@ struct CompileJob {
     // may be null. The compile marks it and stores it again.
     TreeModel* SourceTree = nullptr;
     QString ViewerImagePath;      // the viewer program ("interface.dll")
+    // The viewer's icon image made from the author's picture; when empty the
+    // icon file's own image is copied.
+    QByteArray IconImage;
     QByteArray BookKey;           // key text the files are enciphered with
     int Threads = 0;              // compressing threads; 0 means one per core
 };

@@ -31,14 +31,20 @@ QString DefaultOutputFile(const QString& sourceFolder);
 // end in an empty folder node; unreadable folders stay empty too.
 void LoadSourceFolder(TreeModel& tree, const QString& folder);
 
-// Adds the entries of `folder` below `parent`: files in the order listed
-// (by name), each folder moved to the front of its siblings when met.
+// LoadSourceFolder again, keeping the marks of the files still there (known
+// by their full path); files new to the tree get the marks of a scan.
+void RefreshSourceFolder(TreeModel& tree, const QString& folder);
+
+// Adds the entries of `folder` below `parent` in natural order of their names
+// ("2" before "10", letter case aside), folders first. The flat list keeps
+// the order met, each folder followed by its contents.
 void ScanFolder(TreeModel& tree, TreeNode* parent, const QString& folder);
 
-// Marks a start page among the included files, the root skipped: the first
-// "index.htm" or "index.html", else the first ".htm" or ".html" page, else
-// the first file (names and extensions compared with letter case). Marks
-// nothing when no file qualifies; leaves other marks alone.
+// Marks a start page among the included files, the root skipped: an
+// "index.htm" or "index.html", else a ".htm" or ".html" page, else any file
+// (names and extensions compared with letter case); of the kind found, the
+// one nearest the top, the first in flat order among equals. Marks nothing
+// when no file qualifies; leaves other marks alone.
 void ChooseStartPage(TreeModel& tree);
 
 // The entry name of the first marked start page below the root, relative to

@@ -1,14 +1,18 @@
 // "Auto TOC" on a worker thread with a progress dialog.
 #include "ui/AutoTocRun.h"
 
+#include "compile/SourceTree.h"
 #include "project/TocEditing.h"
 #include "project/TocTree.h"
 #include "tree/TreeModel.h"
+#include "tree/TreeStream.h"
 
+#include <QApplication>
 #include <QEventLoop>
 #include <QProgressDialog>
 #include <QThread>
 #include <QTimer>
+#include <QWindow>
 #include <atomic>
 #include <exception>
 
@@ -16,35 +20,91 @@ namespace pw {
 
 namespace {
 
-// Thrown through AutoToc by the page callback once the author cancelled.
+// Thrown through the routine by the page callback once the author cancelled.
 struct Cancelled {};
+
+// Shared by the run and its worker, which may outlive the run after a cancel.
+struct RunState {
+    std::unique_ptr<TreeModel> source = NewSourceTree();
+    std::unique_ptr<TreeModel> toc = NewTocTree();
+    std::atomic<int> done{0};
+    std::atomic<bool> cancel{false};
+    std::exception_ptr failure;
+};
 
 QString ProgressText(int done, int pages)
 {
     return QStringLiteral("%1 of %2 pages").arg(done).arg(pages);
 }
 
+// Swallows the author's input to every window but the dialog while it lives,
+// before the dialog is shown as well as after.
+class InputHold final : public QObject {
+public:
+    explicit InputHold(QWidget* dialog) : m_dialog(dialog) { qApp->installEventFilter(this); }
+    ~InputHold() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        return IsInput(event->type()) && !IsDialog(receiver);
+    }
+
+private:
+    static bool IsInput(QEvent::Type type)
+    {
+        switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::Wheel:
+        case QEvent::DragEnter:
+        case QEvent::Drop:
+        case QEvent::ContextMenu:
+        case QEvent::Close:
+            return true;
+        default:
+            return false;
+        }
+    }
+    bool IsDialog(QObject* receiver) const
+    {
+        if (auto* widget = qobject_cast<QWidget*>(receiver))
+            return widget->window() == m_dialog;
+        return receiver == m_dialog->windowHandle();
+    }
+
+    QWidget* m_dialog;
+};
+
 }  // namespace
 
-std::unique_ptr<TreeModel> RunAutoToc(QWidget* parent, const TreeModel& sourceTree, const QString& sourceFolder)
+std::unique_ptr<TreeModel> RunAutoToc(QWidget* parent, const TreeModel& sourceTree, const QString& sourceFolder,
+                                      AutoTocRoutine routine)
 {
+    if (!routine)
+        routine = [](const TreeModel& source, TreeModel& toc, const QString& folder,
+                     const std::function<void(const QString&)>& pageRead) { AutoToc(source, toc, folder, pageRead); };
     const int pages = AutoTocPageCount(sourceTree);
-    std::unique_ptr<TreeModel> toc = NewTocTree();
-    std::atomic<int> done{0};
-    std::atomic<bool> cancel{false};
-    std::exception_ptr failure;
-    const std::unique_ptr<QThread> worker(QThread::create([&] {
+    auto state = std::make_shared<RunState>();
+    ReadTreeStream(WriteTreeStream(sourceTree), *state->source);
+    QThread* worker = QThread::create([state, routine, sourceFolder] {
         try {
-            AutoToc(sourceTree, *toc, sourceFolder, [&](const QString&) {
-                if (cancel)
+            routine(*state->source, *state->toc, sourceFolder, [&state = *state](const QString&) {
+                if (state.cancel)
                     throw Cancelled();
-                ++done;
+                ++state.done;
             });
         } catch (const Cancelled&) {
         } catch (...) {
-            failure = std::current_exception();
+            state->failure = std::current_exception();
         }
-    }));
+    });
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
 
     QProgressDialog dialog(ProgressText(0, pages), QStringLiteral("Cancel"), 0, std::max(pages, 1), parent);
     dialog.setObjectName(QStringLiteral("dlgAutoToc"));
@@ -54,27 +114,28 @@ std::unique_ptr<TreeModel> RunAutoToc(QWidget* parent, const TreeModel& sourceTr
     dialog.setAutoClose(false);
     dialog.setAutoReset(false);
     dialog.setValue(0);  // starts the clock of the minimum duration
-    QObject::connect(&dialog, &QProgressDialog::canceled, [&] { cancel = true; });
+    const InputHold hold(&dialog);
+    QEventLoop loop;
+    QObject::connect(&dialog, &QProgressDialog::canceled, &loop, [&] {
+        state->cancel = true;
+        loop.quit();
+    });
     // The worker only counts; the dialog looks at the count five times a second.
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, &dialog, [&] {
-        if (dialog.wasCanceled())
-            cancel = true;
-        dialog.setLabelText(ProgressText(done, pages));
-        dialog.setValue(std::min(int(done), dialog.maximum()));
+        dialog.setLabelText(ProgressText(state->done, pages));
+        dialog.setValue(std::min(int(state->done), dialog.maximum()));
     });
-    QEventLoop loop;
-    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
     worker->start();
     ticker.start(200);
     loop.exec();
-    worker->wait();
 
-    if (failure)
-        std::rethrow_exception(failure);
-    if (cancel)
+    if (state->cancel)
         return nullptr;
-    return toc;
+    if (state->failure)
+        std::rethrow_exception(state->failure);
+    return std::move(state->toc);
 }
 
 }  // namespace pw

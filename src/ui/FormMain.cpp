@@ -2,6 +2,7 @@
 #include "ui/FormMain.h"
 
 #include "compile/CompileBook.h"
+#include "compile/CompileChecks.h"
 #include "project/NewProject.h"
 #include "text/AppConstants.h"
 #include "text/DebugLog.h"
@@ -11,6 +12,7 @@
 #include "ui/AboutPage.h"
 #include "ui/CompileCommand.h"
 #include "ui/FrmSource.h"
+#include "ui/IconPicture.h"
 #include "ui/NavBar.h"
 #include "ui/PageLook.h"
 #include "ui/ScreenKit.h"
@@ -29,6 +31,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QProcess>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolBar>
@@ -129,6 +132,8 @@ void TFrmMain::FormCreate()
     m_projectFileName.clear();
     m_bookSet = std::make_unique<TeBookSet2>();
     resize(980, 700);
+    setAcceptDrops(true);
+    RestoreLayout();
     ResetProject();
 }
 
@@ -175,6 +180,9 @@ void TFrmMain::CreateMenus()
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("File1"));
     file->addActions({m_actNew, m_actOpen, m_actSave, m_actSaveAs});
+    m_mnuRecent = file->addMenu(QStringLiteral("&Recent Projects"));
+    m_mnuRecent->setObjectName(QStringLiteral("mnuRecent"));
+    connect(m_mnuRecent, &QMenu::aboutToShow, this, &TFrmMain::FillRecentProjects);
     file->addSeparator();
     file->addAction(m_actCompile);
     file->addSeparator();
@@ -245,8 +253,10 @@ void TFrmMain::FormShow()
         return;
     const QString first = m_arguments[1];
     const QString lower = first.toLower();
-    if (lower != u"/debug" && lower != u"/saveform" && QFileInfo(first).isFile())
+    if (lower != u"/debug" && lower != u"/saveform" && QFileInfo(first).isFile()) {
         OpenProject(first);
+        UpdateCaption();
+    }
 }
 
 void TFrmMain::NavigateToSection(QLabel* sender)
@@ -295,6 +305,8 @@ void TFrmMain::RunTask(QLabel* sender)
 
 TeBookSet2 TFrmMain::ProjectSettings() const
 {
+    // A title still being typed belongs to the project as the author sees it.
+    m_frmSource->CommitEdits();
     TeBookSet2 settings;
     settings.SourceInfo = m_frmSource->GetSourceInfo();
     settings.SourceTree = m_frmSource->GetSourceTreeStream();
@@ -308,8 +320,11 @@ TeBookSet2 TFrmMain::ProjectSettings() const
 
 void TFrmMain::btnCompileClick()
 {
-    if (m_frmSource->GetSourceInfo().SourceFolder().isEmpty())
+    if (m_frmSource->GetSourceInfo().SourceFolder().isEmpty()) {
+        QMessageBox::information(this, AppInfo().ProductName,
+                                 QStringLiteral("Choose a source folder first: the book is made of its pages."));
         return;
+    }
     m_compile->WaitForWorker();
     m_compileFailed = false;
     CompileJob job;
@@ -321,7 +336,44 @@ void TFrmMain::btnCompileClick()
     job.BookKey = QByteArray(install::BookKey);
     // Here, where the page's tree lives; the worker gets copies only.
     MarkStartPage(job);
+    if (!BookCanWork(job) || !TakeIconPicture(job))
+        return;
     m_compileFailed = m_compile->Run(std::move(job)) == CompileOutcome::Failed;
+}
+
+bool TFrmMain::BookCanWork(const CompileJob& job)
+{
+    const TSourceInfo& source = job.Settings.SourceInfo;
+    const QStringList warnings =
+        CompileWarnings(job.IncludeList, source.SourceFolder(), source.StartFile(),
+                        source.EnableToc() ? &m_frmSource->TocTree() : nullptr);
+    if (warnings.isEmpty())
+        return true;
+    QMessageBox box(QMessageBox::Warning, AppInfo().ProductName,
+                    QStringLiteral("This book will not work as it should:"), QMessageBox::Cancel, this);
+    box.setObjectName(QStringLiteral("dlgCompileWarnings"));
+    box.setInformativeText(QStringLiteral("\u2022 ") + warnings.join(QStringLiteral("\n\u2022 ")));
+    QPushButton* compile = box.addButton(QStringLiteral("Compile Anyway"), QMessageBox::AcceptRole);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == compile;
+}
+
+// A picture that is not the viewer's kind of icon is converted here, where
+// the GUI library can read every format.
+bool TFrmMain::TakeIconPicture(CompileJob& job)
+{
+    const TViewerOption& viewer = job.Settings.ViewerOption;
+    if (viewer.NoIcon() || viewer.IconFile().isEmpty() || IsViewerIconFile(viewer.IconFile()))
+        return true;
+    try {
+        job.IconImage = ViewerIconImage(viewer.IconFile());
+    } catch (const std::exception& failure) {
+        QMessageBox::critical(this, m_messages->GetMsg(QStringLiteral("Note")), QString::fromUtf8(failure.what()));
+        m_compileFailed = true;
+        return false;
+    }
+    return true;
 }
 
 void TFrmMain::N6Click()

@@ -12,11 +12,13 @@
 class QAction;
 class QCloseEvent;
 class QLabel;
+class QMenu;
 class QStackedWidget;
 class QToolBar;
 
 namespace pw {
 
+struct CompileJob;
 class TCompileCommand;
 class TDefaultLang;
 class TfrmAbout;
@@ -49,7 +51,8 @@ public:
     const QString& ProjectFileName() const { return m_projectFileName; }
     bool CompileFailed() const { return m_compileFailed; }
 
-    // The settings image as the pages give it out now, with the Global record.
+    // The settings image as the pages give it out now, with the Global record;
+    // an open cell editor's text is put into its tree first.
     TeBookSet2 ProjectSettings() const;
     // A new, untitled project on the basic settings page.
     void ResetProject();
@@ -97,6 +100,9 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // A project file or a folder dropped on the window opens it.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void FormCreate();
@@ -106,6 +112,13 @@ private:
     void CreateToolBar();
     void StartVersionCheck();
     QAction* NewAction(const char* name, const QString& text, const QString& icon, const QKeySequence& keys);
+    void FillRecentProjects();
+    // Opens `path` after the question about unsaved changes: a project file,
+    // or a folder as the source folder of a new project.
+    void OpenDropped(const QString& path);
+    // The window's size, state, splitter and column widths between sessions.
+    void RestoreLayout();
+    void SaveLayout() const;
     void ConnectProjectActions();
     void FormCloseQuery(QCloseEvent* event);
     // Resets the pages and reads `path` into them; after a failure the
@@ -117,6 +130,12 @@ private:
     // The chosen project file, empty when the dialog was cancelled.
     QString ChooseProjectFile(QFileDialog::AcceptMode mode);
     QMessageBox::StandardButton AskSaveChanges();
+    // Shows what would keep the book from working; true when there is
+    // nothing or the author compiles anyway.
+    bool BookCanWork(const CompileJob& job);
+    // Converts the author's icon picture into the job; false after showing
+    // why it cannot be read.
+    bool TakeIconPicture(CompileJob& job);
 
     QStringList m_arguments;
     QString m_appPath, m_tempDir, m_projectFileName;
@@ -135,6 +154,7 @@ private:
     QWidget *m_tbBasic = nullptr, *m_tbAbout = nullptr, *m_tbViewer = nullptr, *m_tbMenu = nullptr;
     QWidget* m_pnlNav = nullptr;
     QToolBar* m_toolBar = nullptr;
+    QMenu* m_mnuRecent = nullptr;
     QAction *m_actNew, *m_actOpen, *m_actSave, *m_actSaveAs, *m_actCompile, *m_actExit, *m_actCheckVersion,
         *m_actHelp, *m_actMail, *m_actHomePage, *m_actAbout, *m_actLanguage;
 
