@@ -8,6 +8,7 @@
 #include "container/BookReader.h"
 #include "container/ExtractBook.h"
 #include "container/ShortText.h"
+#include "picture/IconPicture.h"
 #include "project/NewProject.h"
 #include "project/OpenProject.h"
 #include "project/ProjectFile.h"
@@ -123,6 +124,7 @@ int CompileWithTree(CompileJob job, TreeModel& tree, const QCommandLineParser& p
     job.SourceTree = &tree;
     job.ViewerImagePath = ViewerPath(parser);
     job.BookKey = BookKey();
+    job.IconImage = IconImageFor(job.Settings.ViewerOption);
     return RunCompile(std::move(job), parser.isSet(QuietOption));
 }
 

@@ -3,6 +3,7 @@
 
 #include "compile/CompileBook.h"
 #include "compile/CompileChecks.h"
+#include "picture/IconPicture.h"
 #include "project/NewProject.h"
 #include "text/AppConstants.h"
 #include "text/DebugLog.h"
@@ -12,7 +13,6 @@
 #include "ui/AboutPage.h"
 #include "ui/CompileCommand.h"
 #include "ui/FrmSource.h"
-#include "ui/IconPicture.h"
 #include "ui/NavBar.h"
 #include "ui/PageLook.h"
 #include "ui/ScreenKit.h"
@@ -359,15 +359,12 @@ bool TFrmMain::BookCanWork(const CompileJob& job)
     return box.clickedButton() == compile;
 }
 
-// A picture that is not the viewer's kind of icon is converted here, where
-// the GUI library can read every format.
+// The icon picture is converted before the worker starts, so that one that
+// cannot be read stops the compile at once.
 bool TFrmMain::TakeIconPicture(CompileJob& job)
 {
-    const TViewerOption& viewer = job.Settings.ViewerOption;
-    if (viewer.NoIcon() || viewer.IconFile().isEmpty() || IsViewerIconFile(viewer.IconFile()))
-        return true;
     try {
-        job.IconImage = ViewerIconImage(viewer.IconFile());
+        job.IconImage = IconImageFor(job.Settings.ViewerOption);
     } catch (const std::exception& failure) {
         QMessageBox::critical(this, m_messages->GetMsg(QStringLiteral("Note")), QString::fromUtf8(failure.what()));
         m_compileFailed = true;

@@ -2,8 +2,8 @@
 // limit and record round trips.
 #include "UiTestKit.h"
 
+#include "picture/IconPicture.h"
 #include "ui/AboutPage.h"
-#include "ui/IconPicture.h"
 #include "ui/ViewerMenuPage.h"
 #include "ui/ViewerPage.h"
 

@@ -2,6 +2,8 @@
 // 256-colour icon image with its mask, which the compile overwrites.
 #pragma once
 
+#include "container/SettingsRecords.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -15,7 +17,12 @@ bool IsViewerIconFile(const QString& path);
 // row first, then the mask) made from the picture at `path` in any format
 // Qt reads: scaled to fit and centred; pixels less than half opaque become
 // transparent in the mask. Throws Error when the picture cannot be read.
-// GUI thread only (pictures such as SVG need the GUI library).
+// Needs a QCoreApplication (for the image format plugins).
 QByteArray ViewerIconImage(const QString& path);
+
+// The image a compile of these settings puts into the viewer: empty when
+// the book has no icon of its own or its file is copied as it is, else the
+// picture converted. Throws Error as ViewerIconImage does.
+QByteArray IconImageFor(const TViewerOption& option);
 
 }  // namespace pw

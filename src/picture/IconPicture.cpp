@@ -1,15 +1,15 @@
 // Converting a picture into the viewer's icon image.
-#include "ui/IconPicture.h"
+#include "picture/IconPicture.h"
 
 #include "Error.h"
 #include "compile/IconChange.h"
 #include "text/AppConstants.h"
 
 #include <QFile>
-#include <QIcon>
 #include <QImageReader>
 #include <QPainter>
 #include <QtEndian>
+#include <algorithm>
 
 namespace pw {
 
@@ -20,16 +20,45 @@ constexpr int Colours = 256;
 constexpr int MaskRowBytes = Side / 8;
 constexpr quint32 HeaderSize = 40;  // biSize of a bitmap information header
 
-// The picture drawn on a transparent 32 x 32 square, its aspect kept. An
-// icon file with several sizes gives the one nearest 32 x 32.
+// Whether `size` is nearer 32 x 32 than `best`: a larger picture scales down
+// better than a smaller one scales up.
+bool Nearer(QSize size, QSize best)
+{
+    const auto distance = [](QSize s) {
+        const int side = std::max(s.width(), s.height());
+        return side >= Side ? side - Side : 4 * (Side - side);
+    };
+    return distance(size) < distance(best);
+}
+
+// The picture, of an icon file with several sizes the one nearest 32 x 32;
+// a drawing (SVG) is drawn at that size.
+QImage ReadPicture(const QString& path)
+{
+    QImageReader reader(path);
+    const int count = std::max(reader.imageCount(), 1);
+    QImage best;
+    QString failure;
+    for (int image = 0; image < count; ++image) {
+        if (image > 0 && !reader.jumpToImage(image))
+            break;
+        if (count == 1 && reader.size().isValid())
+            reader.setScaledSize(reader.size().scaled(Side, Side, Qt::KeepAspectRatio));
+        const QImage read = reader.read();
+        if (read.isNull())
+            failure = reader.errorString();
+        else if (best.isNull() || Nearer(read.size(), best.size()))
+            best = read;
+    }
+    if (best.isNull())
+        throw Error(QStringLiteral("The picture %1 cannot be read: %2").arg(path, failure));
+    return best;
+}
+
+// The picture drawn on a transparent 32 x 32 square, its aspect kept.
 QImage SquarePicture(const QString& path)
 {
-    const QImage picture = QIcon(path).pixmap(Side, Side).toImage();
-    if (picture.isNull()) {
-        QImageReader reader(path);
-        reader.read();
-        throw Error(QStringLiteral("The picture %1 cannot be read: %2").arg(path, reader.errorString()));
-    }
+    const QImage picture = ReadPicture(path);
     QImage square(Side, Side, QImage::Format_ARGB32);
     square.fill(Qt::transparent);
     QPainter painter(&square);
@@ -101,6 +130,13 @@ QByteArray ViewerIconImage(const QString& path)
     image += mask;
     Q_ASSERT(image.size() == TIconChange::IconImageSize);
     return image;
+}
+
+QByteArray IconImageFor(const TViewerOption& option)
+{
+    if (option.NoIcon() || option.IconFile().isEmpty() || IsViewerIconFile(option.IconFile()))
+        return {};
+    return ViewerIconImage(option.IconFile());
 }
 
 }  // namespace pw
