@@ -1,8 +1,10 @@
 // Compression in the zlib format (libdeflate, which measured fastest; zlib
-// only to read part of a stream) and the DES-ECB payload cipher.
+// only to read part of a stream) and the DES-ECB payload cipher (bitsliced,
+// nettle's for the smallest payloads).
 #include "container/StreamCodec.h"
 
 #include "Error.h"
+#include "format/BitsliceDes.h"
 
 #include <QtEndian>
 #include <array>
@@ -88,6 +90,31 @@ qint32 TrailingInt32(QByteArrayView bytes)
     return qFromLittleEndian<qint32>(bytes.data() + bytes.size() - LengthWordSize);
 }
 
+// Below this many bytes one bitsliced batch costs more than nettle's
+// block-by-block DES (bench/codec_bench); from here on it is faster.
+constexpr size_t BitsliceFrom = 256;
+
+enum class Direction { Encipher, Decipher };
+
+// DES-ECB over `length` bytes, a multiple of 8; `in` may be `out`.
+void RunDes(Direction direction, const CipherKey& key, const uint8_t* in, uint8_t* out, size_t length)
+{
+    if (length >= BitsliceFrom) {
+        const BitsliceDes des(key.data());
+        if (direction == Direction::Encipher)
+            des.Encipher(in, out, length);
+        else
+            des.Decipher(in, out, length);
+        return;
+    }
+    des_ctx ctx;
+    des_set_key(&ctx, key.data());  // weak keys are still keys; the answer is ignored
+    if (direction == Direction::Encipher)
+        des_encrypt(&ctx, length, out, in);
+    else
+        des_decrypt(&ctx, length, out, in);
+}
+
 }  // namespace
 
 QByteArray CompressStream(QByteArrayView source, int level)
@@ -150,11 +177,8 @@ bool EncipherStream(QByteArray& stream, QByteArrayView keyText)
         return false;
     QByteArray image(blocksLength + LengthWordSize, '\0');
     std::copy(stream.cbegin(), stream.cend(), image.begin());
-    const CipherKey key = MakeCipherKey(keyText);
-    des_ctx ctx;
-    des_set_key(&ctx, key.data());  // weak keys are still keys; the answer is ignored
     auto* blocks = reinterpret_cast<uint8_t*>(image.data());
-    des_encrypt(&ctx, size_t(blocksLength), blocks, blocks);
+    RunDes(Direction::Encipher, MakeCipherKey(keyText), blocks, blocks, size_t(blocksLength));
     qToLittleEndian(qint32(plainLength), image.data() + blocksLength);
     stream = std::move(image);
     return true;
@@ -169,11 +193,8 @@ bool DecipherStream(QByteArrayView image, QByteArray& destination, QByteArrayVie
     if (blocksLength % DES_BLOCK_SIZE != 0 || plainLength < 0 || plainLength > blocksLength)
         return false;
     QByteArray plain(blocksLength, Qt::Uninitialized);
-    const CipherKey key = MakeCipherKey(keyText);
-    des_ctx ctx;
-    des_set_key(&ctx, key.data());
-    des_decrypt(&ctx, size_t(blocksLength), reinterpret_cast<uint8_t*>(plain.data()),
-                reinterpret_cast<const uint8_t*>(image.data()));
+    RunDes(Direction::Decipher, MakeCipherKey(keyText), reinterpret_cast<const uint8_t*>(image.data()),
+           reinterpret_cast<uint8_t*>(plain.data()), size_t(blocksLength));
     plain.truncate(plainLength);
     destination = std::move(plain);
     return true;

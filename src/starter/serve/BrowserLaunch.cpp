@@ -1,0 +1,57 @@
+// Browser commands are split on blanks and run without a shell, so an
+// address can never become part of a shell command.
+#include "starter/serve/BrowserLaunch.h"
+
+#include <spawn.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <vector>
+
+extern char** environ;
+
+namespace pw::serve {
+
+namespace {
+
+std::vector<std::string> Arguments(const std::string& command, const std::string& url)
+{
+    std::vector<std::string> arguments;
+    std::istringstream words(command);
+    bool placed = false;
+    for (std::string word; words >> word;) {
+        for (std::size_t at; (at = word.find("%s")) != std::string::npos; placed = true)
+            word.replace(at, 2, url);
+        arguments.push_back(word);
+    }
+    if (!placed && !arguments.empty())
+        arguments.push_back(url);
+    return arguments;
+}
+
+bool Start(const std::vector<std::string>& arguments)
+{
+    if (arguments.empty())
+        return false;
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    return posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) == 0;
+}
+
+}  // namespace
+
+bool OpenInBrowser(const std::string& url)
+{
+    if (const char* browsers = std::getenv("BROWSER")) {
+        std::istringstream list(browsers);
+        for (std::string command; std::getline(list, command, ':');)
+            if (Start(Arguments(command, url)))
+                return true;
+    }
+    return Start({"xdg-open", url});
+}
+
+}  // namespace pw::serve
