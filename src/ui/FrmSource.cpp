@@ -322,8 +322,9 @@ QToolBar* TfrmSource::NewToolBar(const QString& name, QWidget* parent)
 void TfrmSource::AddToolButton(QToolBar* bar, const QString& caption, const QString& icon,
                                void (TfrmSource::*handler)())
 {
-    // Each click is one step to undo.
+    // Each click is one step to undo, apart from what came before it.
     QAction* action = bar->addAction(OurIcon(icon), caption, this, [this, handler] {
+        m_history->Checkpoint();
         (this->*handler)();
         m_history->Checkpoint();
     });
@@ -525,6 +526,7 @@ void TfrmSource::btnCompileClick()
 
 void TfrmSource::tvlSourceClick(const QModelIndex& index)
 {
+    m_history->Checkpoint();
     if (index.column() == m_sourceItems->StartColumnIndex())
         MarkStartPage(*m_sourceTree, SourceTreeItemModel::NodeOf(index));
     m_history->Checkpoint();
@@ -545,6 +547,7 @@ std::vector<TreeNode*> TfrmSource::SelectedFiles() const
 
 void TfrmSource::SetMarkFromClick(TreeNode* node, int column)
 {
+    m_history->Checkpoint();
     if (column == m_sourceItems->StartColumnIndex()) {
         MarkStartPage(*m_sourceTree, node);
         m_history->Checkpoint();
