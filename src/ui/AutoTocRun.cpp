@@ -126,11 +126,18 @@ std::unique_ptr<TreeModel> RunAutoToc(QWidget* parent, const TreeModel& sourceTr
         dialog.setLabelText(ProgressText(state->done, pages));
         dialog.setValue(std::min(int(state->done), dialog.maximum()));
     });
-    QObject::connect(worker, &QThread::finished, &loop, &QEventLoop::quit);
+    bool finished = false;
+    QObject::connect(worker, &QThread::finished, &loop, [&] {
+        finished = true;
+        loop.quit();
+    });
     worker->start();
     ticker.start(200);
     loop.exec();
 
+    // The program quitting ends the loop too: the worker is left to stop.
+    if (!finished)
+        state->cancel = true;
     if (state->cancel)
         return nullptr;
     if (state->failure)
