@@ -10,6 +10,7 @@
 #include "container/BookReader.h"
 #include "container/ExtractBook.h"
 #include "container/ShortText.h"
+#include "picture/IconPicture.h"
 #include "project/NewProject.h"
 #include "project/OpenProject.h"
 #include "project/ProjectFile.h"
@@ -75,14 +76,9 @@ QStringList Parse(QCommandLineParser& parser, const QStringList& args, const QLi
     return parser.positionalArguments();
 }
 
-// The settings record keeps 255 bytes of a path: a longer one would be cut
-// and name another folder or book file.
 QString RecordablePath(const QString& path)
 {
-    if (path.toUtf8().size() > ShortTextMaxLength)
-        throw Error(QStringLiteral("%1 is too long: a book records paths of at most %2 bytes")
-                        .arg(path)
-                        .arg(ShortTextMaxLength));
+    CheckRecordablePath(path);
     return path;
 }
 
@@ -213,6 +209,7 @@ int CompileWithTree(CompileJob job, TreeModel& tree, const QCommandLineParser& p
     job.SourceTree = &tree;
     job.ViewerImagePath = ViewerPath(parser);
     job.BookKey = BookKey();
+    job.IconImage = IconImageFor(job.Settings.ViewerOption);
     return RunCompile(std::move(job), parser.isSet(QuietOption));
 }
 

@@ -149,7 +149,9 @@ void RunSteps(CompileJob& job, const ProgressProc& progress, QStringList& warnin
     WriteLog(QStringLiteral("Compile :Load Dll"));
     QByteArray viewer = ReadWholeFile(job.ViewerImagePath, QStringLiteral("viewer program"));
     const TViewerOption& viewerOption = job.Settings.ViewerOption;
-    if (!viewerOption.NoIcon() && !viewerOption.IconFile().isEmpty())
+    if (!viewerOption.NoIcon() && !job.IconImage.isEmpty())
+        TIconChange().PutIconImage(viewer, job.IconImage);
+    else if (!viewerOption.NoIcon() && !viewerOption.IconFile().isEmpty())
         TIconChange().ReplaceIcon(viewer, viewerOption.IconFile());
     BookFile book(source.OutputFile());
     book.Host().Append(viewer);

@@ -20,6 +20,9 @@ struct CompileJob {
     QStringList UnreadableFolders;  // folders of the tree that cannot be listed
     QString ProjectFile;          // the project compiled, which the book never replaces
     QString ViewerImagePath;      // the viewer program ("interface.dll")
+    // The viewer's icon image made from the author's picture; when empty the
+    // icon file's own image is copied.
+    QByteArray IconImage;
     QByteArray BookKey;           // key text the files are enciphered with
     int Threads = 0;              // compressing threads; 0 means one per core
 };

@@ -33,13 +33,20 @@ bool TIconChange::ReplaceIcon(QByteArray& viewerImage, const QString& iconPath)
     const QByteArray icon = file.readAll();
     if (m_headerOffset == 0)
         return false;
-    const qsizetype iconHeader = FindImageHeader(icon);
-    QByteArray image = icon.mid(iconHeader + 1, CopyLength);
-    image.append(CopyLength - image.size(), '\0');
+    return PutIconImage(viewerImage, icon.mid(FindImageHeader(icon)));
+}
+
+bool TIconChange::PutIconImage(QByteArray& viewerImage, const QByteArray& image)
+{
+    m_headerOffset = FindImageHeader(viewerImage);
+    if (m_headerOffset == 0)
+        return false;
+    QByteArray copied = image.mid(1, CopyLength);
+    copied.append(CopyLength - copied.size(), '\0');
     const qsizetype at = m_headerOffset + 1;
     if (viewerImage.size() < at + CopyLength)
         viewerImage.resize(at + CopyLength);
-    viewerImage.replace(at, CopyLength, image);
+    viewerImage.replace(at, CopyLength, copied);
     return true;
 }
 

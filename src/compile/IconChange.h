@@ -23,6 +23,9 @@ public:
     // Answers false, leaving the image unchanged, when the image has no
     // header word. Throws Error when the icon file cannot be read.
     bool ReplaceIcon(QByteArray& viewerImage, const QString& iconPath);
+    // Overwrites the viewer's icon image as ReplaceIcon does with the bytes
+    // after the first of `image`, an image of IconImageSize bytes.
+    bool PutIconImage(QByteArray& viewerImage, const QByteArray& image);
 
     qint32 HeaderOffset() const { return m_headerOffset; }
 

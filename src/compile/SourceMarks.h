@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QString>
+#include <optional>
+#include <vector>
 
 namespace pw {
 
@@ -19,6 +21,22 @@ bool MarkStartPage(TreeModel& tree, TreeNode* node);
 // its "Search" mark left as it is; an included one is taken out and loses its
 // "Search" and "Start" marks.
 bool ToggleInclude(TreeModel& tree, TreeNode* node);
+
+// The files a mark set on `nodes` reaches: each node that is a file and
+// every file below the others (folders, the root), each once, in flat order.
+std::vector<TreeNode*> FilesReached(const TreeModel& tree, const std::vector<TreeNode*>& nodes);
+
+// How many of the files carry the mark of `column` ("Search" or "Include");
+// for "Search" only included files count.
+enum class MarkCount { None, Some, All };
+MarkCount CountMarks(const std::vector<TreeNode*>& files, const QString& column);
+// The same for the files below `folder`; nothing (std::nullopt) without files.
+std::optional<MarkCount> CountMarksBelow(const TreeNode& folder, const QString& column);
+
+// Sets "Search" or "Include" of every one of `files` to `on` by the rules of
+// one click each: the start page stays included, a file taken out loses its
+// "Search" and "Start" marks, and only included files are searched.
+void SetMarks(TreeModel& tree, const std::vector<TreeNode*>& files, const QString& column, bool on);
 
 // Whether the node's "Start", "Search" and "Include" cells offer a check box:
 // never for a folder (or any node with children); an excluded file offers

@@ -6,7 +6,9 @@
 #include "tree/TreeModel.h"
 
 #include <QDir>
+#include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <dirent.h>
 #include <unistd.h>
 
@@ -20,6 +22,47 @@ bool IsSearchedByDefault(const QString& name)
 {
     const QString suffix = QFileInfo(name).suffix().toLower();
     return suffix == u"html" || suffix == u"htm" || suffix == u"txt";
+}
+
+// The run of digits or of other characters that starts at `at`.
+QStringView RunAt(QStringView name, qsizetype at)
+{
+    const bool digits = name[at].isDigit();
+    qsizetype end = at;
+    while (end < name.size() && name[end].isDigit() == digits)
+        ++end;
+    return name.sliced(at, end - at);
+}
+
+// Natural order: "2" before "10", letter case aside; names equal that way
+// keep a fixed order by their plain comparison. (QCollator's numeric mode
+// depends on how Qt was built and on the locale.)
+bool NaturallyBefore(const QString& a, const QString& b)
+{
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        const QStringView left = RunAt(a, i), right = RunAt(b, j);
+        i += left.size();
+        j += right.size();
+        int order = 0;
+        if (left[0].isDigit() && right[0].isDigit()) {
+            const auto trimmed = [](QStringView run) {
+                qsizetype zeros = 0;
+                while (zeros + 1 < run.size() && run[zeros] == u'0')
+                    ++zeros;
+                return run.sliced(zeros);
+            };
+            const QStringView l = trimmed(left), r = trimmed(right);
+            order = l.size() != r.size() ? (l.size() < r.size() ? -1 : 1) : l.compare(r);
+        } else {
+            order = left.compare(right, Qt::CaseInsensitive);
+        }
+        if (order != 0)
+            return order < 0;
+    }
+    if ((i < a.size()) != (j < b.size()))
+        return j < b.size();
+    return a < b;
 }
 
 QString WithSlash(const QString& folder)
@@ -58,19 +101,26 @@ public:
             return;
         m_entered.insert(canonical);
         const QDir dir(folder);
-        const QFileInfoList entries = dir.entryInfoList(
-            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-        for (const QFileInfo& entry : entries) {
+        QFileInfoList entries;
+        for (const QFileInfo& entry :
+             dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort)) {
             if (!IsUnfinishedWrite(entry.fileName()))
-                AddEntry(parent, WithSlash(folder), entry, hidden || IsHiddenName(entry.fileName()));
+                entries << entry;
         }
         // Listed with replacement characters, so that the compile can name them.
         for (const QString& name : NamesNotUtf8(folder))
-            AddEntry(parent, WithSlash(folder), QFileInfo(WithSlash(folder) + name), hidden || IsHiddenName(name));
+            entries << QFileInfo(WithSlash(folder) + name);
+        std::sort(entries.begin(), entries.end(),
+                  [](const QFileInfo& a, const QFileInfo& b) { return NaturallyBefore(a.fileName(), b.fileName()); });
+        int folders = 0;
+        for (const QFileInfo& entry : entries)
+            AddEntry(parent, WithSlash(folder), entry, hidden || IsHiddenName(entry.fileName()), folders);
     }
 
 private:
-    void AddEntry(TreeNode* parent, const QString& folder, const QFileInfo& entry, bool hidden)
+    // `folders` counts the folders placed at this level so far: each new one
+    // goes after them, so folders come first and keep the files' order.
+    void AddEntry(TreeNode* parent, const QString& folder, const QFileInfo& entry, bool hidden, int& folders)
     {
         const QString path = folder + entry.fileName();
         TreeNode* node = m_tree.AddChild(parent);
@@ -85,7 +135,7 @@ private:
             m_tree.SetCell(node, StartPage, TreeCell());
             m_tree.SetCell(node, Include, TreeCell());
             m_tree.SetCell(node, IsDir, true);
-            m_tree.Move(node, parent, 0);
+            m_tree.Move(node, parent, folders++);
             Scan(node, path, hidden);
         }
     }
@@ -125,6 +175,27 @@ void LoadSourceFolder(TreeModel& tree, const QString& folder, bool includeHidden
     tree.SetCell(root, Source, QStringLiteral("eBook"));
     ScanFolder(tree, root, folder, includeHidden);
     tree.SetCell(root, IsDir, true);
+}
+
+void RefreshSourceFolder(TreeModel& tree, const QString& folder)
+{
+    const QString marks[] = {StartPage, Search, Include};
+    QHash<QString, std::vector<TreeCell>> kept;
+    for (const TreeNode* node : tree.Nodes()) {
+        if (node->FlatPosition() == 0 || node->Cell(IsDir).IsTrue())
+            continue;
+        std::vector<TreeCell>& cells = kept[node->Cell(RealPath).Text()];
+        for (const QString& mark : marks)
+            cells.push_back(node->Cell(mark));
+    }
+    LoadSourceFolder(tree, folder);
+    for (TreeNode* node : tree.Nodes()) {
+        const auto found = kept.constFind(node->Cell(RealPath).Text());
+        if (found == kept.cend() || node->Cell(IsDir).IsTrue())
+            continue;
+        for (size_t mark = 0; mark < std::size(marks); ++mark)
+            tree.SetCell(node, marks[mark], found->at(mark));
+    }
 }
 
 void ScanFolder(TreeModel& tree, TreeNode* parent, const QString& folder, bool includeHidden)
@@ -181,23 +252,24 @@ bool LiesOutside(const QString& path, const QString& folder)
 
 const TreeNode* AutomaticStartPage(const TreeModel& tree)
 {
-    const TreeNode *first = nullptr, *firstPage = nullptr;
+    // Of each kind the candidate nearest the top, the first in order among equals.
+    const TreeNode *file = nullptr, *page = nullptr, *index = nullptr;
+    const auto takeNearer = [](const TreeNode*& best, const TreeNode* node) {
+        if (!best || node->Level() < best->Level())
+            best = node;
+    };
     for (const TreeNode* node : tree.Nodes()) {
         if (node->FlatPosition() == 0 || node->Cell(IsDir).IsTrue() || node->Cell(Include).IsFalse())
             continue;
-        const QString path = node->Cell(RealPath).Text();
-        const QString suffix = QFileInfo(path).suffix();
-        if (!first)
-            first = node;
-        if (suffix == u"htm" || suffix == u"html") {
-            if (!firstPage)
-                firstPage = node;
-            const QString name = QFileInfo(path).fileName();
-            if (name == u"index.htm" || name == u"index.html")
-                return node;
+        const QFileInfo path(node->Cell(RealPath).Text());
+        takeNearer(file, node);
+        if (path.suffix() == u"htm" || path.suffix() == u"html") {
+            takeNearer(page, node);
+            if (path.fileName() == u"index.htm" || path.fileName() == u"index.html")
+                takeNearer(index, node);
         }
     }
-    return firstPage ? firstPage : first;
+    return index ? index : page ? page : file;
 }
 
 void ChooseStartPage(TreeModel& tree)

@@ -33,9 +33,14 @@ QString DefaultOutputFile(const QString& sourceFolder);
 // listed with their include mark off unless `includeHidden`.
 void LoadSourceFolder(TreeModel& tree, const QString& folder, bool includeHidden = false);
 
-// Adds the entries of `folder` below `parent`: files in the order listed
-// (by name), each folder moved to the front of its siblings when met. An
-// unfinished write (".NAME.XXXXXX", see IsUnfinishedWrite) is left out.
+// LoadSourceFolder again, keeping the marks of the files still there (known
+// by their full path); files new to the tree get the marks of a scan.
+void RefreshSourceFolder(TreeModel& tree, const QString& folder);
+
+// Adds the entries of `folder` below `parent` in natural order of their names
+// ("2" before "10", letter case aside), folders first. The flat list keeps
+// the order met, each folder followed by its contents. An unfinished write
+// (".NAME.XXXXXX", see IsUnfinishedWrite) is left out.
 void ScanFolder(TreeModel& tree, TreeNode* parent, const QString& folder, bool includeHidden = false);
 
 // Names that are no part of a site: hidden ones (".git", ".svn", ".hg" and
@@ -60,10 +65,11 @@ QString ResolvedPath(const QString& path);
 // Whether `path` lies outside `folder`, links of both followed.
 bool LiesOutside(const QString& path, const QString& folder);
 
-// Marks a start page among the included files, the root skipped: the first
-// "index.htm" or "index.html", else the first ".htm" or ".html" page, else
-// the first file (names and extensions compared with letter case). Marks
-// nothing when no file qualifies; leaves other marks alone.
+// Marks a start page among the included files, the root skipped: an
+// "index.htm" or "index.html", else a ".htm" or ".html" page, else any file
+// (names and extensions compared with letter case); of the kind found, the
+// one nearest the top, the first in flat order among equals. Marks nothing
+// when no file qualifies; leaves other marks alone.
 void ChooseStartPage(TreeModel& tree);
 // The node ChooseStartPage would mark, or null.
 const TreeNode* AutomaticStartPage(const TreeModel& tree);

@@ -1,6 +1,8 @@
 // Short text fields.
 #include "container/ShortText.h"
 
+#include "Error.h"
+
 #include <algorithm>
 
 namespace pw {
@@ -28,6 +30,14 @@ void WriteShortText(char* field, const QString& text)
 QString ReadShortText(const char* field)
 {
     return QString::fromUtf8(field + 1, quint8(field[0]));
+}
+
+void CheckRecordablePath(const QString& path)
+{
+    if (path.toUtf8().size() > ShortTextMaxLength)
+        throw Error(QStringLiteral("%1 is too long: a book records paths of at most %2 bytes")
+                        .arg(path)
+                        .arg(ShortTextMaxLength));
 }
 
 }  // namespace pw

@@ -17,6 +17,10 @@ QByteArray Utf8Prefix(const QString& text, qsizetype maxBytes);
 // of UTF-8, zeros after them.
 void WriteShortText(char* field, const QString& text);
 
+// Throws Error when `path` is longer than a short text holds: the record
+// would keep a cut path that names another folder or file.
+void CheckRecordablePath(const QString& path);
+
 // Reads the short text at `field` (256 bytes readable). Bytes that are not
 // UTF-8 become replacement characters.
 QString ReadShortText(const char* field);

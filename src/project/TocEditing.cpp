@@ -5,15 +5,13 @@
 #include "compile/SourceTree.h"
 #include "project/TocTree.h"
 #include "text/DebugLog.h"
-#include "text/HtmlParser.h"
 #include "text/HtmlTitle.h"
 #include "text/SysUtils.h"
 #include "tree/TreeModel.h"
 
 #include <QFile>
-#include <algorithm>
 #include <QFileInfo>
-#include <QRegularExpression>
+#include <algorithm>
 
 namespace pw {
 
@@ -55,6 +53,13 @@ QString AutoTitle(const QString& path, const QString& sourceName)
             throw;
         throw Error(QStringLiteral("%1: %2").arg(path, error.message()));
     }
+}
+
+// Present but not a regular file; a missing page is an error of its own.
+bool IsOtherThanFile(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !info.isFile();
 }
 
 void CleanUp(TreeModel& toc)
@@ -155,10 +160,8 @@ TreeNode* TocDropFile(TreeModel& toc, TreeNode* target, const QString& realPath,
     TreeNode* entry = AddEntry(toc, target ? target : TopEntry(toc), QString(), RelativePath(realPath, sourceFolder));
     const QString suffix = QFileInfo(realPath).suffix();
     if (suffix == u"html" || suffix == u"htm") {
-        THTMLParser parser;
-        static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-        parser.Lines = QString::fromUtf8(ReadPage(realPath)).split(lineBreak);
-        toc.SetCell(entry, TocColumn::Toc, parser.GetTitle());
+        // Decoded as "Auto TOC" decodes it, so both show the same title.
+        toc.SetCell(entry, TocColumn::Toc, ReadHtmlTitle(ReadPage(realPath)));
     } else {
         toc.SetCell(entry, TocColumn::Toc, sourceName);
     }
@@ -185,12 +188,21 @@ void BuildTocLevel(const TreeNode* folder, TreeModel& toc, TreeNode* entry,
         const QString path = child->Cell(SourceColumn::RealPath).Text();
         const QString name = child->Cell(SourceColumn::Source).Text();
         if (IsAutoTocPage(*child)) {
+            // A pipe or a device could hold the run for good.
+            if (IsOtherThanFile(path)) {
+                if (pageRead)
+                    pageRead(path);
+                continue;
+            }
             TreeNode* page = AddEntry(toc, entry, QString(), RelativePath(path, sourceFolder));
             toc.SetCell(page, TocColumn::Toc, AutoTitle(path, name));
             if (pageRead)
                 pageRead(path);
         } else if (child->HasChildren()) {
-            BuildTocLevel(child, toc, AddEntry(toc, entry, name, QString()), sourceFolder, pageRead);
+            TreeNode* group = AddEntry(toc, entry, name, QString());
+            BuildTocLevel(child, toc, group, sourceFolder, pageRead);
+            if (!group->HasChildren())
+                toc.Delete(group);  // a folder without pages, however deep
         }
     }
 }

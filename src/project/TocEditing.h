@@ -39,17 +39,20 @@ bool TocCellEditable(const TreeModel& toc, const TreeNode* node, int column);
 
 // Adds the file at `realPath` (shown as `sourceName` in the file tree) as the
 // last child of `target` (the top entry when null): its path relative to
-// `sourceFolder`; its title from the page's "<title>" read the quick way when
-// the extension is exactly ".html" or ".htm", else `sourceName`. Throws Error
-// when the page cannot be read; the new entry then stays, with its path.
+// `sourceFolder`; its title read as "Auto TOC" reads it (ReadHtmlTitle, empty
+// when the page has none) when the extension is exactly ".html" or ".htm",
+// else `sourceName`. Throws Error when the page cannot be read or decoded;
+// the new entry then stays, with its path.
 TreeNode* TocDropFile(TreeModel& toc, TreeNode* target, const QString& realPath, const QString& sourceName,
                       const QString& sourceFolder);
 
 // "Auto TOC": replaces the contents by a top entry and, below it, the file
 // tree's folders as groups and its included ".html"/".htm" pages under their
-// titles, then deletes the entries left without children and path (logging
-// each one looked at). `pageRead` is told each page read. Throws Error naming
-// the page that cannot be read or decoded; the contents keep what was made.
+// titles. A folder without such a page below it leaves no group; a page that
+// is not a regular file (a pipe, a device) is skipped. The entries left
+// without children and path are deleted (logging each one looked at).
+// `pageRead` is told each page read or skipped. Throws Error naming the page
+// that cannot be read or decoded; the contents keep what was made.
 void AutoToc(const TreeModel& sourceTree, TreeModel& toc, const QString& sourceFolder,
              const std::function<void(const QString& path)>& pageRead = {});
 

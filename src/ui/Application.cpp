@@ -1,6 +1,7 @@
 // The general error handler.
 #include "ui/Application.h"
 
+#include "container/ShortText.h"
 #include "text/AppConstants.h"
 
 #include <QMessageBox>
@@ -23,6 +24,18 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
 void TApplication::ShowError(const QString& message)
 {
     QMessageBox::critical(activeWindow(), AppInfo().ProductName, message);
+}
+
+bool TApplication::PathsFit(const QStringList& paths)
+{
+    try {
+        for (const QString& path : paths)
+            CheckRecordablePath(path);
+    } catch (const std::exception& failure) {
+        ShowError(QString::fromUtf8(failure.what()));
+        return false;
+    }
+    return true;
 }
 
 }  // namespace pw

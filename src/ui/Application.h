@@ -16,6 +16,9 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
     // Shows the failure's text over the active window.
     static void ShowError(const QString& message);
+    // Whether every path fits the records whole; shows the refusal of the
+    // first one that does not.
+    static bool PathsFit(const QStringList& paths);
 };
 
 }  // namespace pw

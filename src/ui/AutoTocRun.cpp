@@ -1,27 +1,156 @@
 // "Auto TOC" on a worker thread with a progress dialog.
 #include "ui/AutoTocRun.h"
 
+#include "compile/SourceTree.h"
 #include "project/ReadingOrder.h"
 #include "project/TocEditing.h"
 #include "project/TocTree.h"
 #include "tree/TreeModel.h"
-#include "ui/PageRun.h"
+#include "tree/TreeStream.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QProgressDialog>
+#include <QThread>
+#include <QTimer>
+#include <QWindow>
+#include <atomic>
+#include <exception>
 
 namespace pw {
 
-std::unique_ptr<TreeModel> RunAutoToc(QWidget* parent, const TreeModel& sourceTree, const QString& sourceFolder,
-                                      TocWay way)
-{
+namespace {
+
+// Thrown through the routine by the page callback once the author cancelled.
+struct Cancelled {};
+
+// Shared by the run and its worker, which may outlive the run after a cancel.
+struct RunState {
+    std::unique_ptr<TreeModel> source = NewSourceTree();
     std::unique_ptr<TreeModel> toc = NewTocTree();
-    const bool done = RunOverPages(parent, QStringLiteral("dlgAutoToc"), QStringLiteral("Auto TOC"),
-                                   AutoTocPageCount(sourceTree), [&](const PageTick& tick) {
-                                       const auto pageRead = [&](const QString&) { tick(); };
-                                       if (way == TocWay::ByLinks)
-                                           LinksToc(sourceTree, *toc, sourceFolder, pageRead);
-                                       else
-                                           AutoToc(sourceTree, *toc, sourceFolder, pageRead);
-                                   });
-    return done ? std::move(toc) : nullptr;
+    std::atomic<int> done{0};
+    std::atomic<bool> cancel{false};
+    std::exception_ptr failure;
+};
+
+QString ProgressText(int done, int pages)
+{
+    return QStringLiteral("%1 of %2 pages").arg(done).arg(pages);
+}
+
+// Swallows the author's input to every window but the dialog while it lives,
+// before the dialog is shown as well as after.
+class InputHold final : public QObject {
+public:
+    explicit InputHold(QWidget* dialog) : m_dialog(dialog) { qApp->installEventFilter(this); }
+    ~InputHold() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        return IsInput(event->type()) && !IsDialog(receiver);
+    }
+
+private:
+    static bool IsInput(QEvent::Type type)
+    {
+        switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::Wheel:
+        case QEvent::DragEnter:
+        case QEvent::Drop:
+        case QEvent::ContextMenu:
+        case QEvent::Close:
+            return true;
+        default:
+            return false;
+        }
+    }
+    bool IsDialog(QObject* receiver) const
+    {
+        if (auto* widget = qobject_cast<QWidget*>(receiver))
+            return widget->window() == m_dialog;
+        return receiver == m_dialog->windowHandle();
+    }
+
+    QWidget* m_dialog;
+};
+
+}  // namespace
+
+AutoTocRoutine TocRoutine(TocWay way)
+{
+    if (way == TocWay::ByLinks)
+        return LinksToc;
+    return [](const TreeModel& source, TreeModel& toc, const QString& folder,
+              const std::function<void(const QString&)>& pageRead) { AutoToc(source, toc, folder, pageRead); };
+}
+
+std::unique_ptr<TreeModel> RunAutoToc(QWidget* parent, const TreeModel& sourceTree, const QString& sourceFolder,
+                                      AutoTocRoutine routine)
+{
+    if (!routine)
+        routine = TocRoutine(TocWay::ByFolders);
+    const int pages = AutoTocPageCount(sourceTree);
+    auto state = std::make_shared<RunState>();
+    ReadTreeStream(WriteTreeStream(sourceTree), *state->source);
+    QThread* worker = QThread::create([state, routine, sourceFolder] {
+        try {
+            routine(*state->source, *state->toc, sourceFolder, [&state = *state](const QString&) {
+                if (state.cancel)
+                    throw Cancelled();
+                ++state.done;
+            });
+        } catch (const Cancelled&) {
+        } catch (...) {
+            state->failure = std::current_exception();
+        }
+    });
+    QObject::connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+
+    QProgressDialog dialog(ProgressText(0, pages), QStringLiteral("Cancel"), 0, std::max(pages, 1), parent);
+    dialog.setObjectName(QStringLiteral("dlgAutoToc"));
+    dialog.setWindowTitle(QStringLiteral("Auto TOC"));
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setMinimumDuration(400);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    dialog.setValue(0);  // starts the clock of the minimum duration
+    const InputHold hold(&dialog);
+    QEventLoop loop;
+    QObject::connect(&dialog, &QProgressDialog::canceled, &loop, [&] {
+        state->cancel = true;
+        loop.quit();
+    });
+    // The worker only counts; the dialog looks at the count five times a second.
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, &dialog, [&] {
+        dialog.setLabelText(ProgressText(state->done, pages));
+        dialog.setValue(std::min(int(state->done), dialog.maximum()));
+    });
+    bool finished = false;
+    QObject::connect(worker, &QThread::finished, &loop, [&] {
+        finished = true;
+        loop.quit();
+    });
+    worker->start();
+    ticker.start(200);
+    loop.exec();
+
+    // The program quitting ends the loop too: the worker is left to stop.
+    if (!finished)
+        state->cancel = true;
+    if (state->cancel)
+        return nullptr;
+    if (state->failure)
+        std::rethrow_exception(state->failure);
+    return std::move(state->toc);
 }
 
 }  // namespace pw

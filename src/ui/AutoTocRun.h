@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -11,17 +12,24 @@ namespace pw {
 
 class TreeModel;
 
+// What runs on the worker: AutoToc, or a stand-in with its contract.
+using AutoTocRoutine = std::function<void(const TreeModel& sourceTree, TreeModel& toc, const QString& sourceFolder,
+                                          const std::function<void(const QString& path)>& pageRead)>;
+
 // The two ways of "Auto TOC": the folders of the file tree (AutoToc), or the
 // links from the start page (LinksToc).
 enum class TocWay { ByFolders, ByLinks };
+AutoTocRoutine TocRoutine(TocWay way);
 
-// Builds the table of contents of `sourceTree` the way asked into a new tree
-// and answers it; answers null when the author cancelled. The progress dialog
-// appears over `parent` when the run takes longer than a moment. Throws the
-// Error of a page that cannot be read or decoded. GUI thread only; the worker
-// reads `sourceTree`, which must not change until the call returns (the
-// dialog blocks the window's input meanwhile).
+// Builds the table of contents of `sourceTree` (see AutoToc) into a new tree
+// and answers it; answers null when the author cancelled. The worker reads a
+// copy of `sourceTree` taken at the call, so the tree may change meanwhile;
+// still, the window takes no input from the first moment of the run, and the
+// progress dialog appears over `parent` when the run takes longer than a
+// moment. "Cancel" ends the run at once: a worker still inside a page
+// finishes on its own and its result is dropped. Throws the Error of a page
+// that cannot be read or decoded. GUI thread only.
 std::unique_ptr<TreeModel> RunAutoToc(QWidget* parent, const TreeModel& sourceTree, const QString& sourceFolder,
-                                      TocWay way = TocWay::ByFolders);
+                                      AutoTocRoutine routine = {});
 
 }  // namespace pw

@@ -39,10 +39,15 @@ CompileOutcome TCompileCommand::Run(CompileJob job)
 {
     WaitForWorker();
     const QString book = job.Settings.SourceInfo.OutputFile();
-    const int maximum = int(job.IncludeList.size()) + StageSteps;
+    const int files = int(job.IncludeList.size());
+    const int maximum = files + StageSteps;
     auto result = std::make_shared<CompileResult>();
-    m_worker = std::make_unique<TTProgress>([compile = m_compileRoutine, job = std::move(job), result](TTProgress& thread) mutable {
-        *result = compile(std::move(job), [&thread](const QString& stage, int steps) {
+    m_worker = std::make_unique<TTProgress>([compile = m_compileRoutine, job = std::move(job), result, files](TTProgress& thread) mutable {
+        int packed = 0;
+        *result = compile(std::move(job), [&thread, &packed, files](const QString& stage, int steps) {
+            // Each file packed is a report of one step, named by the file.
+            if (steps == 1)
+                return thread.ReportProgress(QStringLiteral("%1 of %2 files: %3").arg(++packed).arg(files).arg(stage), steps);
             return thread.ReportProgress(stage, steps);
         });
     });

@@ -2,6 +2,8 @@
 #include "ui/FormMain.h"
 
 #include "compile/CompileBook.h"
+#include "compile/CompileChecks.h"
+#include "picture/IconPicture.h"
 #include "project/NewProject.h"
 #include "text/AppConstants.h"
 #include "text/DebugLog.h"
@@ -30,6 +32,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QProcess>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QToolBar>
@@ -132,6 +135,8 @@ void TFrmMain::FormCreate()
     m_projectFileName.clear();
     m_bookSet = std::make_unique<TeBookSet2>();
     resize(980, 700);
+    setAcceptDrops(true);
+    RestoreLayout();
     ResetProject();
 }
 
@@ -178,6 +183,9 @@ void TFrmMain::CreateMenus()
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
     file->setObjectName(QStringLiteral("File1"));
     file->addActions({m_actNew, m_actOpen, m_actSave, m_actSaveAs});
+    m_mnuRecent = file->addMenu(QStringLiteral("&Recent Projects"));
+    m_mnuRecent->setObjectName(QStringLiteral("mnuRecent"));
+    connect(m_mnuRecent, &QMenu::aboutToShow, this, &TFrmMain::FillRecentProjects);
     file->addSeparator();
     file->addAction(m_actCompile);
     file->addSeparator();
@@ -248,8 +256,10 @@ void TFrmMain::FormShow()
         return;
     const QString first = m_arguments[1];
     const QString lower = first.toLower();
-    if (lower != u"/debug" && lower != u"/saveform" && QFileInfo(first).isFile())
+    if (lower != u"/debug" && lower != u"/saveform" && QFileInfo(first).isFile()) {
         OpenProject(first);
+        UpdateCaption();
+    }
 }
 
 void TFrmMain::NavigateToSection(QLabel* sender)
@@ -298,6 +308,8 @@ void TFrmMain::RunTask(QLabel* sender)
 
 TeBookSet2 TFrmMain::ProjectSettings() const
 {
+    // A title still being typed belongs to the project as the author sees it.
+    m_frmSource->CommitEdits();
     TeBookSet2 settings;
     settings.SourceInfo = m_frmSource->GetSourceInfo();
     settings.SourceTree = m_frmSource->GetSourceTreeStream();
@@ -311,8 +323,11 @@ TeBookSet2 TFrmMain::ProjectSettings() const
 
 void TFrmMain::btnCompileClick()
 {
-    if (m_frmSource->GetSourceInfo().SourceFolder().isEmpty())
+    if (m_frmSource->GetSourceInfo().SourceFolder().isEmpty()) {
+        QMessageBox::information(this, AppInfo().ProductName,
+                                 QStringLiteral("Choose a source folder first: the book is made of its pages."));
         return;
+    }
     m_compile->WaitForWorker();
     m_compileFailed = false;
     CompileJob job;
@@ -325,8 +340,42 @@ void TFrmMain::btnCompileClick()
     job.ProjectFile = m_projectReadOnly ? QString() : m_projectFileName;  // a book may be compiled anew
     // Here, where the page's tree lives; the worker gets copies only.
     TakeFromTree(job);
+    if (!BookCanWork(job) || !TakeIconPicture(job))
+        return;
     m_check->RunBeforeCompile();
     m_compileFailed = m_compile->Run(std::move(job)) == CompileOutcome::Failed;
+}
+
+bool TFrmMain::BookCanWork(const CompileJob& job)
+{
+    const TSourceInfo& source = job.Settings.SourceInfo;
+    const QStringList warnings =
+        CompileWarnings(job.IncludeList, source.SourceFolder(), source.StartFile(),
+                        source.EnableToc() ? &m_frmSource->TocTree() : nullptr);
+    if (warnings.isEmpty())
+        return true;
+    QMessageBox box(QMessageBox::Warning, AppInfo().ProductName,
+                    QStringLiteral("This book will not work as it should:"), QMessageBox::Cancel, this);
+    box.setObjectName(QStringLiteral("dlgCompileWarnings"));
+    box.setInformativeText(QStringLiteral("\u2022 ") + warnings.join(QStringLiteral("\n\u2022 ")));
+    QPushButton* compile = box.addButton(QStringLiteral("Compile Anyway"), QMessageBox::AcceptRole);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    return box.clickedButton() == compile;
+}
+
+// The icon picture is converted before the worker starts, so that one that
+// cannot be read stops the compile at once.
+bool TFrmMain::TakeIconPicture(CompileJob& job)
+{
+    try {
+        job.IconImage = IconImageFor(job.Settings.ViewerOption);
+    } catch (const std::exception& failure) {
+        QMessageBox::critical(this, m_messages->GetMsg(QStringLiteral("Note")), QString::fromUtf8(failure.what()));
+        m_compileFailed = true;
+        return false;
+    }
+    return true;
 }
 
 void TFrmMain::N6Click()

@@ -12,12 +12,14 @@
 class QAction;
 class QCloseEvent;
 class QLabel;
+class QMenu;
 class QStackedWidget;
 class QToolBar;
 
 namespace pw {
 
 class TCheckCommand;
+struct CompileJob;
 class TCompileCommand;
 class TDefaultLang;
 class TfrmAbout;
@@ -51,7 +53,8 @@ public:
     bool CompileFailed() const { return m_compileFailed; }
     TCheckCommand& CheckCommand() const { return *m_check; }
 
-    // The settings image as the pages give it out now, with the Global record.
+    // The settings image as the pages give it out now, with the Global record;
+    // an open cell editor's text is put into its tree first.
     TeBookSet2 ProjectSettings() const;
     // A new, untitled project on the basic settings page.
     void ResetProject();
@@ -102,6 +105,9 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // A project file or a folder dropped on the window opens it.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void FormCreate();
@@ -111,6 +117,13 @@ private:
     void CreateToolBar();
     void StartVersionCheck();
     QAction* NewAction(const char* name, const QString& text, const QString& icon, const QKeySequence& keys);
+    void FillRecentProjects();
+    // Opens `path` after the question about unsaved changes: a project file,
+    // or a folder as the source folder of a new project.
+    void OpenDropped(const QString& path);
+    // The window's size, state, splitter and column widths between sessions.
+    void RestoreLayout();
+    void SaveLayout() const;
     void ConnectProjectActions();
     void FormCloseQuery(QCloseEvent* event);
     // Resets the pages and reads `path` into them; after a failure the
@@ -128,6 +141,12 @@ private:
     // whether to open it; true when nothing lies outside.
     bool AcceptReachOutside(const TeBookSet2& settings);
     QMessageBox::StandardButton AskSaveChanges();
+    // Shows what would keep the book from working; true when there is
+    // nothing or the author compiles anyway.
+    bool BookCanWork(const CompileJob& job);
+    // Converts the author's icon picture into the job; false after showing
+    // why it cannot be read.
+    bool TakeIconPicture(CompileJob& job);
 
     QStringList m_arguments;
     QString m_appPath, m_tempDir, m_projectFileName;
@@ -147,6 +166,7 @@ private:
     QWidget *m_tbBasic = nullptr, *m_tbAbout = nullptr, *m_tbViewer = nullptr, *m_tbMenu = nullptr;
     QWidget* m_pnlNav = nullptr;
     QToolBar* m_toolBar = nullptr;
+    QMenu* m_mnuRecent = nullptr;
     QAction *m_actNew, *m_actOpen, *m_actSave, *m_actSaveAs, *m_actCompile, *m_actExit, *m_actCheckVersion,
         *m_actHelp, *m_actMail, *m_actHomePage, *m_actAbout, *m_actLanguage;
 

@@ -14,22 +14,29 @@
 #include "ui/ScreenKit.h"
 #include "ui/SourceTreeItemModel.h"
 #include "ui/TocItemModel.h"
+#include "ui/TreeHistory.h"
 #include "ui/TreeListView.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDrag>
 #include <QDropEvent>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -106,7 +113,12 @@ TfrmSource::TfrmSource(QWidget* parent)
     setObjectName(QStringLiteral("frmSource"));
     m_sourceItems = new SourceTreeItemModel(*m_sourceTree, this);
     m_tocItems = new TocItemModel(*m_tocTree, this);
-    connect(m_sourceItems, &SourceTreeItemModel::IncludeToggled, this, &TfrmSource::IncludePropertiesEditValueChanged);
+    connect(m_sourceItems, &SourceTreeItemModel::MarkClicked, this, &TfrmSource::SetMarkFromClick);
+    m_history = new TreeHistory([this](TreeItemModel& items) {
+        (&items == m_tocItems ? m_tvlToc : m_tvlSource)->expandAll();
+    }, this);
+    m_history->Watch(*m_sourceItems);
+    m_history->Watch(*m_tocItems);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -122,6 +134,18 @@ TfrmSource::TfrmSource(QWidget* parent)
     AddTocRoot();
     chkEnableTocClick();
     EnableFileSettings(false);
+    AddShortcut(QKeySequence::Undo, &TfrmSource::Undo);
+    AddShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &TfrmSource::Redo);
+    m_history->Forget();
+}
+
+void TfrmSource::AddShortcut(const QKeySequence& keys, void (TfrmSource::*handler)())
+{
+    auto* action = new QAction(this);
+    action->setShortcut(keys);
+    action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(action);
+    connect(action, &QAction::triggered, this, handler);
 }
 
 // The item models go before the trees they show, while the views still live.
@@ -184,6 +208,9 @@ QWidget* TfrmSource::NewTreePanel()
     m_tvlSource->setUniformRowHeights(true);
     m_tvlSource->setAlternatingRowColors(true);
     m_tvlSource->setSortingEnabled(false);
+    m_tvlSource->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // A mark below shows in its folders' boxes too.
+    connect(m_sourceItems, &QAbstractItemModel::dataChanged, m_tvlSource->viewport(), qOverload<>(&QWidget::update));
     connect(m_tvlSource, &TreeListView::StartDrag, this, &TfrmSource::tvlSourceStartDrag);
     HideInnerColumns();
     // A reset gives the header fresh sections: hide and size them again.
@@ -195,6 +222,7 @@ QWidget* TfrmSource::NewTreePanel()
     m_tvlSource->header()->setStretchLastSection(false);
     m_tvlSource->setMinimumSize(280, 160);
     m_tvlSource->installEventFilter(this);
+    m_tvlSource->viewport()->installEventFilter(this);
     connect(m_tvlSource, &QTreeView::clicked, this, &TfrmSource::tvlSourceClick);
     leftLayout->addWidget(m_tvlSource, 1);
 
@@ -222,6 +250,11 @@ QWidget* TfrmSource::NewTreePanel()
     connect(m_btnAuto, &QPushButton::clicked, this, &TfrmSource::btnAutoClick);
 
     m_pnlToc = NewTocPanel(m_spl);
+    connect(m_spl, &QSplitter::splitterMoved, this, [this] {
+        const QList<int> sizes = m_spl->sizes();
+        if (sizes.size() == 2 && sizes[0] + sizes[1] > 0)
+            m_tocShare = double(sizes[1]) / (sizes[0] + sizes[1]);
+    });
     return panel;
 }
 
@@ -245,7 +278,10 @@ QWidget* TfrmSource::NewTocPanel(QWidget* parent)
     m_tvlToc->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                               | QAbstractItemView::SelectedClicked);
     m_tvlToc->header()->setSectionsMovable(false);
-    m_tvlToc->header()->resizeSection(0, 200);
+    // The titles take the room the paths leave.
+    m_tvlToc->header()->setStretchLastSection(false);
+    m_tvlToc->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_tvlToc->header()->resizeSection(1, 140);
     m_tvlToc->SetEditing([this](const QModelIndex& index) { return tvlTocEditing(index); });
     m_tvlToc->SetNodeImages({OurIcon(QStringLiteral("toc-collapsed")), OurIcon(QStringLiteral("toc-leaf")),
                              OurIcon(QStringLiteral("toc-expanded"))},
@@ -253,6 +289,12 @@ QWidget* TfrmSource::NewTocPanel(QWidget* parent)
     connect(m_tvlToc, &TreeListView::StartDrag, this, &TfrmSource::tvlTocStartDrag);
     connect(m_tvlToc, &TreeListView::DragOver, this, &TfrmSource::tvlTocDragOver);
     connect(m_tvlToc, &TreeListView::DragDrop, this, &TfrmSource::tvlTocDragDrop);
+    // The Delete key deletes the entry; an open editor keeps the key for its text.
+    auto* deleteKey = new QAction(m_tvlToc);
+    deleteKey->setShortcut(QKeySequence::Delete);
+    deleteKey->setShortcutContext(Qt::WidgetShortcut);
+    m_tvlToc->addAction(deleteKey);
+    connect(deleteKey, &QAction::triggered, this, &TfrmSource::btnDeleteClick);
     layout->addWidget(m_tvlToc, 1);
 
     QToolBar* edit = NewToolBar(QStringLiteral("ToolBar2"), panel);
@@ -285,7 +327,12 @@ QToolBar* TfrmSource::NewToolBar(const QString& name, QWidget* parent)
 void TfrmSource::AddToolButton(QToolBar* bar, const QString& caption, const QString& icon,
                                void (TfrmSource::*handler)())
 {
-    QAction* action = bar->addAction(OurIcon(icon), caption, this, handler);
+    // Each click is one step to undo, apart from what came before it.
+    QAction* action = bar->addAction(OurIcon(icon), caption, this, [this, handler] {
+        m_history->Checkpoint();
+        (this->*handler)();
+        m_history->Checkpoint();
+    });
     bar->widgetForAction(action)->setObjectName(QStringLiteral("btn") + caption);
 }
 
@@ -293,7 +340,62 @@ bool TfrmSource::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_tvlSource && event->type() == QEvent::Resize)
         tvlSourceResize();
+    if (watched == m_tvlSource && event->type() == QEvent::KeyPress && tvlSourceKeyPress(static_cast<QKeyEvent*>(event)))
+        return true;
+    if (watched == m_tvlSource->viewport() && event->type() == QEvent::MouseButtonPress)
+        return tvlSourceBulkClick(static_cast<QMouseEvent*>(event));
+    if (watched == m_tvlSource->viewport() && event->type() == QEvent::MouseButtonRelease)
+        return std::exchange(m_bulkClicked, false);
     return QWidget::eventFilter(watched, event);
+}
+
+// A box of a row within a selection of several marks all of them; the view
+// would first make the clicked row the whole selection.
+bool TfrmSource::tvlSourceBulkClick(QMouseEvent* event)
+{
+    const QModelIndex index = m_tvlSource->indexAt(event->position().toPoint());
+    const int column = index.column();
+    if (event->button() != Qt::LeftButton || event->modifiers() != Qt::NoModifier
+        || (column != m_sourceItems->SearchColumnIndex() && column != m_sourceItems->IncludeColumnIndex())
+        || m_tvlSource->selectionModel()->selectedRows().size() < 2
+        || !m_tvlSource->selectionModel()->isRowSelected(index.row(), index.parent())
+        || !(index.flags() & Qt::ItemIsUserCheckable))
+        return false;
+    QStyleOptionViewItem option;
+    option.initFrom(m_tvlSource->viewport());
+    option.rect = m_tvlSource->visualRect(index);
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    if (!m_tvlSource->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, m_tvlSource)
+             .contains(event->position().toPoint()))
+        return false;
+    SetMarkFromClick(SourceTreeItemModel::NodeOf(index), column);
+    m_bulkClicked = true;
+    return true;
+}
+
+// The marks from the keyboard: Left and Right move between the columns
+// shown, Space sets the mark of the current column.
+bool TfrmSource::tvlSourceKeyPress(QKeyEvent* event)
+{
+    const QModelIndex current = m_tvlSource->currentIndex();
+    TreeNode* node = SourceTreeItemModel::NodeOf(current);
+    if (!node || event->modifiers() != Qt::NoModifier)
+        return false;
+    const QList<int> columns = {m_sourceItems->SourceColumnIndex(), m_sourceItems->StartColumnIndex(),
+                                m_sourceItems->SearchColumnIndex(), m_sourceItems->IncludeColumnIndex()};
+    const qsizetype at = columns.indexOf(current.column());
+    if (event->key() == Qt::Key_Space && at > 0) {
+        SetMarkFromClick(node, current.column());
+        return true;
+    }
+    // Left on the name and Right on a closed folder's name open and close as usual.
+    const bool right = event->key() == Qt::Key_Right;
+    if ((!right && event->key() != Qt::Key_Left) || (!right && at <= 0)
+        || (right && (at < 0 || at + 1 >= columns.size() || (at == 0 && node->HasChildren() && !m_tvlSource->isExpanded(current)))))
+        return false;
+    m_tvlSource->selectionModel()->setCurrentIndex(current.siblingAtColumn(columns[at + (right ? 1 : -1)]),
+                                                   QItemSelectionModel::NoUpdate);
+    return true;
 }
 
 void TfrmSource::resizeEvent(QResizeEvent* event)
@@ -312,11 +414,18 @@ void TfrmSource::tvlSourceResize()
 {
     const double width = m_tvlSource->width();
     QHeaderView* header = m_tvlSource->header();
-    header->resizeSection(m_sourceItems->SourceColumnIndex(), qRound(width * 0.55));
     // A mark column never gets narrower than its caption.
+    int marks = 0;
     for (int column : {m_sourceItems->StartColumnIndex(), m_sourceItems->SearchColumnIndex(),
-                       m_sourceItems->IncludeColumnIndex()})
+                       m_sourceItems->IncludeColumnIndex()}) {
         header->resizeSection(column, std::max(qRound(width * 0.1), header->sectionSizeHint(column)));
+        marks += header->sectionSize(column);
+    }
+    // The names give way when the marks would not be seen whole. (The
+    // viewport takes its new size only after this.)
+    const QScrollBar* bar = m_tvlSource->verticalScrollBar();
+    const int room = m_tvlSource->contentsRect().width() - (bar->isVisible() ? bar->width() : 0) - marks;
+    header->resizeSection(m_sourceItems->SourceColumnIndex(), std::max(std::min(qRound(width * 0.55), room), 80));
 }
 
 void TfrmSource::HideInnerColumns()
@@ -330,7 +439,14 @@ void TfrmSource::HideInnerColumns()
 void TfrmSource::ShowTocHalf()
 {
     const int total = m_spl->width();
-    m_spl->setSizes({total - total / 2, total / 2});
+    const int toc = int(total * m_tocShare);
+    m_spl->setSizes({total - toc, toc});
+}
+
+void TfrmSource::SetTocShare(double share)
+{
+    m_tocShare = std::clamp(share, 0.1, 0.9);
+    FormResize();
 }
 
 void TfrmSource::chkEnableTocClick()
@@ -361,15 +477,28 @@ void TfrmSource::EnableFileSettings(bool enabled)
 void TfrmSource::btnSourceBrowseClick()
 {
     QString folder;
-    if (SelectFolder(folder, QStringLiteral("Choose The Root Folder")))
+    const bool chosen = SelectFolder(folder, QStringLiteral("Choose The Root Folder"))
+                        && TApplication::PathsFit({folder, DefaultOutputFile(folder)});
+    if (chosen)
         LoadSourceFolder(folder);
     ChooseStartPage();
+    if (chosen)
+        m_history->Forget();  // the start page chosen belongs to the new folder
 }
 
+// The author's marks and book file stay; a start page is chosen only when
+// none is left.
 void TfrmSource::btnRefreshClick()
 {
-    LoadSourceFolder(m_edtSource->text());
-    ChooseStartPage();
+    const QString folder = m_edtSource->text();
+    m_sourceItems->ResetAround([&] { RefreshSourceFolder(*m_sourceTree, folder); });
+    if (m_edtOutPut->text().isEmpty())
+        m_edtOutPut->setText(DefaultOutputFile(folder));
+    EnableFileSettings(true);
+    m_tvlSource->expandAll();
+    if (GetStartPage().isEmpty())
+        ChooseStartPage();
+    m_history->Forget();
 }
 
 void TfrmSource::LoadSourceFolder(const QString& folder)
@@ -379,6 +508,7 @@ void TfrmSource::LoadSourceFolder(const QString& folder)
     m_sourceItems->ResetAround([&] { pw::LoadSourceFolder(*m_sourceTree, folder); });
     EnableFileSettings(true);
     m_tvlSource->expandAll();
+    m_history->Forget();
 }
 
 void TfrmSource::btnOutPutClick()
@@ -388,7 +518,10 @@ void TfrmSource::btnOutPutClick()
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(QStringLiteral("*.exe"));
     dialog.setDefaultSuffix(QStringLiteral("exe"));
-    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+    dialog.setDirectory(QFileInfo(m_edtOutPut->text()).absolutePath());
+    dialog.selectFile(m_edtOutPut->text());
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+        && TApplication::PathsFit({dialog.selectedFiles().first()}))
         m_edtOutPut->setText(dialog.selectedFiles().first());
 }
 
@@ -399,13 +532,53 @@ void TfrmSource::btnCompileClick()
 
 void TfrmSource::tvlSourceClick(const QModelIndex& index)
 {
+    m_history->Checkpoint();
     if (index.column() == m_sourceItems->StartColumnIndex())
         MarkStartPage(*m_sourceTree, SourceTreeItemModel::NodeOf(index));
+    m_history->Checkpoint();
 }
 
 void TfrmSource::IncludePropertiesEditValueChanged(TreeNode* node)
 {
     ToggleInclude(*m_sourceTree, node);
+}
+
+std::vector<TreeNode*> TfrmSource::SelectedFiles() const
+{
+    std::vector<TreeNode*> nodes;
+    for (const QModelIndex& row : m_tvlSource->selectionModel()->selectedRows())
+        nodes.push_back(SourceTreeItemModel::NodeOf(row));
+    return FilesReached(*m_sourceTree, nodes);
+}
+
+void TfrmSource::SetMarkFromClick(TreeNode* node, int column)
+{
+    m_history->Checkpoint();
+    if (column == m_sourceItems->StartColumnIndex()) {
+        MarkStartPage(*m_sourceTree, node);
+        m_history->Checkpoint();
+        return;
+    }
+    // A box outside the selection is a mark of its own row.
+    std::vector<TreeNode*> files = m_tvlSource->selectionModel()->isRowSelected(m_sourceItems->IndexOf(node).row(),
+                                                                              m_sourceItems->IndexOf(node).parent())
+                                       ? SelectedFiles()
+                                       : FilesReached(*m_sourceTree, {node});
+    const QString& mark = m_sourceTree->Columns()[column];
+    SetMarks(*m_sourceTree, files, mark, CountMarks(files, mark) != MarkCount::All);
+    m_history->Checkpoint();
+}
+
+void TfrmSource::Undo()
+{
+    CommitEdits();
+    m_history->Undo();
+}
+
+void TfrmSource::Redo()
+{
+    CommitEdits();
+    m_history->Redo();
 }
 
 void TfrmSource::ChooseStartPage()
@@ -467,6 +640,7 @@ void TfrmSource::LoadSourceTree(const QByteArray& stream)
     else
         ReadTreeStream(stream, *m_sourceTree);
     m_tvlSource->expandAll();
+    m_history->Forget();
 }
 
 QByteArray TfrmSource::GetTocTreeStream() const
@@ -481,6 +655,7 @@ void TfrmSource::LoadTocTree(const QByteArray& stream)
     else
         ReadTreeStream(stream, *m_tocTree);
     m_tvlToc->expandAll();
+    m_history->Forget();
 }
 
 void TfrmSource::AddTocRoot()
@@ -495,6 +670,7 @@ void TfrmSource::ResetSourcePage()
     m_cboCompress->setCurrentIndex(0);
     btnClearClick();
     EnableFileSettings(false);
+    m_history->Forget();
 }
 
 TreeNode* TfrmSource::FocusedEntry() const
@@ -515,17 +691,33 @@ int TfrmSource::tvlTocGetNodeImageIndex(const QModelIndex& index) const
     return m_tvlToc->isExpanded(index.siblingAtColumn(0)) ? 2 : 0;
 }
 
+void TfrmSource::CommitEdits()
+{
+    m_tvlToc->CommitEdit();
+}
+
+// The new entry is selected with its title open for typing.
+void TfrmSource::EditNewEntry(TreeNode* entry)
+{
+    const QModelIndex index = m_tocItems->IndexOf(entry);
+    m_tvlToc->scrollTo(index);
+    m_tvlToc->setCurrentIndex(index);
+    m_tvlToc->edit(index);
+}
+
 void TfrmSource::btnInsertClick()
 {
-    m_tvlToc->scrollTo(m_tocItems->IndexOf(TocInsert(*m_tocTree, FocusedEntry())));
+    CommitEdits();
+    EditNewEntry(TocInsert(*m_tocTree, FocusedEntry()));
 }
 
 void TfrmSource::btnChildClick()
 {
+    CommitEdits();
     TreeNode* focused = FocusedEntry();
     if (TreeNode* entry = TocAddChild(*m_tocTree, focused)) {
         m_tvlToc->expand(m_tocItems->IndexOf(focused));
-        m_tvlToc->scrollTo(m_tocItems->IndexOf(entry));
+        EditNewEntry(entry);
     }
 }
 
@@ -569,7 +761,7 @@ void TfrmSource::btnAutoClick()
 {
     try {
         const TocWay way = m_cboTocWay->currentIndex() == 1 ? TocWay::ByLinks : TocWay::ByFolders;
-        const std::unique_ptr<TreeModel> toc = RunAutoToc(window(), *m_sourceTree, m_edtSource->text(), way);
+        const std::unique_ptr<TreeModel> toc = RunAutoToc(window(), *m_sourceTree, m_edtSource->text(), TocRoutine(way));
         if (!toc)
             return;
         ReadTreeStream(WriteTreeStream(*toc), *m_tocTree);

@@ -7,11 +7,15 @@
 #include <QPersistentModelIndex>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
 class QDragMoveEvent;
 class QDropEvent;
+class QKeyEvent;
+class QKeySequence;
+class QMouseEvent;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
@@ -21,6 +25,7 @@ class QToolBar;
 namespace pw {
 
 class SourceTreeItemModel;
+class TreeHistory;
 class TocItemModel;
 class TreeListView;
 class TreeModel;
@@ -67,6 +72,12 @@ public:
     void EnableFileSettings(bool enabled);
     // Adds the top entry "eBook" of the table of contents.
     void AddTocRoot();
+    // The share of the trees' width the contents take while they are on.
+    double TocShare() const { return m_tocShare; }
+    void SetTocShare(double share);
+    // Puts what is typed in an open cell editor into its tree; call before
+    // reading the trees.
+    void CommitEdits();
 
     // Whether the contents tree may open an editor on the cell.
     bool tvlTocEditing(const QModelIndex& index) const;
@@ -87,6 +98,13 @@ public slots:
     void FormResize();
     void tvlSourceClick(const QModelIndex& index);
     void IncludePropertiesEditValueChanged(pw::TreeNode* node);
+    // A "Search" or "Include" box clicked, or Space on a mark: the mark is
+    // set on every file the selection reaches (the files below a folder),
+    // or cleared when all of them carry it already. "Start" marks the node.
+    void SetMarkFromClick(pw::TreeNode* node, int column);
+    // Undo and redo of the contents and of the marks (Ctrl+Z, Ctrl+Shift+Z).
+    void Undo();
+    void Redo();
 
     // The contents editor's buttons, acting on the focused entry. Errors are
     // shown in the application's error box.
@@ -116,7 +134,12 @@ private:
     QWidget* NewTocPanel(QWidget* parent);
     QToolBar* NewToolBar(const QString& name, QWidget* parent);
     void AddToolButton(QToolBar* bar, const QString& caption, const QString& icon, void (TfrmSource::*handler)());
+    void AddShortcut(const QKeySequence& keys, void (TfrmSource::*handler)());
     TreeNode* FocusedEntry() const;
+    bool tvlSourceKeyPress(QKeyEvent* event);
+    bool tvlSourceBulkClick(QMouseEvent* event);
+    std::vector<TreeNode*> SelectedFiles() const;
+    void EditNewEntry(TreeNode* entry);
     bool DropAllowed(const QString& origin, QPoint at) const;
     void DropSourceFile(TreeNode* target);
     void MoveDraggedEntry(TreeNode* target);
@@ -126,8 +149,11 @@ private:
 
     std::unique_ptr<TreeModel> m_sourceTree, m_tocTree;
     SourceTreeItemModel* m_sourceItems = nullptr;
+    TreeHistory* m_history = nullptr;
     TocItemModel* m_tocItems = nullptr;
     QPersistentModelIndex m_draggedEntry;  // the contents entry being dragged
+    bool m_bulkClicked = false;
+    double m_tocShare = 0.5;  // as the author last dragged the splitter  // the release of a bulk click is the click's too
     QGroupBox* m_grpSource = nullptr;
     QLineEdit *m_edtSource = nullptr, *m_edtOutPut = nullptr;
     QPushButton *m_btnSourceBrowse = nullptr, *m_btnRefresh = nullptr, *m_btnOutPut = nullptr,

@@ -13,11 +13,13 @@
 #include "ui/Application.h"
 #include "ui/FrmSource.h"
 #include "ui/NavBar.h"
+#include "ui/UserSettings.h"
 #include "ui/ViewerMenuPage.h"
 #include "ui/ViewerPage.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <exception>
 
@@ -83,6 +85,7 @@ void TFrmMain::OpenProject(const QString& path)
     m_projectFileName = path;
     try {
         LoadProject(path);
+        AddRecentProject(path);
     } catch (const std::exception& failure) {
         // Untitled again, so that no later save overwrites the file that
         // failed to open, and no half-read settings stay in the pages.
@@ -106,6 +109,7 @@ bool TFrmMain::SaveProjectAs(const QString& path)
     }
     m_projectFileName = path;
     m_projectReadOnly = false;
+    AddRecentProject(path);
     return true;
 }
 
@@ -143,8 +147,10 @@ QString TFrmMain::ChooseProjectFile(QFileDialog::AcceptMode mode)
         dialog.setObjectName(QStringLiteral("OpenDialog1"));
         dialog.setFileMode(QFileDialog::ExistingFile);
     }
+    dialog.setDirectory(m_projectFileName.isEmpty() ? DialogFolder() : QFileInfo(m_projectFileName).absolutePath());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
+    RememberDialogFolder(dialog.selectedFiles().first());
     return dialog.selectedFiles().first();
 }
 
@@ -217,6 +223,8 @@ void TFrmMain::closeEvent(QCloseEvent* event)
 void TFrmMain::FormCloseQuery(QCloseEvent* event)
 {
     event->setAccepted(QuerySaveChanges());
+    if (event->isAccepted())
+        SaveLayout();
 }
 
 }  // namespace pw

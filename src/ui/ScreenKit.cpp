@@ -2,6 +2,7 @@
 #include "ui/ScreenKit.h"
 
 #include "text/SysUtils.h"
+#include "ui/UserSettings.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -75,9 +76,10 @@ void PostButton(QWidget* target, QEvent::Type type, QPoint screenPos)
 
 bool SelectFolder(QString& path, const QString& caption)
 {
-    const QString chosen = QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption);
+    const QString chosen = QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, DialogFolder());
     if (chosen.isEmpty())
         return false;
+    RememberDialogFolder(chosen);
     path = AddSlashIfDirectory(chosen);
     return true;
 }

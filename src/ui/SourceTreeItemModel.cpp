@@ -29,11 +29,38 @@ QVariant SourceTreeItemModel::data(const QModelIndex& index, int role) const
     }
     if (IsMarkColumn(column)) {
         // A flag shows as a box or as a blank cell, never as a word.
-        if (role != Qt::CheckStateRole || !HasMarkBox(*node, Tree().Columns()[column]))
+        if (role != Qt::CheckStateRole)
+            return {};
+        if (IsFolder(*node))
+            return FolderMarks(*node, column);
+        if (!HasMarkBox(*node, Tree().Columns()[column]))
             return {};
         return node->Cell(column).IsTrue() ? Qt::Checked : Qt::Unchecked;
     }
     return TreeItemModel::data(index, role);
+}
+
+bool SourceTreeItemModel::IsFolder(const TreeNode& node) const
+{
+    return node.HasChildren() || node.Cell(m_isDir).IsTrue();
+}
+
+QVariant SourceTreeItemModel::FolderMarks(const TreeNode& folder, int column) const
+{
+    if (column == m_start)
+        return {};
+    const std::optional<MarkCount> marks = CountMarksBelow(folder, Tree().Columns()[column]);
+    if (!marks)
+        return {};
+    switch (*marks) {
+    case MarkCount::None:
+        return Qt::Unchecked;
+    case MarkCount::Some:
+        return Qt::PartiallyChecked;
+    case MarkCount::All:
+        break;
+    }
+    return Qt::Checked;
 }
 
 Qt::ItemFlags SourceTreeItemModel::flags(const QModelIndex& index) const
@@ -41,7 +68,11 @@ Qt::ItemFlags SourceTreeItemModel::flags(const QModelIndex& index) const
     Qt::ItemFlags flags = TreeItemModel::flags(index);
     const TreeNode* node = NodeOf(index);
     const int column = index.column();
-    if (!node || (column != m_search && column != m_include) || !HasMarkBox(*node, Tree().Columns()[column]))
+    if (!node || (column != m_search && column != m_include))
+        return flags;
+    if (IsFolder(*node))
+        return FolderMarks(*node, column).isValid() ? flags | Qt::ItemIsUserCheckable : flags;
+    if (!HasMarkBox(*node, Tree().Columns()[column]))
         return flags;
     // The start page's "Include" cannot be cleared.
     if (column == m_include && node->Cell(m_start).IsTrue())
@@ -54,11 +85,8 @@ bool SourceTreeItemModel::setData(const QModelIndex& index, const QVariant& valu
     TreeNode* node = NodeOf(index);
     if (!node || role != Qt::CheckStateRole || !(flags(index) & Qt::ItemIsUserCheckable))
         return false;
-    if (index.column() == m_include) {
-        emit IncludeToggled(node);
-        return true;
-    }
-    Tree().SetCell(node, index.column(), value.toInt() == Qt::Checked);
+    Q_UNUSED(value);  // the page decides what a click sets
+    emit MarkClicked(node, index.column());
     return true;
 }
 

@@ -8,9 +8,10 @@
 namespace pw {
 
 // Over a tree made by NewSourceTree(). Columns are the tree's; "RealPath" and
-// "IsDir" are for the view to hide. "Search" toggles in place; a click on
-// "Include" asks IncludeToggled and "Start" takes no click of its own (the
-// page decides both, see SourceMarks.h).
+// "IsDir" are for the view to hide. A folder's "Search" and "Include" show
+// whether all, some or none of the files below it carry the mark. A click on
+// a "Search" or "Include" box asks MarkClicked and "Start" takes no click of
+// its own (the page decides, see SourceMarks.h).
 class SourceTreeItemModel final : public TreeItemModel {
     Q_OBJECT
 public:
@@ -28,11 +29,14 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
 signals:
-    // The author clicked the "Include" box of `node`.
-    void IncludeToggled(pw::TreeNode* node);
+    // The author clicked the "Search" or "Include" box of `node`.
+    void MarkClicked(pw::TreeNode* node, int column);
 
 private:
     bool IsMarkColumn(int column) const { return column == m_start || column == m_search || column == m_include; }
+    // A folder's box: the marks of the files below it; none without files.
+    QVariant FolderMarks(const TreeNode& folder, int column) const;
+    bool IsFolder(const TreeNode& node) const;
 
     int m_source, m_start, m_search, m_include, m_realPath, m_isDir;
 };

@@ -14,6 +14,9 @@ class TocItemModel final : public TreeItemModel {
 public:
     explicit TocItemModel(TreeModel& tree, QObject* parent = nullptr);
 
+    // A cell without a value offers an empty text to edit; paths show and
+    // are typed with "/".
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 };

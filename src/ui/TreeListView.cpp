@@ -43,15 +43,30 @@ void TreeListView::SetNodeImages(QList<QIcon> images, std::function<int(const QM
         old->deleteLater();
 }
 
-void TreeListView::CancelEdit()
+// Cell editors are the viewport's direct children; a closed one is hidden
+// until it is deleted.
+QWidget* TreeListView::OpenEditor() const
 {
     if (state() != EditingState)
-        return;
-    // Cell editors are the viewport's direct children; a closed one is
-    // hidden until it is deleted.
+        return nullptr;
     for (QWidget* editor : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         if (editor->isVisible())
-            closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+            return editor;
+    return nullptr;
+}
+
+void TreeListView::CancelEdit()
+{
+    if (QWidget* editor = OpenEditor())
+        closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+}
+
+void TreeListView::CommitEdit()
+{
+    if (QWidget* editor = OpenEditor()) {
+        commitData(editor);
+        closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
 }
 
 bool TreeListView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)

@@ -16,6 +16,7 @@ class TreeListView final : public QTreeView {
     Q_OBJECT
 public:
     explicit TreeListView(QWidget* parent = nullptr);
+    using QTreeView::edit;
 
     // Asked before a cell goes into edit mode; without it every editable
     // cell may be edited.
@@ -26,6 +27,8 @@ public:
     void SetDropFormat(const QString& format) { m_dropFormat = format; }
     // Closes the open cell editor, if any, dropping what was typed.
     void CancelEdit();
+    // Closes the open cell editor, if any, keeping what was typed.
+    void CommitEdit();
 
 signals:
     // The left button moved far enough after a press on a node.
@@ -45,6 +48,7 @@ protected:
 
 private:
     class ImageDelegate;
+    QWidget* OpenEditor() const;
     std::function<bool(const QModelIndex&)> m_editing;
     QString m_dropFormat;
     QPoint m_pressAt;

@@ -4,13 +4,13 @@
 #include "text/AppConstants.h"
 #include "text/Messages.h"
 #include "text/UpdateReply.h"
+#include "ui/UserSettings.h"
 
 #include <QDesktopServices>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
-#include <QSettings>
 #include <QUrl>
 
 namespace pw {
@@ -18,12 +18,6 @@ namespace pw {
 namespace {
 
 const QString CheckNewVersionKey = QStringLiteral("Settings/CheckNewVersion");
-
-QSettings UserSettings()
-{
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quorvane"),
-                     QStringLiteral("Pagewright"));
-}
 
 }  // namespace
 

@@ -3,13 +3,15 @@
 
 #include "Error.h"
 #include "text/AppConstants.h"
-#include "text/SysUtils.h"
+#include "ui/Application.h"
 #include "ui/PageLook.h"
+#include "ui/UserSettings.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QIcon>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,7 +47,7 @@ QLineEdit* NewField(const char* name, bool readOnly, QWidget* parent)
 QSpinBox* NewNumber(const char* name, QWidget* parent)
 {
     auto* number = Named(new QSpinBox(parent), name);
-    number->setRange(0, 1024);
+    number->setRange(0, 8192);  // today's screens, side by side
     number->setEnabled(false);
     number->setMinimumWidth(80);
     return number;
@@ -198,34 +200,42 @@ void TfrmViewer::chkSplashClick()
 
 void TfrmViewer::ShowIconFile(const QString& path)
 {
-    QImageReader reader(path);
-    const QImage icon = reader.read();
-    if (icon.isNull())
+    const QPixmap icon = QIcon(path).pixmap(IconPreviewSize, IconPreviewSize);
+    if (icon.isNull()) {
+        QImageReader reader(path);
+        reader.read();
         throw Error(QStringLiteral("The icon %1 cannot be read: %2").arg(path, reader.errorString()));
-    m_imgIcon->setPixmap(QPixmap::fromImage(
-        icon.scaled(IconPreviewSize, IconPreviewSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    }
+    m_imgIcon->setPixmap(icon.scaled(IconPreviewSize, IconPreviewSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
+// Any picture the window can read: the compile makes the book's icon of it.
 void TfrmViewer::btnIconClick()
 {
-    const QString path = QFileDialog::getOpenFileName(window(), QString(), QString(), QStringLiteral("ICON(*.ico)"));
-    if (path.isEmpty())
+    const QString path = QFileDialog::getOpenFileName(
+        window(), QString(), DialogFolder(),
+        QStringLiteral("Pictures (*.ico *.png *.svg *.bmp *.jpg *.jpeg *.gif);;ICON(*.ico);;All files (*)"));
+    if (path.isEmpty() || !TApplication::PathsFit({path}))
         return;
-    if (GetFileSize(path) > MaxIconSize) {
-        QMessageBox::warning(window(), AppInfo().ProductName,
-                             QStringLiteral("Icon file larger than %1 bytes is not supported.").arg(MaxIconSize));
+    RememberDialogFolder(path);
+    try {
+        ShowIconFile(path);
+    } catch (const std::exception& failure) {
+        QMessageBox::warning(window(), AppInfo().ProductName, QString::fromUtf8(failure.what()));
         return;
     }
-    ShowIconFile(path);
     m_edtIcon->setText(path);
 }
 
 void TfrmViewer::btnSplashClick()
 {
-    const QString path = QFileDialog::getOpenFileName(window(), QString(), QString(),
-                                                      QStringLiteral("jpg(*.jpg);;jpg(*.jpeg);;bmp(*.bmp)"));
-    if (!path.isEmpty())
-        m_edtSplash->setText(path);
+    const QString path = QFileDialog::getOpenFileName(
+        window(), QString(), DialogFolder(),
+        QStringLiteral("JPEG and BMP pictures (*.jpg *.jpeg *.bmp);;jpg(*.jpg);;jpg(*.jpeg);;bmp(*.bmp)"));
+    if (path.isEmpty() || !TApplication::PathsFit({path}))
+        return;
+    RememberDialogFolder(path);
+    m_edtSplash->setText(path);
 }
 
 void TfrmViewer::rdoFullScreenClick()

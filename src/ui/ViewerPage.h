@@ -37,7 +37,7 @@ public slots:
     void chkTitleClick();
     void chkIconClick();
     void chkSplashClick();
-    // Asks for an icon file; refuses one larger than MaxIconSize with a warning.
+    // Asks for an icon picture; refuses one that cannot be read with a warning.
     void btnIconClick();
     void btnSplashClick();
     void rdoDefaultPosClick();

@@ -1,5 +1,8 @@
 // pwbook as a user runs it: build a book, read it back, unpack it, and
 // refuse bad arguments.
+#include "project/OpenProject.h"
+#include "project/ProjectFile.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -203,6 +206,33 @@ TEST_F(PwbookTest, CheckExitStatusFollowsTheWorstFinding)
 
     WriteFile(Path("src/Notes.txt"), "the same name but for case");
     EXPECT_EQ(Pwbook({"check", Path("src")}).status, 2);
+}
+
+// A project whose icon is a picture (here a 2 x 1 bitmap, blue and red) gets
+// the viewer's 32 x 32, 256-colour icon image made of it.
+TEST_F(PwbookTest, IconPictureIsConvertedForTheViewer)
+{
+    const QByteArray bitmap = QByteArray::fromHex("424d3e0000000000000036000000"  // "BM", size 62, pixels at 54
+                                                  "28000000020000000100000001001800"  // 40-byte header, 2 x 1, 24 bits
+                                                  "0000000008000000000000000000000000000000"
+                                                  "00000000"                          // no palette
+                                                  "ff00000000ff0000");                // blue, red, row padding
+    WriteFile(Path("icon.bmp"), bitmap);
+    const QString project = Path("book.ebp");
+    const QString book = Path("book.exe");
+    ASSERT_EQ(Pwbook({"build", Path("src"), "-o", book, "--viewer", Path("interface.dll"), "--quiet",
+                      "--save-project", project}).status, 0);
+    pw::OpenedProject opened = pw::OpenProjectSettings(project);
+    opened.Settings.ViewerOption.SetNoIcon(false);
+    opened.Settings.ViewerOption.SetIconFile(Path("icon.bmp"));
+    pw::SaveProjectToFile(project, opened.Settings);
+    const Outcome compile = Pwbook({"compile", project, "--viewer", Path("interface.dll"), "--quiet", "--allow-outside"});
+    ASSERT_EQ(compile.status, 0) << compile.err.toStdString();
+    const QByteArray image = ReadFile(book).mid(14, 2216);
+    EXPECT_EQ(image.first(16).toHex(), "28000000200000004000000001000800");
+    // Scaled to 32 x 16 and centred: the mask at the image's end hides 8
+    // rows above and below it and shows the 16 between.
+    EXPECT_EQ(image.last(128), QByteArray(32, '\xff') + QByteArray(64, '\0') + QByteArray(32, '\xff'));
 }
 
 TEST_F(PwbookTest, ProjectReachingOutsideItsFolderIsCompiledOnlyWhenAllowed)

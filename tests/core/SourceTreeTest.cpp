@@ -77,19 +77,22 @@ TreeNode* NodeNamed(const TreeModel& tree, const QString& name)
 
 }  // namespace
 
-TEST(SourceTree, ScanListsFoldersFirstInReverseAndKeepsCreationOrderFlat)
+TEST(SourceTree, ScanListsFoldersFirstInFileOrderAndKeepsCreationOrderFlat)
 {
-    const SourceFolder folder({"b.htm", "A.txt", "c.png", "m/", "x/inner.html", "y/z/deep.gif"});
+    const SourceFolder folder({"b.htm", "A.txt", "c.png", "m/", "x/inner.html", "y/z/deep.gif", "p10.htm", "p2.htm",
+                               "v10/", "v2/"});
     const std::unique_ptr<TreeModel> tree = folder.Scan();
     const TreeNode* root = tree->NodeAt(0);
 
     EXPECT_EQ(root->Cell(Col::Source).Text(), "eBook");
     EXPECT_TRUE(root->Cell(Col::IsDir).IsTrue());
     EXPECT_EQ(tree->ChildCount(nullptr), 1);
-    // Met in name order, each folder moved to the front when met.
-    EXPECT_EQ(ChildNames(*tree, root), (QStringList{"y", "x", "m", "A.txt", "b.htm", "c.png"}));
+    // Met in natural order of the names ("2" before "10"); folders shown first in that order.
+    EXPECT_EQ(ChildNames(*tree, root),
+              (QStringList{"m", "v2", "v10", "x", "y", "A.txt", "b.htm", "c.png", "p2.htm", "p10.htm"}));
     EXPECT_EQ(FlatPaths(*tree, folder.Path()),
-              (QStringList{"", "A.txt", "b.htm", "c.png", "m", "x", "x/inner.html", "y", "y/z", "y/z/deep.gif"}));
+              (QStringList{"", "A.txt", "b.htm", "c.png", "m", "p2.htm", "p10.htm", "v2", "v10", "x", "x/inner.html",
+                           "y", "y/z", "y/z/deep.gif"}));
     EXPECT_EQ(ChildNames(*tree, NodeNamed(*tree, "y")), QStringList{"z"});
 }
 
@@ -186,6 +189,9 @@ TEST(SourceTree, ChooseStartPagePrefersIndexThenPageThenAnyFile)
         {"extension letter case counts", {"A.HTM", "b.htm"}, {}, "b.htm"},
         {"an index wins over an earlier page", {"a.htm", "index.html"}, {}, "index.html"},
         {"an index in a subfolder", {"a.html", "sub/index.htm"}, {}, "sub\\index.htm"},
+        {"the index nearest the top", {"a/index.html", "b/c/index.html", "index.html"}, {}, "index.html"},
+        {"the page nearest the top", {"a/one.html", "z.htm"}, {}, "z.htm"},
+        {"among equals the first in order", {"b/index.htm", "c/index.html"}, {}, "b\\index.htm"},
         {"only pictures: the first included file", {"logo.gif", "photo.jpg"}, {}, "logo.gif"},
         {"folders are no candidates", {"dir.htm/", "z.png"}, {}, "z.png"},
         {"excluded files are no candidates", {"a.htm", "b.htm"}, "a.htm", "b.htm"},
@@ -234,6 +240,24 @@ TEST(SourceTree, DefaultOutputFileLiesInTheSourceFolder)
 {
     EXPECT_EQ(DefaultOutputFile("/books/src"), "/books/src/eBook.exe");
     EXPECT_EQ(DefaultOutputFile("/books/src/"), "/books/src/eBook.exe");
+}
+
+TEST(SourceTree, RefreshKeepsTheMarksOfFilesStillThere)
+{
+    SourceFolder folder({"a.htm", "b.htm", "sub/c.css", "gone.txt"});
+    std::unique_ptr<TreeModel> tree = folder.Scan();
+    tree->SetCell(NodeNamed(*tree, "b.htm"), Col::StartPage, true);
+    tree->SetCell(NodeNamed(*tree, "a.htm"), Col::Search, false);
+    tree->SetCell(NodeNamed(*tree, "c.css"), Col::Include, false);
+    QFile::remove(folder.PathOf("gone.txt"));
+    folder.Add("new.htm");
+    RefreshSourceFolder(*tree, folder.Path());
+    EXPECT_EQ(GetStartPage(*tree, folder.Path()), "b.htm");
+    EXPECT_TRUE(NodeNamed(*tree, "a.htm")->Cell(Col::Search).IsFalse());
+    EXPECT_TRUE(NodeNamed(*tree, "c.css")->Cell(Col::Include).IsFalse());
+    EXPECT_EQ(NodeNamed(*tree, "gone.txt"), nullptr);
+    EXPECT_TRUE(NodeNamed(*tree, "new.htm")->Cell(Col::Include).IsTrue());
+    EXPECT_TRUE(NodeNamed(*tree, "new.htm")->Cell(Col::Search).IsTrue());
 }
 
 TEST(SourceTree, HiddenFilesAndBackupsAreListedButLeftOut)

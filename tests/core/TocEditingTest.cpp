@@ -104,10 +104,10 @@ TEST_F(TocButtons, TopEntryPathIsNotEditable)
     EXPECT_TRUE(TocCellEditable(*toc, Entry(0), path));
 }
 
-TEST(TocDrop, TitleFromTheQuickParserOnlyForLowerCaseExtensions)
+TEST(TocDrop, TitleDecodedOnlyForLowerCaseExtensions)
 {
     QTemporaryDir dir;
-    const QByteArray page = "<html><head><TITLE>Chapter &quot;One&quot;</TITLE></head></html>";
+    const QByteArray page = "<html><head><TITLE>Chapter &quot;One&quot; &#8212; &eacute;</TITLE></head></html>";
     WriteFile(dir.filePath("a.html"), page);
     WriteFile(dir.filePath("b.HTML"), page);
     WriteFile(dir.filePath("Sub/notitle.htm"), "<p>no title</p>");
@@ -116,7 +116,7 @@ TEST(TocDrop, TitleFromTheQuickParserOnlyForLowerCaseExtensions)
     AddTocRoot(*toc);
     for (const char* name : {"a.html", "b.HTML", "Sub/notitle.htm", "pic.png"})
         TocDropFile(*toc, nullptr, dir.filePath(name), QFileInfo(name).fileName(), dir.path());
-    EXPECT_EQ(Outline(*toc), QStringList({"eBook|", "  Chapter \"One\"|a.html", "  b.HTML|b.html",
+    EXPECT_EQ(Outline(*toc), QStringList({"eBook|", "  Chapter \"One\" \u2014 \u00e9|a.html", "  b.HTML|b.html",
                                           "  |sub\\notitle.htm", "  pic.png|pic.png"}));
     EXPECT_THROW(TocDropFile(*toc, nullptr, dir.filePath("gone.htm"), "gone.htm", dir.path()), Error);
     EXPECT_EQ(Outline(*toc).last(), "  |gone.htm");  // the entry stays, with its path
@@ -139,9 +139,8 @@ TEST(AutoToc, MirrorsFoldersNamesPagesByTitleAndDropsEmptyGroups)
     auto toc = NewTocTree();
     QStringList read;
     AutoToc(*files, *toc, dir.path(), [&](const QString& path) { read << QFileInfo(path).fileName(); });
-    // Folders come first in reverse order met; X keeps its place as an empty group
-    // because the pass deleted Y only after passing X.
-    EXPECT_EQ(Outline(*toc), QStringList({"eBook|", "  X|", "  guide|", "    Step & more|guide\\step.htm",
+    // Folders come first; X, which holds only Y with a picture, leaves no group.
+    EXPECT_EQ(Outline(*toc), QStringList({"eBook|", "  guide|", "    Step & more|guide\\step.htm",
                                           "  Home|index.html", "  untitled.HTM|untitled.htm"}));
     EXPECT_EQ(read.size(), 3);
 }

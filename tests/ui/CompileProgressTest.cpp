@@ -164,6 +164,22 @@ private slots:
         QVERIFY(!bar.Cancelled());
     }
 
+    void eachFileShowsHowManyOfTheFilesItIs()
+    {
+        Gate gate{QStringLiteral("page1.htm")};
+        TCompileCommand command(m_messages, nullptr, Gated(gate));
+        QString seen;
+        ModalDriver driver(QMessageBox::No, [&](QWidget* modal) {
+            const auto* label = modal->findChild<QLabel*>(QStringLiteral("lblIntro"));
+            if (seen.isEmpty() && label && label->text().endsWith(gate.stage)) {
+                seen = label->text();
+                gate.open.release();
+            }
+        });
+        QCOMPARE(command.Run(Job(3)), CompileOutcome::Written);
+        QCOMPARE(seen, QStringLiteral("2 of 3 files: page1.htm"));
+    }
+
     void workerDoneBeforeTheModalLoopStillClosesTheWindow()
     {
         TTProgress worker([](TTProgress& thread) { thread.ReportProgress(QStringLiteral("Compile Begin"), 10); });

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -224,7 +225,7 @@ private slots:
         QCOMPARE(m_window->ProjectSettings().AboutInfo.Author(), QStringLiteral("A. Writer"));
         QCOMPARE(m_window->ProjectSettings().AboutInfo.BookId(), settings.AboutInfo.BookId());
         QVERIFY(m_window->ProjectSettings().MenuOption.Print());
-        QCOMPARE(m_window->windowTitle(), QStringLiteral("Pagewright"));
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Pagewright - book.ebp"));
     }
 
     void debugSwitchIsNoProjectFile()
@@ -233,12 +234,17 @@ private slots:
         QVERIFY(m_window->ProjectFileName().isEmpty());
     }
 
-    void compileWithoutSourceFolderDoesNothing()
+    void compileWithoutSourceFolderSaysWhy()
     {
         Open();
+        QString why;
+        OnNextModal([&](QWidget* box) {
+            why = qobject_cast<QMessageBox*>(box)->text();
+            box->close();
+        });
         m_window->btnCompileClick();
+        QVERIFY2(why.contains(QStringLiteral("source folder")), qPrintable(why));
         QVERIFY(!m_window->CompileFailed());
-        QVERIFY(!QApplication::activeModalWidget());
     }
 
     void aboutBoxShowsTheProduct()

@@ -8,6 +8,7 @@
 #include "project/OpenProject.h"
 #include "project/ProjectFile.h"
 #include "project/TocEditing.h"
+#include "project/TocTree.h"
 #include "tree/TreeModel.h"
 #include "ui/AboutPage.h"
 #include "ui/FormMain.h"
@@ -16,6 +17,7 @@
 #include "ui/ViewerPage.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -37,7 +39,8 @@ using Answer = std::function<void(QWidget*)>;
 
 // Answers the modal dialogs that open while it lives, one answer each, in
 // order; a dialog beyond the answers is closed. Every dialog is described in
-// Seen(): "file" for a file dialog, "box:<caption>|<text>" for a message box.
+// Seen(): "file" for a file dialog, "box:<caption>|<text>" for a message box,
+// else its object name.
 class Modals : public QObject {
 public:
     explicit Modals(std::vector<Answer> answers = {}) : m_answers(std::move(answers))
@@ -55,7 +58,9 @@ private:
             return;
         m_last = modal;
         auto* box = qobject_cast<QMessageBox*>(modal);
-        m_seen << (box ? QStringLiteral("box:%1|%2").arg(box->windowTitle(), box->text()) : QStringLiteral("file"));
+        m_seen << (box                                  ? QStringLiteral("box:%1|%2").arg(box->windowTitle(), box->text())
+                   : qobject_cast<QFileDialog*>(modal) ? QStringLiteral("file")
+                                                       : modal->objectName());
         Answer answer = m_next < m_answers.size() ? m_answers[m_next++] : Answer([](QWidget* dialog) {
             qobject_cast<QDialog*>(dialog)->reject();
         });
@@ -234,6 +239,61 @@ private slots:
         QCOMPARE(modals.Seen(), QStringList(3, QStringLiteral("file")));
         QVERIFY(m_window->ProjectFileName().isEmpty());
         QVERIFY(QFile::exists(path));
+    }
+
+    // A title still in its cell editor when a command reads the trees.
+    void typedTitleIsTakenByEveryCommand_data()
+    {
+        QTest::addColumn<QKeyCombination>("keys");
+        QTest::addColumn<QStringList>("seen");  // the file dialogs and questions
+        QTest::addColumn<bool>("saved");
+        const QString file = QStringLiteral("file");
+        QTest::addRow("save") << QKeyCombination(Qt::CTRL, Qt::Key_S) << QStringList() << true;
+        QTest::addRow("compile") << QKeyCombination(Qt::Key_F9) << QStringList() << false;
+        QTest::addRow("new") << QKeyCombination(Qt::CTRL, Qt::Key_N) << QStringList{Question} << false;
+        QTest::addRow("open") << QKeyCombination(Qt::CTRL, Qt::Key_O) << QStringList{file, Question} << false;
+        QTest::addRow("close") << QKeyCombination(Qt::CTRL, Qt::Key_Q) << QStringList{Question} << false;
+    }
+    void typedTitleIsTakenByEveryCommand()
+    {
+        QFETCH(QKeyCombination, keys);
+        QFETCH(QStringList, seen);
+        QFETCH(bool, saved);
+        Open();
+        FillPages(true);
+        const QString path = Path(QStringLiteral("typed.ebp"));
+        QFile::remove(path);
+        SaveAs(path);
+        const QString other = Path(QStringLiteral("other.ebp"));
+        SaveProjectToFile(other, TeBookSet2());
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        auto* toc = m_window->SourcePage()->findChild<QAbstractItemView*>(QStringLiteral("tvlToc"));
+        toc->setFocus();
+        toc->setCurrentIndex(toc->model()->index(0, 0, toc->model()->index(0, 0)));
+        QTest::keyClick(toc, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY2(editor, QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
+        QTest::keyClicks(editor, QStringLiteral("Typed"));
+
+        // The open dialog gets the other project; questions are cancelled.
+        const Answer settle = [other](QWidget* modal) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(modal))
+                return SelectInFileDialog(dialog, other);
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box)
+                return;  // the compile's progress window closes itself
+            QAbstractButton* cancel = box->button(QMessageBox::Cancel);
+            cancel ? cancel->click() : box->reject();
+        };
+        Modals modals({settle, settle, settle});
+        QTest::keyClick(editor, keys.key(), keys.keyboardModifiers());
+        const TreeModel& tree = m_window->SourcePage()->TocTree();
+        QCOMPARE(tree.Child(tree.NodeAt(0), 0)->Cell(TocColumn::Toc).Text(), QStringLiteral("Typed"));
+        QStringList asked = modals.Seen();
+        asked.removeIf([](const QString& seen) { return seen != u"file" && seen != Question; });
+        QCOMPARE(asked, seen);
+        QCOMPARE(ReadAll(path) == Image(), saved);
     }
 
     void savingTwiceGivesTheSameFileAndAsksNothingOnClose()

@@ -10,8 +10,11 @@
 #include <QAbstractItemModelTester>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -151,10 +154,10 @@ private slots:
     void foldersAndExcludedFilesShowBlankCells()
     {
         m_page->LoadSourceFolder(m_site);
+        QVERIFY(!ShowsBox(QStringLiteral("chapters"), StartPage));
+        QVERIFY(!ShowsBox(QStringLiteral("eBook"), StartPage));
         for (const QString& column : {StartPage, Search, Include}) {
-            QVERIFY(!ShowsBox(QStringLiteral("chapters"), column));
             QVERIFY(!ShowsBox(QStringLiteral("empty"), column));
-            QVERIFY(!ShowsBox(QStringLiteral("eBook"), column));
             QVERIFY(ShowsBox(QStringLiteral("style.css"), column));
             QVERIFY(!Cell(QStringLiteral("style.css"), column).data(Qt::DisplayRole).isValid());
         }
@@ -162,6 +165,59 @@ private slots:
         QVERIFY(!ShowsBox(QStringLiteral("style.css"), StartPage));
         QVERIFY(!ShowsBox(QStringLiteral("style.css"), Search));
         QVERIFY(ShowsBox(QStringLiteral("style.css"), Include));
+    }
+
+    // A folder's box marks every file below it; a box within a selection
+    // of several rows marks them all; all marked, the click clears them.
+    void marksInBulk()
+    {
+        m_page->LoadSourceFolder(m_site);
+        const auto state = [&](const QString& name, const QString& column) {
+            return Cell(name, column).data(Qt::CheckStateRole).toInt();
+        };
+        QCOMPARE(state(QStringLiteral("chapters"), Include), int(Qt::Checked));
+        ClickCheckBox(m_tree, Cell(QStringLiteral("chapters"), Include));
+        QVERIFY(!Mark(QStringLiteral("one.html"), Include) && !Mark(QStringLiteral("two.html"), Include));
+        QCOMPARE(state(QStringLiteral("eBook"), Include), int(Qt::PartiallyChecked));
+        ClickCheckBox(m_tree, Cell(QStringLiteral("eBook"), Include));
+        QCOMPARE(m_page->GetIncludeList().size(), 7);
+
+        QCOMPARE(state(QStringLiteral("eBook"), Search), int(Qt::PartiallyChecked));
+        ClickCell(m_tree, Cell(QStringLiteral("style.css"), Source));
+        QTest::mouseClick(m_tree->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          m_tree->visualRect(Cell(QStringLiteral("logo.gif"), Source)).center());
+        ClickCheckBox(m_tree, Cell(QStringLiteral("logo.gif"), Search));
+        QVERIFY(Mark(QStringLiteral("style.css"), Search) && Mark(QStringLiteral("logo.gif"), Search));
+        QCOMPARE(m_tree->selectionModel()->selectedRows().size(), 2);
+        ClickCheckBox(m_tree, Cell(QStringLiteral("style.css"), Search));
+        QVERIFY(!Mark(QStringLiteral("style.css"), Search) && !Mark(QStringLiteral("logo.gif"), Search));
+    }
+
+    // Left and Right move between the columns, Space sets the mark there.
+    void marksFromTheKeyboard()
+    {
+        m_page->LoadSourceFolder(m_site);
+        m_page->ChooseStartPage();
+        ClickCell(m_tree, Cell(QStringLiteral("two.html"), Source));
+        for (int key : {Qt::Key_Right, Qt::Key_Space, Qt::Key_Right, Qt::Key_Right, Qt::Key_Left, Qt::Key_Space})
+            QTest::keyClick(m_tree, Qt::Key(key));
+        QCOMPARE(m_page->GetStartPage(), QStringLiteral("chapters\\two.html"));
+        QVERIFY(!Mark(QStringLiteral("two.html"), Search));
+        QCOMPARE(m_tree->currentIndex(), Cell(QStringLiteral("two.html"), Search));
+    }
+
+    void marksAreUndone()
+    {
+        m_page->LoadSourceFolder(m_site);
+        ClickCheckBox(m_tree, Cell(QStringLiteral("images"), Include));
+        ClickCheckBox(m_tree, Cell(QStringLiteral("notes.txt"), Search));
+        QTest::keyClick(m_tree, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(Mark(QStringLiteral("notes.txt"), Search));
+        QVERIFY(!Mark(QStringLiteral("logo.gif"), Include));
+        QTest::keyClick(m_tree, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(Mark(QStringLiteral("logo.gif"), Include));
+        QTest::keyClick(m_tree, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(!Mark(QStringLiteral("logo.gif"), Include));
     }
 
     void columnsKeepTheirShareOfTheWidth()
@@ -179,16 +235,55 @@ private slots:
         }
     }
 
-    void refreshRescansAndResetsTheOutputFile()
+    void refreshRescansAndKeepsTheMarksAndTheBookFile()
     {
         m_page->LoadSourceFolder(m_site);
         m_page->ChooseStartPage();
+        ClickCell(m_tree, Cell(QStringLiteral("one.html"), StartPage));
         ClickCheckBox(m_tree, Cell(QStringLiteral("style.css"), Include));
+        TSourceInfo info = m_page->GetSourceInfo();
+        info.SetOutputFile(m_site + QStringLiteral("My Book.exe"));
+        m_page->SetSourceInfo(info);
         WriteFile(m_site + QStringLiteral("later.html"), "<title>x</title>");
         QTest::mouseClick(Control<QPushButton>("btnRefresh"), Qt::LeftButton);
         QVERIFY(Node(QStringLiteral("later.html")));
-        QVERIFY(Mark(QStringLiteral("style.css"), Include));
-        QCOMPARE(Control<QLineEdit>("edtOutPut")->text(), m_site + QStringLiteral("eBook.exe"));
+        QVERIFY(!Mark(QStringLiteral("style.css"), Include));
+        QCOMPARE(m_page->GetStartPage(), QStringLiteral("chapters\\one.html"));
+        QCOMPARE(Control<QLineEdit>("edtOutPut")->text(), m_site + QStringLiteral("My Book.exe"));
+    }
+
+    // A record keeps 255 bytes of a path: a longer one is refused when chosen.
+    void pathsTooLongForTheRecordAreRefused_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("chosen");
+        // Below the test's folder; a folder ends in "/".
+        const QString top = QString(100, u'd') + u'/';
+        QTest::addRow("source folder") << "btnSourceBrowse" << "edtSource" << top + QString(100, u'\u00e9') + u'/';
+        QTest::addRow("book file") << "btnOutPut" << "edtOutPut" << top + QString(80, u'\u00e9') + QStringLiteral(".exe");
+    }
+    void pathsTooLongForTheRecordAreRefused()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, field);
+        QFETCH(QString, chosen);
+        chosen = m_dir->path() + u'/' + chosen;
+        QDir().mkpath(QFileInfo(chosen).path());
+        m_page->LoadSourceFolder(m_site);
+        const QString before = Control<QLineEdit>(qPrintable(field))->text();
+        QString refusal;
+        OnNextModal([&](QWidget* modal) {
+            OnNextModal([&](QWidget* box) {
+                refusal = qobject_cast<QMessageBox*>(box)->text();
+                box->close();
+            });
+            SelectInFileDialog(qobject_cast<QFileDialog*>(modal), chosen);
+        });
+        QTest::mouseClick(Control<QPushButton>(qPrintable(button)), Qt::LeftButton);
+        QVERIFY2(refusal.contains(QStringLiteral("too long")), qPrintable(refusal));
+        QCOMPARE(Control<QLineEdit>(qPrintable(field))->text(), before);
+        QCOMPARE(m_page->SourceTree().NodeCount(), 11);
     }
 
     void sourceInfoRoundTrip_data()

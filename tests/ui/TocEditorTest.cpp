@@ -6,6 +6,8 @@
 #include "compile/SourceTree.h"
 #include "project/TocTree.h"
 #include "tree/TreeModel.h"
+#include "project/TocEditing.h"
+#include "ui/AutoTocRun.h"
 #include "ui/FrmSource.h"
 #include "ui/SourceTreeItemModel.h"
 #include "ui/TocItemModel.h"
@@ -23,8 +25,11 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
+#include <atomic>
 #include <sys/stat.h>
 
 namespace pw::test {
@@ -63,14 +68,25 @@ class TocEditorTest : public QObject {
             titles << top->Child(row)->Cell(TocColumn::Toc).Text();
         return titles.join(u',');
     }
-    // A, B and C below the top entry, made with "Insert".
+    // A, B and C below the top entry, made with "Insert" and typed into the
+    // title editor it opens.
     void MakeThreeEntries()
     {
-        ClickCell(m_toc, Cell(QStringLiteral("eBook")));
         for (const char* title : {"A", "B", "C"}) {
+            ClickCell(m_toc, Cell(QStringLiteral("eBook")));
             Click(QStringLiteral("Insert"));
-            Toc().SetCell(Entry(QStringLiteral("New Document")), TocColumn::Toc, QString::fromLatin1(title));
+            Type(QString::fromLatin1(title));
+            QTRY_VERIFY(Entry(QString::fromLatin1(title)));
         }
+    }
+    // Replaces the open editor's text and confirms it.
+    void Type(const QString& text)
+    {
+        QLineEdit* editor = OpenEditor();
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
     }
     QLineEdit* OpenEditor() const
     {
@@ -170,6 +186,54 @@ private slots:
         Click(button);
         QCOMPARE(Children(), children);
         QCOMPARE(Toc().NodeAt(0)->Cell(TocColumn::Toc).Text(), QStringLiteral("eBook"));
+    }
+
+    void newEntryIsSelectedWithItsTitleAndPathTypedInPlace()
+    {
+        MakeThreeEntries();
+        ClickCell(m_toc, Cell(QStringLiteral("B")));
+        Click(QStringLiteral("Child"));
+        QCOMPARE(m_toc->currentIndex(), Cell(QStringLiteral("New Document")));
+        Type(QStringLiteral("B1"));
+        QTRY_VERIFY(Entry(QStringLiteral("B1")));
+        m_toc->setCurrentIndex(Cell(QStringLiteral("B1"), 1));
+        QTest::keyClick(m_toc, Qt::Key_F2);
+        Type(QStringLiteral("b\\1.html"));
+        QTRY_COMPARE(Entry(QStringLiteral("B1"))->Cell(ResPath).Text(), QStringLiteral("b\\1.html"));
+    }
+
+    void deleteKeyDeletesTheEntryButNotTheTextBeingTyped()
+    {
+        MakeThreeEntries();
+        ClickCell(m_toc, Cell(QStringLiteral("B")));
+        QTest::keyClick(m_toc, Qt::Key_F2);
+        QTest::keyClick(OpenEditor(), Qt::Key_Home);
+        QTest::keyClick(OpenEditor(), Qt::Key_Delete);
+        QTest::keyClick(OpenEditor(), Qt::Key_Return);
+        QTRY_COMPARE(Children(), QStringLiteral("A,,C"));
+        QTest::keyClick(m_toc, Qt::Key_Delete);
+        QCOMPARE(Children(), QStringLiteral("A,C"));
+    }
+
+    void deleteAndAutoTocAreUndone()
+    {
+        MakeThreeEntries();
+        ClickCell(m_toc, Cell(QStringLiteral("B")));
+        Click(QStringLiteral("Child"));
+        Type(QStringLiteral("B1"));
+        QTRY_VERIFY(Entry(QStringLiteral("B1")));
+        ClickCell(m_toc, Cell(QStringLiteral("B")));
+        Click(QStringLiteral("Delete"));
+        QTest::mouseClick(Control<QPushButton>(QStringLiteral("btnAuto")), Qt::LeftButton);
+        QVERIFY(!Entry(QStringLiteral("A")));
+        QTest::keyClick(m_toc, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Children(), QStringLiteral("A,C"));
+        QTest::keyClick(m_toc, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Children(), QStringLiteral("A,B,C"));
+        QVERIFY(Entry(QStringLiteral("B1")));
+        QVERIFY(m_toc->isExpanded(Cell(QStringLiteral("B"))));
+        QTest::keyClick(m_toc, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(Children(), QStringLiteral("A,C"));
     }
 
     void childAddsBelowTheFocusedEntryAndExpandsIt()
@@ -305,25 +369,71 @@ private slots:
         QCOMPARE(Children(), QStringLiteral("A,B,C"));
     }
 
-    // A page that is a pipe holds the run until the dialog has been seen:
-    // reading it waits for a writer, which comes after the cancel click.
-    void cancelShowsProgressAndKeepsTheContents()
+    // A pipe would wait for a writer that never comes.
+    void pipePageIsSkipped()
     {
         const QString pipe = m_site + QStringLiteral("waiting.html");
         QVERIFY(mkfifo(QFile::encodeName(pipe).constData(), 0600) == 0);
         m_page->LoadSourceFolder(m_site);
+        QTest::mouseClick(Control<QPushButton>(QStringLiteral("btnAuto")), Qt::LeftButton);
+        const QStringList lines = TocLines(Toc());
+        QCOMPARE(lines.filter(QStringLiteral("drop\\")).size(), 3);
+        QVERIFY(lines.filter(QStringLiteral("waiting")).isEmpty());
+    }
+
+    // A page that never ends holds the worker; "Cancel" still ends the run
+    // at once, and the author's entries stay.
+    void cancelEndsTheRunAtOnceAndKeepsTheContents()
+    {
         MakeThreeEntries();
+        auto release = std::make_shared<std::atomic<bool>>(false);
+        const AutoTocRoutine endless = [release](const TreeModel&, TreeModel&, const QString&,
+                                                 const std::function<void(const QString&)>&) {
+            while (!*release)
+                QThread::msleep(10);
+        };
         QString progress;
         OnNextModal([&](QWidget* modal) {
             progress = modal->findChild<QLabel*>()->text();
             QTest::mouseClick(modal->findChild<QPushButton*>(), Qt::LeftButton);
-            QFile writer(pipe);
-            QVERIFY(writer.open(QIODevice::WriteOnly));
-            writer.write("<title>x</title>");
+        });
+        const auto toc = RunAutoToc(m_page.get(), m_page->SourceTree(), m_site, endless);
+        *release = true;
+        QVERIFY(!toc);
+        QCOMPARE(progress, QStringLiteral("0 of 7 pages"));
+        QCOMPARE(Children(), QStringLiteral("A,B,C"));
+    }
+
+    // The window takes no click while the pages are read, and the worker
+    // reads a copy of the file tree: Refresh frees no node under it.
+    void refreshDuringTheRunLosesNoPage()
+    {
+        for (int page = 0; page < 300; ++page)
+            WriteFile(m_site + QStringLiteral("many/p%1.html").arg(page), "<title>p</title>");
+        m_page->LoadSourceFolder(m_site);
+        QTimer::singleShot(0, this, [this] {
+            QTest::mouseClick(Control<QPushButton>(QStringLiteral("btnRefresh")), Qt::LeftButton);
         });
         QTest::mouseClick(Control<QPushButton>(QStringLiteral("btnAuto")), Qt::LeftButton);
-        QVERIFY2(progress.endsWith(QStringLiteral(" of 8 pages")), qPrintable(progress));
-        QCOMPARE(Children(), QStringLiteral("A,B,C"));
+        QCOMPARE(Entry(QStringLiteral("many"))->ChildCount(), 300);
+    }
+
+    void readingACopyLetsTheTreeChange()
+    {
+        auto release = std::make_shared<std::atomic<bool>>(false);
+        const AutoTocRoutine held = [release](const TreeModel& source, TreeModel& toc, const QString& folder,
+                                              const std::function<void(const QString&)>& pageRead) {
+            while (!*release)
+                QThread::msleep(10);
+            AutoToc(source, toc, folder, pageRead);
+        };
+        QTimer::singleShot(0, this, [this, release] {
+            m_page->SourceTree().Clear();
+            *release = true;
+        });
+        const auto toc = RunAutoToc(m_page.get(), m_page->SourceTree(), m_site, held);
+        QVERIFY(toc);
+        QCOMPARE(TocLines(*toc).filter(QStringLiteral(".htm")).size(), 7);
     }
 
     void switchingTheContentsOffAndOnKeepsTheEntries()

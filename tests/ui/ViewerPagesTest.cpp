@@ -2,6 +2,7 @@
 // limit and record round trips.
 #include "UiTestKit.h"
 
+#include "picture/IconPicture.h"
 #include "ui/AboutPage.h"
 #include "ui/ViewerMenuPage.h"
 #include "ui/ViewerPage.h"
@@ -142,29 +143,65 @@ private slots:
         QCOMPARE(m_viewer->GetViewerOption().Bytes(), expected.Bytes());
     }
 
-    void iconOfTheLimitIsTakenAndOneByteMoreRefused()
+    void anyReadablePictureIsTakenAndOthersRefused()
     {
         const QString fits = m_dir.filePath(QStringLiteral("fits.ico"));
         const QString big = m_dir.filePath(QStringLiteral("big.ico"));
+        const QString png = m_dir.filePath(QStringLiteral("picture.png"));
+        const QString broken = m_dir.filePath(QStringLiteral("broken.png"));
         WriteFile(fits, IconFileBytes());
         WriteFile(big, IconFileBytes(1));
-        QCOMPARE(QFileInfo(fits).size(), 2238);
+        QImage red(48, 48, QImage::Format_ARGB32);
+        red.fill(Qt::red);
+        QVERIFY(red.save(png));
+        WriteFile(broken, "not a picture");
         QTest::mouseClick(Control<QCheckBox>("chkIcon"), Qt::LeftButton, {}, QPoint(5, 5));
         const QImage standard = Preview();
 
         QCOMPARE(ChooseIcon(fits), QString());
         QCOMPARE(Control<QLineEdit>("edtIcon")->text(), fits);
+        QVERIFY(Preview() != standard);
+        QCOMPARE(ChooseIcon(big), QString());
+        QCOMPARE(ChooseIcon(png), QString());
+        QCOMPARE(Control<QLineEdit>("edtIcon")->text(), png);
         const QImage chosen = Preview();
-        QVERIFY(chosen != standard);
+        QCOMPARE(chosen.pixelColor(16, 16), QColor(Qt::red));
 
-        QCOMPARE(ChooseIcon(big), QStringLiteral("Icon file larger than 2238 bytes is not supported."));
-        QCOMPARE(Control<QLineEdit>("edtIcon")->text(), fits);
+        QVERIFY(ChooseIcon(broken).contains(QStringLiteral("cannot be read")));
+        QCOMPARE(Control<QLineEdit>("edtIcon")->text(), png);
         QCOMPARE(Preview(), chosen);
 
         QTest::mouseClick(Control<QCheckBox>("chkIcon"), Qt::LeftButton, {}, QPoint(5, 5));
         QCOMPARE(Preview(), standard);
         QTest::mouseClick(Control<QCheckBox>("chkIcon"), Qt::LeftButton, {}, QPoint(5, 5));
         QCOMPARE(Preview(), chosen);
+    }
+
+    // A picture becomes the viewer's 32 x 32, 256-colour image with its mask;
+    // an icon file of the viewer's kind is copied as it is.
+    void pictureBecomesTheViewersIconImage()
+    {
+        const QString png = m_dir.filePath(QStringLiteral("half.png"));
+        QImage half(64, 64, QImage::Format_ARGB32);
+        half.fill(Qt::transparent);
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 32; ++x)
+                half.setPixelColor(x, y, Qt::blue);
+        QVERIFY(half.save(png));
+        const QByteArray image = ViewerIconImage(png);
+        QCOMPARE(image.size(), 2216);
+        QCOMPARE(image.first(16), QByteArray::fromHex("28000000200000004000000001000800"));
+        const auto pixel = [&](int x, int y) { return quint8(image[40 + 1024 + (31 - y) * 32 + x]); };
+        const QByteArray blue = image.mid(40 + 4 * pixel(3, 3), 4);
+        QCOMPARE(blue, QByteArray::fromHex("ff000000"));  // blue, green, red, 0
+        // The mask, bottom row first: the left half shown, the right half not.
+        for (int row = 0; row < 32; ++row)
+            QCOMPARE(image.mid(40 + 1024 + 1024 + row * 4, 4), QByteArray::fromHex("0000ffff"));
+
+        const QString icon = m_dir.filePath(QStringLiteral("fits.ico"));
+        WriteFile(icon, IconFileBytes());
+        QVERIFY(IsViewerIconFile(icon));
+        QVERIFY(!IsViewerIconFile(png));
     }
 
     // A project whose icon has moved or broken still opens, whole.

@@ -1,0 +1,52 @@
+// Undo and redo of the author's changes to the trees of the basic settings
+// page: the table of contents and the marks of the file tree.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <QUndoStack>
+#include <functional>
+#include <vector>
+
+namespace pw {
+
+class TreeItemModel;
+
+// Keeps, after every change of a watched tree, the tree as a stream; a step
+// back reads the tree as it was before. Changes made within one pass of the
+// event loop are one step. GUI thread only; the models must outlive it.
+class TreeHistory final : public QObject {
+    Q_OBJECT
+public:
+    // `restored` is told the model of a tree a step has read back, for its
+    // view to show it (expand it) again.
+    explicit TreeHistory(std::function<void(TreeItemModel&)> restored, QObject* parent = nullptr);
+    ~TreeHistory() override;
+
+    // Follows the changes of the model's tree from now on.
+    void Watch(TreeItemModel& items);
+    // Forgets every step: the trees as they are now are where undo stops
+    // (a folder scanned, a project opened).
+    void Forget();
+    QUndoStack& Stack() { return m_stack; }
+
+    // Makes the changes so far one step now, not at the next pass of the
+    // event loop; after each of the author's commands.
+    void Checkpoint();
+
+public slots:
+    void Undo();
+    void Redo();
+
+private:
+    struct Watched;
+    class Step;
+    void Changed(Watched& watched);
+
+    std::function<void(TreeItemModel&)> m_restored;
+    std::vector<std::unique_ptr<Watched>> m_watched;
+    QUndoStack m_stack;
+    QTimer m_checkpoint;
+};
+
+}  // namespace pw
