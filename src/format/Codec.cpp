@@ -1,0 +1,196 @@
+// Compression in the zlib format (libdeflate, which measured fastest; zlib
+// only to read part of a stream) and the DES-ECB payload cipher (nettle).
+#include "format/Codec.h"
+
+#include "format/FormatError.h"
+
+#include <algorithm>
+#include <libdeflate.h>
+#include <memory>
+#include <nettle/des.h>
+#include <zlib.h>
+
+namespace pw::codec {
+
+namespace {
+
+static_assert(CipherBlockSize == DES_BLOCK_SIZE);
+
+struct DeflateDeleter {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+using CompressorPtr = std::unique_ptr<libdeflate_compressor, DeflateDeleter>;
+using DecompressorPtr = std::unique_ptr<libdeflate_decompressor, DeflateDeleter>;
+
+// libdeflate's (de)compressors are costly to set up and not shareable
+// between threads, so each thread keeps its own for its whole life.
+libdeflate_compressor& Compressor(int level)
+{
+    if (level < 0 || level >= int(ZlibLevels.size()))
+        throw FormatError("Unknown compression level " + std::to_string(level));
+    thread_local std::array<CompressorPtr, ZlibLevels.size()> compressors;
+    auto& compressor = compressors[std::size_t(level)];
+    if (!compressor)
+        compressor.reset(libdeflate_alloc_compressor(ZlibLevels[std::size_t(level)]));
+    if (!compressor)
+        throw FormatError("Not enough memory to compress");
+    return *compressor;
+}
+
+libdeflate_decompressor& Decompressor()
+{
+    thread_local DecompressorPtr decompressor;
+    if (!decompressor)
+        decompressor.reset(libdeflate_alloc_decompressor());
+    if (!decompressor)
+        throw FormatError("Not enough memory to decompress");
+    return *decompressor;
+}
+
+// Fills all of `plain` (the announced length and one byte more) from a zlib
+// stream that libdeflate found too long for the announced length. libdeflate cannot stop early, so zlib inflates just
+// that far; a stream that ends exactly there lacks its Adler-32, which
+// libdeflate may have misread as deflate data.
+void InflatePastAnnouncedLength(ByteSpan packed, MutableByteSpan plain)
+{
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK)
+        throw FormatError("Decompression could not start");
+    zs.next_in = const_cast<Bytef*>(packed.data());
+    zs.avail_in = uInt(packed.size());
+    zs.next_out = plain.data();
+    zs.avail_out = uInt(plain.size());
+    int status = Z_OK;
+    while (zs.avail_out > 0 && status == Z_OK)
+        status = inflate(&zs, Z_FINISH);
+    const uInt missing = zs.avail_out;
+    inflateEnd(&zs);
+    if (missing > 0 || status == Z_DATA_ERROR || status == Z_NEED_DICT || status == Z_MEM_ERROR)
+        throw FormatError("Compressed data is damaged");
+}
+
+std::int32_t TrailingLength(ByteSpan image)
+{
+    return LoadLittleEndian<std::int32_t>(image.data() + image.size() - LengthWordSize);
+}
+
+}  // namespace
+
+std::size_t CompressedBound(std::size_t plainSize, int level)
+{
+    libdeflate_compressor& compressor = Compressor(level);
+    if (std::int64_t(plainSize) > MaxPlainLength)
+        throw FormatError("Cannot compress 2 GiB or more at once");
+    return libdeflate_zlib_compress_bound(&compressor, plainSize) + LengthWordSize;
+}
+
+std::size_t CompressInto(ByteSpan plain, int level, MutableByteSpan out)
+{
+    libdeflate_compressor& compressor = Compressor(level);
+    if (out.size() < LengthWordSize)
+        throw FormatError("Compression failed");
+    const std::size_t length = libdeflate_zlib_compress(&compressor, plain.data(), plain.size(), out.data(),
+                                                        out.size() - LengthWordSize);
+    if (length == 0)
+        throw FormatError("Compression failed");
+    StoreLittleEndian(out.data() + length, std::int32_t(plain.size()));
+    return length + LengthWordSize;
+}
+
+std::size_t AnnouncedLength(ByteSpan image)
+{
+    if (image.size() < LengthWordSize)
+        throw FormatError("Compressed data is too short");
+    const std::int32_t plainLength = TrailingLength(image);
+    const std::int64_t packedSize = std::int64_t(image.size() - LengthWordSize);
+    if (plainLength < 0 || plainLength > MaxInflateRatio * packedSize + 64)
+        throw FormatError("Compressed data announces an impossible length");
+    return std::size_t(plainLength);
+}
+
+void DecompressInto(ByteSpan image, MutableByteSpan out)
+{
+    const ByteSpan packed = image.first(image.size() - LengthWordSize);
+    // Given the exact size, libdeflate also checks the stream's end and Adler-32.
+    switch (libdeflate_zlib_decompress(&Decompressor(), packed.data(), packed.size(), out.data(), out.size(),
+                                       nullptr)) {
+    case LIBDEFLATE_SUCCESS:
+        return;
+    case LIBDEFLATE_SHORT_OUTPUT:
+        throw FormatError("Compressed data ends early");
+    case LIBDEFLATE_INSUFFICIENT_SPACE: {
+        // One byte of room more than announced shows whether the data holds more.
+        ByteVector room(out.size() + 1);
+        InflatePastAnnouncedLength(packed, room);
+        std::copy_n(room.begin(), out.size(), out.begin());
+        return;
+    }
+    default:
+        throw FormatError("Compressed data is damaged");
+    }
+}
+
+ByteVector Decompress(ByteSpan image)
+{
+    ByteVector plain(AnnouncedLength(image));
+    DecompressInto(image, plain);
+    return plain;
+}
+
+CipherKey MakeCipherKey(std::string_view keyText)
+{
+    CipherKey key{};
+    for (std::size_t i = 0; i < keyText.size(); ++i)
+        key[(i + 1) % 8] = std::uint8_t(key[(i + 1) % 8] + std::uint8_t(keyText[i]));
+    return key;
+}
+
+std::optional<std::size_t> EncipheredSize(std::size_t plainSize)
+{
+    if (std::int64_t(plainSize) > MaxPlainLength)
+        return std::nullopt;
+    return (plainSize + CipherBlockSize - 1) / CipherBlockSize * CipherBlockSize + LengthWordSize;
+}
+
+void EncipherInto(ByteSpan plain, const CipherKey& key, MutableByteSpan out)
+{
+    const std::size_t blocksLength = out.size() - LengthWordSize;
+    std::copy_backward(plain.begin(), plain.end(), out.begin() + std::ptrdiff_t(plain.size()));
+    std::fill(out.begin() + std::ptrdiff_t(plain.size()), out.begin() + std::ptrdiff_t(blocksLength), 0);
+    des_ctx ctx;
+    des_set_key(&ctx, key.data());  // weak keys are still keys; the answer is ignored
+    des_encrypt(&ctx, blocksLength, out.data(), out.data());
+    StoreLittleEndian(out.data() + blocksLength, std::int32_t(plain.size()));
+}
+
+std::optional<std::size_t> DecipheredSize(ByteSpan image)
+{
+    if (image.size() < LengthWordSize)
+        return std::nullopt;
+    const std::int32_t plainLength = TrailingLength(image);
+    const std::size_t blocksLength = image.size() - LengthWordSize;
+    if (blocksLength % CipherBlockSize != 0 || plainLength < 0 || std::size_t(plainLength) > blocksLength)
+        return std::nullopt;
+    return std::size_t(plainLength);
+}
+
+void DecipherInto(ByteSpan image, const CipherKey& key, MutableByteSpan work)
+{
+    des_ctx ctx;
+    des_set_key(&ctx, key.data());
+    des_decrypt(&ctx, image.size() - LengthWordSize, work.data(), image.data());
+}
+
+ByteVector DecodePayload(ByteSpan payload, const CipherKey& key)
+{
+    const std::optional<std::size_t> plainSize = DecipheredSize(payload);
+    if (!plainSize)
+        throw FormatError("the enciphered data is not whole cipher blocks followed by their length");
+    ByteVector compressed(payload.size() - LengthWordSize);
+    DecipherInto(payload, key, compressed);
+    compressed.resize(*plainSize);
+    return Decompress(compressed);
+}
+
+}  // namespace pw::codec
