@@ -18,6 +18,8 @@ struct StarterOptions {
     std::string page;          // --page ENTRY: entry to open first; empty for the start page
     ReaderChoice reader = ReaderChoice::Automatic;
     std::string serve;         // --serve [ADDRESS:]PORT as given; empty when not serving
+    std::string render;        // --render FILE.png, for the rich viewer
+    bool check = false;        // --check: tell which reader would show the book, then exit
     bool help = false;         // --help
     bool version = false;      // --version
 };

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QSettings>
 #include <QSplashScreen>
@@ -119,6 +120,11 @@ int RunViewer(int argc, char* argv[])
         raw << QString::fromLocal8Bit(argv[i]);
     if (raw.contains(QLatin1String("--help")) || raw.contains(QLatin1String("-h"))) {
         Print(stdout, ViewerUsage(QStringLiteral("interface.dll")));
+        return ExitOk;
+    }
+    if (raw.contains(QLatin1String("--probe"))) {
+        // Reaching here means every library loaded; the platform plugin is the rest.
+        QGuiApplication probe(argc, argv);
         return ExitOk;
     }
     if (raw.contains(QLatin1String("--version"))) {
