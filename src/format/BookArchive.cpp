@@ -174,11 +174,10 @@ private:
         m_entries = container::ParseIndexImage(codec::Decompress(ReadAt(blockStart, std::size_t(blockSize))));
         for (std::size_t i = 0; i < m_entries.size(); ++i) {
             const container::IndexEntry& entry = m_entries[i];
-            if (entry.size == 0)
-                continue;  // an empty payload reads as missing
             NameMap& names = entry.extraData.empty() ? m_records : m_files;
-            if (names.emplace(LookUpName(entry.name), i).second && !entry.extraData.empty())
-                m_fileNames.push_back(entry.name);  // later same-named entries are unreachable
+            // Look-ups answer the first entry of a name; later ones are unreachable.
+            if (names.emplace(LookUpName(entry.name), i).second && !entry.extraData.empty() && entry.size > 0)
+                m_fileNames.push_back(entry.name);
         }
     }
 
@@ -202,10 +201,14 @@ private:
         }
     }
 
+    // The first entry of that name; null when there is none or its payload
+    // is empty, which reads as missing.
     const container::IndexEntry* Find(const NameMap& names, std::string_view name) const
     {
         const auto found = names.find(LookUpName(name));
-        return found == names.end() ? nullptr : &m_entries[found->second];
+        if (found == names.end() || m_entries[found->second].size == 0)
+            return nullptr;
+        return &m_entries[found->second];
     }
 
     std::string m_path;
