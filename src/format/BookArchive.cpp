@@ -143,8 +143,8 @@ private:
     ByteVector ReadAt(std::int64_t offset, std::size_t length) const
     {
         if (offset < 0 || offset > m_size || std::int64_t(length) > m_size - offset)
-            throw FormatError("Read of " + std::to_string(length) + " bytes at offset " + std::to_string(offset) +
-                              " passes the end of the data (" + std::to_string(m_size) + " bytes)");
+            throw FormatError("Read of " + std::to_string(length) + " bytes at offset " + std::to_string(offset)
+                              + " passes the end of the data (" + std::to_string(m_size) + " bytes)");
         ByteVector bytes(length);
         std::size_t done = 0;
         while (done < length) {

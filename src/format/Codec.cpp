@@ -1,7 +1,9 @@
 // Compression in the zlib format (libdeflate, which measured fastest; zlib
-// only to read part of a stream) and the DES-ECB payload cipher (nettle).
+// only to read part of a stream) and the DES-ECB payload cipher (bitsliced,
+// nettle's for the smallest payloads).
 #include "format/Codec.h"
 
+#include "format/BitsliceDes.h"
 #include "format/FormatError.h"
 
 #include <algorithm>
@@ -70,6 +72,31 @@ void InflatePastAnnouncedLength(ByteSpan packed, MutableByteSpan plain)
         throw FormatError("Compressed data is damaged");
 }
 
+// Below this many bytes one bitsliced batch costs more than nettle's
+// block-by-block DES (bench/codec_bench); from here on it is faster.
+constexpr std::size_t BitsliceFrom = 256;
+
+enum class Direction { Encipher, Decipher };
+
+// DES-ECB over `length` bytes, a multiple of 8; `in` may be `out`.
+void RunDes(Direction direction, const CipherKey& key, const std::uint8_t* in, std::uint8_t* out, std::size_t length)
+{
+    if (length >= BitsliceFrom) {
+        const BitsliceDes des(key.data());
+        if (direction == Direction::Encipher)
+            des.Encipher(in, out, length);
+        else
+            des.Decipher(in, out, length);
+        return;
+    }
+    des_ctx ctx;
+    des_set_key(&ctx, key.data());  // weak keys are still keys; the answer is ignored
+    if (direction == Direction::Encipher)
+        des_encrypt(&ctx, length, out, in);
+    else
+        des_decrypt(&ctx, length, out, in);
+}
+
 std::int32_t TrailingLength(ByteSpan image)
 {
     return LoadLittleEndian<std::int32_t>(image.data() + image.size() - LengthWordSize);
@@ -113,8 +140,8 @@ void DecompressInto(ByteSpan image, MutableByteSpan out)
 {
     const ByteSpan packed = image.first(image.size() - LengthWordSize);
     // Given the exact size, libdeflate also checks the stream's end and Adler-32.
-    switch (libdeflate_zlib_decompress(&Decompressor(), packed.data(), packed.size(), out.data(), out.size(),
-                                       nullptr)) {
+    switch (
+        libdeflate_zlib_decompress(&Decompressor(), packed.data(), packed.size(), out.data(), out.size(), nullptr)) {
     case LIBDEFLATE_SUCCESS:
         return;
     case LIBDEFLATE_SHORT_OUTPUT:
@@ -158,9 +185,7 @@ void EncipherInto(ByteSpan plain, const CipherKey& key, MutableByteSpan out)
     const std::size_t blocksLength = out.size() - LengthWordSize;
     std::copy_backward(plain.begin(), plain.end(), out.begin() + std::ptrdiff_t(plain.size()));
     std::fill(out.begin() + std::ptrdiff_t(plain.size()), out.begin() + std::ptrdiff_t(blocksLength), 0);
-    des_ctx ctx;
-    des_set_key(&ctx, key.data());  // weak keys are still keys; the answer is ignored
-    des_encrypt(&ctx, blocksLength, out.data(), out.data());
+    RunDes(Direction::Encipher, key, out.data(), out.data(), blocksLength);
     StoreLittleEndian(out.data() + blocksLength, std::int32_t(plain.size()));
 }
 
@@ -177,9 +202,7 @@ std::optional<std::size_t> DecipheredSize(ByteSpan image)
 
 void DecipherInto(ByteSpan image, const CipherKey& key, MutableByteSpan work)
 {
-    des_ctx ctx;
-    des_set_key(&ctx, key.data());
-    des_decrypt(&ctx, image.size() - LengthWordSize, work.data(), image.data());
+    RunDes(Direction::Decipher, key, image.data(), work.data(), image.size() - LengthWordSize);
 }
 
 ByteVector DecodePayload(ByteSpan payload, const CipherKey& key)

@@ -84,13 +84,14 @@ std::string LowerName(std::string_view name)
     lower.reserve(name.size());
     for (std::size_t at = 0; at < name.size();) {
         const std::size_t start = at;
-        const std::optional<char32_t> c = utf8::Next(name, at);
-        if (c && *c < 0x80)
-            lower += char(*c >= 'A' && *c <= 'Z' ? *c + ('a' - 'A') : *c);
-        else if (c && locale)
-            utf8::Append(lower, char32_t(towlower_l(wint_t(*c), locale)));
+        const char32_t c = NextCodePoint(name, at);
+        const std::string_view bytes = name.substr(start, at - start);
+        if (c < 0x80)
+            lower += char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+        else if (locale && !(c == ReplacementCharacter && bytes != "\xEF\xBF\xBD"))
+            AppendUtf8(char32_t(towlower_l(wint_t(c), locale)), lower);
         else
-            lower += name.substr(start, at - start);  // bytes that are no character stay as they are
+            lower += bytes;  // bytes that are no character stay as they are
     }
     return lower;
 }

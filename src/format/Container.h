@@ -31,8 +31,8 @@ inline constexpr std::int32_t ExtraMarker = 1;  // any nonzero value says "extra
 struct IndexEntry {
     std::string name;
     std::int32_t offset = 0;  // absolute position of the payload in the host
-    std::int32_t size = 0;    // payload length; 0 reads as missing
-    ByteVector extraData;     // empty when the entry has none
+    std::int32_t size = 0;  // payload length; 0 reads as missing
+    ByteVector extraData;  // empty when the entry has none
 };
 
 // Where the index block of `blockSize` bytes starts in a host of `hostSize`

@@ -17,8 +17,8 @@ namespace {
 void CheckLength(ByteSpan bytes, std::size_t size, std::string_view entryName)
 {
     if (bytes.size() != size)
-        throw FormatError("The entry \"" + std::string(entryName) + "\" holds " + std::to_string(bytes.size()) +
-                          " bytes instead of " + std::to_string(size));
+        throw FormatError("The entry \"" + std::string(entryName) + "\" holds " + std::to_string(bytes.size())
+                          + " bytes instead of " + std::to_string(size));
 }
 
 std::string Text(ByteSpan record, std::size_t offset)
@@ -26,7 +26,33 @@ std::string Text(ByteSpan record, std::size_t offset)
     return std::string(shorttext::Read(record.data() + offset));
 }
 
-bool Flag(ByteSpan record, std::size_t offset) { return record[offset] != 0; }
+bool Flag(ByteSpan record, std::size_t offset)
+{
+    return record[offset] != 0;
+}
+
+// Little-endian UTF-16 code units up to the first zero unit as UTF-8;
+// unpaired surrogates become U+FFFD.
+std::string FromUtf16Le(ByteSpan units)
+{
+    std::string out;
+    const std::size_t count = units.size() / 2;
+    for (std::size_t i = 0; i < count; ++i) {
+        const char16_t unit = LoadLittleEndian<char16_t>(units.data() + 2 * i);
+        if (unit == 0)
+            break;
+        char32_t c = unit;
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < count) {
+            const char16_t low = LoadLittleEndian<char16_t>(units.data() + 2 * (i + 1));
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                c = 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            }
+        }
+        AppendUtf8(c >= 0xD800 && c <= 0xDFFF ? ReplacementCharacter : c, out);
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -50,7 +76,7 @@ BookSettings Decode(ByteSpan sourceInfo, ByteSpan aboutInfo, ByteSpan menuOption
     settings.homePage = Text(aboutInfo, AboutInfo::HomePage);
     settings.email = Text(aboutInfo, AboutInfo::EMail);
     settings.copyright = Text(aboutInfo, AboutInfo::Copyright);
-    settings.misc = utf8::FromUtf16Le(aboutInfo.subspan(AboutInfo::Misc, 2 * AboutInfo::MiscUnits));
+    settings.misc = FromUtf16Le(aboutInfo.subspan(AboutInfo::Misc, 2 * AboutInfo::MiscUnits));
     settings.buildTime = LoadLittleEndian<double>(aboutInfo.data() + AboutInfo::BuildTime);
     return settings;
 }

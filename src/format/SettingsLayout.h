@@ -12,7 +12,7 @@ inline constexpr std::size_t SourceFolder = 0;  // short texts
 inline constexpr std::size_t StartFile = 256;
 inline constexpr std::size_t OutputFile = 512;
 inline constexpr std::size_t CompressLevel = 768;  // byte 0..3
-inline constexpr std::size_t ShowToc = 769;        // flags
+inline constexpr std::size_t ShowToc = 769;  // flags
 inline constexpr std::size_t EnableToc = 770;
 }  // namespace SourceInfo
 
@@ -50,7 +50,7 @@ inline constexpr std::size_t NoSplash = 790;
 namespace MenuOption {
 inline constexpr std::size_t Size = 4;
 inline constexpr std::size_t Always1 = 0;  // byte 0 is always 1
-inline constexpr std::size_t Print = 1;    // flags
+inline constexpr std::size_t Print = 1;  // flags
 inline constexpr std::size_t Copy = 2;
 inline constexpr std::size_t ViewSource = 3;
 }  // namespace MenuOption
@@ -58,7 +58,7 @@ inline constexpr std::size_t ViewSource = 3;
 namespace GlobalInfo {
 inline constexpr std::size_t Size = 16;
 inline constexpr std::size_t ProgramVersion = 0;  // Double
-inline constexpr std::size_t Always1 = 8;         // byte, always 1
+inline constexpr std::size_t Always1 = 8;  // byte, always 1
 }  // namespace GlobalInfo
 
 }  // namespace pw::settings

@@ -19,7 +19,7 @@ inline constexpr std::uint16_t Version = 1;
 // The kind byte that opens every cell.
 inline constexpr std::uint8_t KindEmpty = 0;
 inline constexpr std::uint8_t KindBoolean = 1;  // followed by one byte, 0 or 1
-inline constexpr std::uint8_t KindText = 2;     // followed by a UInt32 length and that many UTF-8 bytes
+inline constexpr std::uint8_t KindText = 2;  // followed by a UInt32 length and that many UTF-8 bytes
 // Flat position and child count; the cells follow.
 inline constexpr std::size_t NodeHeadSize = 8;
 
@@ -37,13 +37,13 @@ inline constexpr std::string_view TocPathColumn = "ResPath";
 struct Cell {
     enum class Kind : std::uint8_t { Empty, Boolean, Text } kind = Kind::Empty;
     bool value = false;  // of a Boolean
-    std::string text;    // of a Text, UTF-8
+    std::string text;  // of a Text, UTF-8
 };
 
 struct Node {
     std::uint32_t flatPosition = 0;  // place in creation order
-    std::int64_t parent = -1;        // index in Tree::nodes, -1 for the top level
-    std::vector<Cell> cells;         // one per column
+    std::int64_t parent = -1;  // index in Tree::nodes, -1 for the top level
+    std::vector<Cell> cells;  // one per column
 };
 
 // A stream's nodes in hierarchy order: each node before its children,

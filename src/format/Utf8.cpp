@@ -1,94 +1,95 @@
-// UTF-8 and UTF-16 conversion of stored texts.
+// UTF-8 after RFC 3629: strict decoding, one replacement per bad byte.
 #include "format/Utf8.h"
 
-namespace pw::utf8 {
+namespace pw {
 
 namespace {
 
-bool IsContinuation(std::string_view text, std::size_t at)
+bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// The length of the well-formed sequence at text[at] and its value; 0 when
+// the bytes there are not one.
+std::size_t SequenceAt(std::string_view text, std::size_t at, char32_t& value)
 {
-    return at < text.size() && (std::uint8_t(text[at]) & 0xC0) == 0x80;
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) {
+        value = lead;
+        return 1;
+    }
+    std::size_t length = 0;
+    char32_t min = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, value = lead & 0x1F, min = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, value = lead & 0x0F, min = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, value = lead & 0x07, min = 0x10000;
+    } else {
+        return 0;
+    }
+    if (text.size() - at < length)
+        return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if (!IsContinuation(byte(i)))
+            return 0;
+        value = value << 6 | (byte(i) & 0x3F);
+    }
+    const bool surrogate = value >= 0xD800 && value <= 0xDFFF;
+    return value < min || value > 0x10FFFF || surrogate ? 0 : length;
 }
 
 }  // namespace
 
-std::optional<char32_t> Next(std::string_view text, std::size_t& at)
+char32_t NextCodePoint(std::string_view text, std::size_t& at)
 {
-    const std::uint8_t lead = std::uint8_t(text[at]);
-    std::size_t length = 0;
-    char32_t c = 0, least = 0;
-    if (lead < 0x80) {
-        ++at;
-        return lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-        length = 2, c = lead & 0x1F, least = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, c = lead & 0x0F, least = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, c = lead & 0x07, least = 0x10000;
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        if (!IsContinuation(text, at + i)) {
-            length = 0;
-            break;
-        }
-        c = (c << 6) | (std::uint8_t(text[at + i]) & 0x3F);
-    }
-    if (length == 0 || c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-        ++at;
-        return std::nullopt;
-    }
-    at += length;
-    return c;
+    char32_t value = 0;
+    const std::size_t length = SequenceAt(text, at, value);
+    at += length > 0 ? length : 1;
+    return length > 0 ? value : ReplacementCharacter;
 }
 
-bool IsValid(std::string_view text)
+std::size_t PreviousCodePointStart(std::string_view text, std::size_t at)
 {
-    for (std::size_t at = 0; at < text.size();) {
-        if (!Next(text, at))
-            return false;
-    }
-    return true;
+    if (at == 0)
+        return 0;
+    std::size_t start = at - 1;
+    while (start > 0 && at - start < 4 && IsContinuation(static_cast<unsigned char>(text[start])))
+        --start;
+    char32_t value = 0;
+    // A stray continuation byte stands alone, as NextCodePoint reads it.
+    return start + SequenceAt(text, start, value) == at ? start : at - 1;
 }
 
-void Append(std::string& out, char32_t c)
+void AppendUtf8(char32_t c, std::string& out)
 {
     if (c < 0x80) {
         out += char(c);
     } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
+        out += char(0xC0 | c >> 6);
         out += char(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0xE0 | c >> 12);
+        out += char(0x80 | (c >> 6 & 0x3F));
         out += char(0x80 | (c & 0x3F));
     } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
+        out += char(0xF0 | c >> 18);
+        out += char(0x80 | (c >> 12 & 0x3F));
+        out += char(0x80 | (c >> 6 & 0x3F));
         out += char(0x80 | (c & 0x3F));
     }
 }
 
-std::string FromUtf16Le(ByteSpan units)
+std::size_t FirstInvalidUtf8(std::string_view text)
 {
-    std::string out;
-    const std::size_t count = units.size() / 2;
-    for (std::size_t i = 0; i < count; ++i) {
-        const char16_t unit = LoadLittleEndian<char16_t>(units.data() + 2 * i);
-        if (unit == 0)
-            break;
-        char32_t c = unit;
-        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < count) {
-            const char16_t low = LoadLittleEndian<char16_t>(units.data() + 2 * (i + 1));
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                c = 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (low - 0xDC00);
-                ++i;
-            }
-        }
-        Append(out, c >= 0xD800 && c <= 0xDFFF ? U'\uFFFD' : c);
+    for (std::size_t at = 0; at < text.size();) {
+        char32_t value = 0;
+        const std::size_t length = SequenceAt(text, at, value);
+        if (length == 0)
+            return at;
+        at += length;
     }
-    return out;
+    return std::string_view::npos;
 }
 
-}  // namespace pw::utf8
+}  // namespace pw

@@ -1,25 +1,27 @@
-// UTF-8 decoding and encoding for stored texts.
+// Walking and writing UTF-8 text without a Unicode library.
 #pragma once
 
-#include "format/Bytes.h"
-
-#include <optional>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
-namespace pw::utf8 {
+namespace pw {
 
-// The code point at `at`, advancing `at` past it; nothing for a byte that
-// starts no well-formed sequence (overlong, surrogate, beyond U+10FFFF, cut
-// short), which `at` then passes alone.
-std::optional<char32_t> Next(std::string_view text, std::size_t& at);
+inline constexpr char32_t ReplacementCharacter = 0xFFFD;
 
-bool IsValid(std::string_view text);
+// The code point starting at text[at], moving `at` past it. A byte that does
+// not start a well-formed sequence reads as U+FFFD and moves `at` by one.
+// Requires at < text.size().
+char32_t NextCodePoint(std::string_view text, std::size_t& at);
 
-void Append(std::string& out, char32_t codePoint);
+// Where the code point ending just before `at` starts (0 when at is 0).
+std::size_t PreviousCodePointStart(std::string_view text, std::size_t at);
 
-// Little-endian UTF-16 code units up to the first zero unit (or the end) as
-// UTF-8; unpaired surrogates become U+FFFD.
-std::string FromUtf16Le(ByteSpan units);
+// Appends `c` (a Unicode scalar value) as UTF-8.
+void AppendUtf8(char32_t c, std::string& out);
 
-}  // namespace pw::utf8
+// Offset of the first byte that is not part of well-formed UTF-8 (no
+// overlong forms, surrogates or values past U+10FFFF); npos when all is.
+std::size_t FirstInvalidUtf8(std::string_view text);
+
+}  // namespace pw

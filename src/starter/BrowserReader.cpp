@@ -1,15 +1,13 @@
-// The browser reader until it is built: names the book and says so.
+// The starter's entry to the browser reader, over the book's stored search.
 #include "starter/BrowserReader.h"
 
-#include <cstdio>
+#include "starter/serve/ReaderSession.h"
 
 namespace pw {
 
-int RunBrowserReader(const BookArchive& book, const StarterOptions&)
+int RunBrowserReader(const BookArchive& book, const StarterOptions& options)
 {
-    std::printf("%s\n", book.Settings().title.c_str());
-    std::fprintf(stderr, "the browser reader is not built\n");
-    return 2;
+    return serve::RunReaderSession(book, options, &BookSearch::Load);
 }
 
 }  // namespace pw

@@ -88,8 +88,9 @@ int OpenBook(const StarterOptions& options)
     const std::unique_ptr<BookArchive> book = BookArchive::Open(options.bookPath, error);
     if (!book) {
         if (!options.bookNamed) {
-            Print(stdout, "This is the Pagewright book starter. It opens the book it is part of; "
-                          "name a book to open another one.\n");
+            Print(stdout,
+                  "This is the Pagewright book starter. It opens the book it is part of; "
+                  "name a book to open another one.\n");
             Print(stdout, StarterUsage("pwstarter"));
             return StarterOk;
         }

@@ -56,17 +56,18 @@ StarterOptions ParseStarterArguments(const std::vector<std::string>& arguments, 
 
 std::string StarterUsage(const std::string& programName)
 {
-    return "Usage: " + programName + " [BOOK] [options]\n"
-           "Opens a Pagewright book: in the book viewer where it can run, else in the web browser.\n"
-           "Without BOOK it opens the book it is part of.\n\n"
-           "  --page ENTRY          open the book's file ENTRY first (for example \"chapter2\\\\intro.htm\")\n"
-           "  --viewer              use the book viewer; fail when it cannot run\n"
-           "  --browser             use the web browser\n"
-           "  --serve [ADDRESS:]PORT  serve the book to other machines over HTTP, open no browser\n"
-           "  --render FILE.png     render the first page in the book viewer into FILE.png, then exit\n"
-           "  --check               say which reader would show the book, and why, then exit\n"
-           "  --help                show this help\n"
-           "  --version             show the version\n";
+    return "Usage: " + programName
+        + " [BOOK] [options]\n"
+          "Opens a Pagewright book: in the book viewer where it can run, else in the web browser.\n"
+          "Without BOOK it opens the book it is part of.\n\n"
+          "  --page ENTRY          open the book's file ENTRY first (for example \"chapter2\\\\intro.htm\")\n"
+          "  --viewer              use the book viewer; fail when it cannot run\n"
+          "  --browser             use the web browser\n"
+          "  --serve [ADDRESS:]PORT  serve the book to other machines over HTTP, open no browser\n"
+          "  --render FILE.png     render the first page in the book viewer into FILE.png, then exit\n"
+          "  --check               say which reader would show the book, and why, then exit\n"
+          "  --help                show this help\n"
+          "  --version             show the version\n";
 }
 
 }  // namespace pw
