@@ -71,7 +71,14 @@ void TResIdxBuilder::ReadIndex(HostStream& host, qint32 blockSize)
     m_entries.clear();
     m_indicesByLowerName.clear();
     const qint64 blockStart = FormatErrorsAsError([&] { return container::IndexBlockStart(host.Size(), blockSize); });
-    for (TResEntry& entry : ParseIndexImage(DecompressStream(host.Read(blockStart, blockSize))))
+    QByteArray image;
+    try {
+        image = DecompressStream(host.Read(blockStart, blockSize));
+    } catch (const Error& error) {
+        throw Error(QStringLiteral("the index block at offset %1 (%2 bytes) is damaged: %3")
+                        .arg(blockStart).arg(blockSize).arg(error.message()));
+    }
+    for (TResEntry& entry : ParseIndexImage(image))
         Add(std::move(entry));
 }
 

@@ -171,7 +171,14 @@ private:
             throw FormatError("the file is shorter than the index size word");
         const std::int32_t blockSize = ReadInt32(m_size - std::int64_t(container::SizeWordSize));
         const std::int64_t blockStart = container::IndexBlockStart(m_size, blockSize);
-        m_entries = container::ParseIndexImage(codec::Decompress(ReadAt(blockStart, std::size_t(blockSize))));
+        ByteVector image;
+        try {
+            image = codec::Decompress(ReadAt(blockStart, std::size_t(blockSize)));
+        } catch (const FormatError& damage) {
+            throw FormatError("the index block at offset " + std::to_string(blockStart) + " (" + std::to_string(blockSize)
+                              + " bytes) is damaged: " + damage.what());
+        }
+        m_entries = container::ParseIndexImage(image);
         for (std::size_t i = 0; i < m_entries.size(); ++i) {
             const container::IndexEntry& entry = m_entries[i];
             NameMap& names = entry.extraData.empty() ? m_records : m_files;

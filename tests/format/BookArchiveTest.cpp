@@ -211,10 +211,10 @@ TEST(BookArchive, RefusesDamagedBooksNamingWhatIsWrong)
         {"three bytes", [] { return BookFile(ByteVector{1, 2, 3}); }, "shorter than the index size word"},
         {"a size word past the start", [&] { return BookFile(GoodEntries(), {}, [&](ByteVector& f) {
              StoreLittleEndian(f.data() + f.size() - 4, std::int32_t(f.size())); }); },
-         "The index size word does not fit the data"},
+         "does not fit the data of"},
         {"an index block that does not inflate", [&] { return BookFile(GoodEntries(), {}, [](ByteVector& f) {
              f[f.size() - 12] ^= 0xFF; }); },
-         "Compressed data"},
+         "the index block at offset"},
         {"an entry record cut short", [&] { return BookFile(GoodEntries(), [](ByteVector& i) { i.resize(i.size() - 1); }); },
          "Index entry 8 is cut short"},
         {"a negative payload size", [&] { return BookFile(GoodEntries(), setInt32(container::SizeField, -1)); },

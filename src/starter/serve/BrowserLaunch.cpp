@@ -4,8 +4,9 @@
 
 #include <spawn.h>
 
-#include <cctype>
+#include <algorithm>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -14,32 +15,26 @@ namespace pw::serve {
 
 namespace {
 
-// The non-empty parts of `text` between separators. (No string streams: their
-// locale machinery would double the static starter's size.)
-template <typename IsSeparator>
-std::vector<std::string> Split(const std::string& text, IsSeparator isSeparator)
+// `text` cut at every `separator`; empty pieces are dropped.
+std::vector<std::string> Split(std::string_view text, char separator)
 {
-    std::vector<std::string> parts(1);
-    for (char c : text) {
-        if (!isSeparator(c))
-            parts.back() += c;
-        else if (!parts.back().empty())
-            parts.emplace_back();
+    std::vector<std::string> pieces;
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t end = std::min(text.find(separator, start), text.size());
+        if (end > start)
+            pieces.emplace_back(text.substr(start, end - start));
+        start = end + 1;
     }
-    if (parts.back().empty())
-        parts.pop_back();
-    return parts;
+    return pieces;
 }
 
 std::vector<std::string> Arguments(const std::string& command, const std::string& url)
 {
-    std::vector<std::string> arguments;
+    std::vector<std::string> arguments = Split(command, ' ');
     bool placed = false;
-    for (std::string word : Split(command, [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; })) {
+    for (std::string& word : arguments)
         for (std::size_t at; (at = word.find("%s")) != std::string::npos; placed = true)
             word.replace(at, 2, url);
-        arguments.push_back(word);
-    }
     if (!placed && !arguments.empty())
         arguments.push_back(url);
     return arguments;
@@ -61,11 +56,10 @@ bool Start(const std::vector<std::string>& arguments)
 
 bool OpenInBrowser(const std::string& url)
 {
-    if (const char* browsers = std::getenv("BROWSER")) {
-        for (const std::string& command : Split(browsers, [](char c) { return c == ':'; }))
+    if (const char* browsers = std::getenv("BROWSER"))
+        for (const std::string& command : Split(browsers, ':'))
             if (Start(Arguments(command, url)))
                 return true;
-    }
     return Start({"xdg-open", url});
 }
 
