@@ -53,10 +53,15 @@ public:
     virtual bool ReadRecord(std::string_view name, std::vector<std::uint8_t>& out, std::string& error) const = 0;
     // The splash picture (BMP bytes). False with `error` when the book has none
     // or it is damaged.
-    virtual bool ReadSplash(std::vector<std::uint8_t>& out, std::string& error) const = 0;
+    virtual bool ReadSplash(std::vector<std::uint8_t>& out, std::string& error) const
+    {
+        out.clear();
+        error = "the book has no splash picture";
+        return false;
+    }
     // The page the book opens with: startFile; without one the first packed
     // page, else the first packed file, else empty.
-    virtual std::string StartEntry() const = 0;
+    virtual std::string StartEntry() const { return Settings().startFile; }
     virtual const BookSettings& Settings() const = 0;
     virtual const std::vector<BookTocNode>& Toc() const = 0;
 };
