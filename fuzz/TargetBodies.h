@@ -15,6 +15,8 @@ void RunDecipher(QByteArrayView input);
 QList<QByteArray> DecipherSeeds();
 void RunBook(QByteArrayView input);
 QList<QByteArray> BookSeeds();
+void RunArchive(QByteArrayView input);
+QList<QByteArray> ArchiveSeeds();
 
 void RunTree(QByteArrayView input);
 QList<QByteArray> TreeSeeds();

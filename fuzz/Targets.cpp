@@ -15,11 +15,12 @@ namespace {
 // of some hundred nodes, a project file, a page, a language file, a small
 // picture, a small book behind a viewer program, an icon image, a few
 // request heads.
-const std::array<Target, 12> Table = {{
+const std::array<Target, 13> Table = {{
     {"container", 65536, RunContainer, ContainerSeeds},
     {"decompress", 16384, RunDecompress, DecompressSeeds},
     {"decipher", 4096, RunDecipher, DecipherSeeds},
     {"book", 65536, RunBook, BookSeeds},
+    {"archive", 65536, RunArchive, ArchiveSeeds},
     {"tree", 16384, RunTree, TreeSeeds},
     {"legacy", 16384, RunLegacy, LegacySeeds},
     {"html", 8192, RunHtml, HtmlSeeds},

@@ -1,6 +1,8 @@
 // The one exception type of the core: a message meant for the user.
 #pragma once
 
+#include "format/FormatError.h"
+
 #include <QString>
 #include <stdexcept>
 
@@ -11,5 +13,16 @@ public:
     explicit Error(const QString& message) : std::runtime_error(message.toStdString()) {}
     QString message() const { return QString::fromUtf8(what()); }
 };
+
+// Runs `work`, turning the format library's errors into the core's.
+template <typename Work>
+auto FormatErrorsAsError(Work&& work) -> decltype(work())
+{
+    try {
+        return work();
+    } catch (const FormatError& error) {
+        throw Error(QString::fromUtf8(error.what()));
+    }
+}
 
 }  // namespace pw

@@ -37,7 +37,7 @@ namespace pw::cli {
 namespace {
 
 const QCommandLineOption OutputOption({"o", "output"}, "The book file to write.", "BOOK");
-const QCommandLineOption ViewerOption("viewer", "The viewer program to build the book on.", "FILE");
+const QCommandLineOption ViewerOption("viewer", "A bare viewer program to put in front of the book, without the starter.", "FILE");
 const QCommandLineOption QuietOption("quiet", "Show no progress bar.");
 const QCommandLineOption LevelOption("level", "Compression: default, none, fastest or smallest.", "LEVEL", "default");
 const QCommandLineOption SaveProjectOption("save-project", "Also save the project to FILE.", "FILE");
@@ -109,10 +109,13 @@ quint8 LevelNamed(const QString& name)
     return quint8(level);
 }
 
-QString ViewerPath(const QCommandLineParser& parser)
+// The programs the book is built on: the starter and the viewer from beside
+// pwbook, or only the viewer named by --viewer.
+void ChoosePrograms(CompileJob& job, const QCommandLineParser& parser)
 {
-    return parser.isSet(ViewerOption) ? parser.value(ViewerOption)
-                                       : QCoreApplication::applicationDirPath() + QStringLiteral("/interface.dll");
+    const QString folder = QCoreApplication::applicationDirPath() + u'/';
+    job.ViewerImagePath = parser.isSet(ViewerOption) ? parser.value(ViewerOption) : folder + ViewerFileName;
+    job.StarterImagePath = parser.isSet(ViewerOption) ? QString() : folder + StarterFileName;
 }
 
 int RunCompile(CompileJob job, bool quiet)
@@ -207,7 +210,7 @@ int CompileWithTree(CompileJob job, TreeModel& tree, const QCommandLineParser& p
     job.IncludeList = GetIncludeList(tree);
     job.SearchList = GetSearchList(tree);
     job.SourceTree = &tree;
-    job.ViewerImagePath = ViewerPath(parser);
+    ChoosePrograms(job, parser);
     job.BookKey = BookKey();
     job.IconImage = IconImageFor(job.Settings.ViewerOption);
     return RunCompile(std::move(job), parser.isSet(QuietOption));

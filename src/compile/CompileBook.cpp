@@ -135,6 +135,13 @@ void AddSplash(HostStream& host, const CompileJob& job)
     TResFileAccess(host).AppendEntry(payload, EntrySplash);
 }
 
+// The viewer travels behind a starter as an entry of its own, compressed.
+void AddViewer(HostStream& host, const QByteArray& viewer)
+{
+    WriteLog(QStringLiteral("Compile :Viewer size") + QString::number(viewer.size()));
+    TResFileAccess(host).AppendEntry(CompressStream(viewer, LevelDefault), EntryViewer);
+}
+
 void RunSteps(CompileJob& job, const ProgressProc& progress, QStringList& warnings)
 {
     const TSourceInfo& source = job.Settings.SourceInfo;
@@ -148,14 +155,18 @@ void RunSteps(CompileJob& job, const ProgressProc& progress, QStringList& warnin
 
     WriteLog(QStringLiteral("Compile :Load Dll"));
     QByteArray viewer = ReadWholeFile(job.ViewerImagePath, QStringLiteral("viewer program"));
+    const bool starterInFront = !job.StarterImagePath.isEmpty();
+    QByteArray front = starterInFront ? ReadWholeFile(job.StarterImagePath, QStringLiteral("book starter")) : viewer;
+    if (!starterInFront)
+        viewer = QByteArray();
     const TViewerOption& viewerOption = job.Settings.ViewerOption;
     if (!viewerOption.NoIcon() && !job.IconImage.isEmpty())
-        TIconChange().PutIconImage(viewer, job.IconImage);
+        TIconChange().PutIconImage(front, job.IconImage);
     else if (!viewerOption.NoIcon() && !viewerOption.IconFile().isEmpty())
-        TIconChange().ReplaceIcon(viewer, viewerOption.IconFile());
+        TIconChange().ReplaceIcon(front, viewerOption.IconFile());
     BookFile book(source.OutputFile());
-    book.Host().Append(viewer);
-    viewer = QByteArray();
+    book.Host().Append(front);
+    front = QByteArray();
 
     WriteProjectImage(book.Host(), job.Settings);
     WriteLog(QStringLiteral("Compile :Save complete"));
@@ -178,6 +189,8 @@ void RunSteps(CompileJob& job, const ProgressProc& progress, QStringList& warnin
 
     WriteLog(QStringLiteral("Compile :FlashImage load begin"));
     AddSplash(book.Host(), job);
+    if (starterInFront)
+        AddViewer(book.Host(), std::exchange(viewer, QByteArray()));
 
     WriteLog(QStringLiteral("Compile : AsyDone flush index"));
     Report(progress, QStringLiteral("Finished"), 10);

@@ -1,5 +1,6 @@
-// Compiling a project into a book: the viewer program, the settings image,
-// every included file and the splash picture, closed by the index.
+// Compiling a project into a book: the starter (or the viewer) program, the
+// settings image, every included file, the splash picture and the viewer,
+// closed by the index.
 #pragma once
 
 #include "compile/MakeBook.h"
@@ -8,6 +9,10 @@
 namespace pw {
 
 class TreeModel;
+
+// The programs a book is built on, as found beside Pagewright's programs.
+inline const QString ViewerFileName = QStringLiteral("interface.dll");
+inline const QString StarterFileName = QStringLiteral("pwstarter");
 
 // Everything a compile takes from the project, gathered before it starts.
 struct CompileJob {
@@ -23,6 +28,10 @@ struct CompileJob {
     // The viewer's icon image made from the author's picture; when empty the
     // icon file's own image is copied.
     QByteArray IconImage;
+    // The starter program ("pwstarter"). When set, the book begins with it
+    // and carries the viewer as its "Viewer" entry; when empty, the book
+    // begins with the viewer itself.
+    QString StarterImagePath;
     QByteArray BookKey;           // key text the files are enciphered with
     int Threads = 0;              // compressing threads; 0 means one per core
 };

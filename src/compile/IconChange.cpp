@@ -4,24 +4,18 @@
 #include "Error.h"
 
 #include <QFile>
-#include <QtEndian>
 
 namespace pw {
 
 namespace {
 
-constexpr quint32 HeaderWord = 40;  // biSize of a bitmap information header
 constexpr qsizetype CopyLength = TIconChange::IconImageSize - 1;
 
 }  // namespace
 
 qint32 TIconChange::FindImageHeader(QByteArrayView bytes)
 {
-    for (qsizetype offset = bytes.size() - 4; offset >= 2; --offset) {
-        if (qFromLittleEndian<quint32>(bytes.data() + offset) == HeaderWord)
-            return qint32(offset);
-    }
-    return 0;
+    return qint32(icon::FindImageHeader({reinterpret_cast<const std::uint8_t*>(bytes.data()), std::size_t(bytes.size())}));
 }
 
 bool TIconChange::ReplaceIcon(QByteArray& viewerImage, const QString& iconPath)

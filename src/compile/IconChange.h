@@ -4,6 +4,8 @@
 // image in place, at its fixed length.
 #pragma once
 
+#include "format/IconImage.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -11,7 +13,7 @@ namespace pw {
 
 class TIconChange {
 public:
-    static constexpr qsizetype IconImageSize = 2216;
+    static constexpr qsizetype IconImageSize = icon::ImageSize;
 
     // The offset of the last 32-bit little-endian word 40 in `bytes`,
     // searching from offset size - 4 down to offset 2; 0 when there is none.

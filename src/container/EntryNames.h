@@ -1,17 +1,20 @@
-// Names of the container entries that are not packed files.
+// Names of the container entries that are not packed files, as Qt strings.
 #pragma once
+
+#include "format/EntryNames.h"
 
 #include <QString>
 
 namespace pw {
 
-inline const QString EntrySourceInfo = QStringLiteral("SourceInfo");
-inline const QString EntrySourceTree = QStringLiteral("SourceTree");
-inline const QString EntryTocTree = QStringLiteral("TOCTree");
-inline const QString EntryAboutInfo = QStringLiteral("AboutInfo");
-inline const QString EntryMenuOption = QStringLiteral("MenuOption");
-inline const QString EntryViewerOption = QStringLiteral("ViewerOption");
-inline const QString EntrySplash = QStringLiteral("Splash");
-inline const QString EntryGlobal = QStringLiteral("Global");
+inline const QString EntrySourceInfo = QString::fromLatin1(entry::SourceInfo);
+inline const QString EntrySourceTree = QString::fromLatin1(entry::SourceTree);
+inline const QString EntryTocTree = QString::fromLatin1(entry::TocTree);
+inline const QString EntryAboutInfo = QString::fromLatin1(entry::AboutInfo);
+inline const QString EntryMenuOption = QString::fromLatin1(entry::MenuOption);
+inline const QString EntryViewerOption = QString::fromLatin1(entry::ViewerOption);
+inline const QString EntrySplash = QString::fromLatin1(entry::Splash);
+inline const QString EntryGlobal = QString::fromLatin1(entry::Global);
+inline const QString EntryViewer = QString::fromLatin1(entry::Viewer);
 
 }  // namespace pw

@@ -6,13 +6,13 @@
 #include "container/ShortText.h"
 
 #include <QtEndian>
-#include <limits>
 
 namespace pw {
 
 namespace {
 
-constexpr qint64 MaxHostSize = std::numeric_limits<qint32>::max();
+constexpr qint64 MaxHostSize = container::MaxHostSize;
+constexpr qint64 SizeWordSize = container::SizeWordSize;
 
 }  // namespace
 
@@ -22,9 +22,9 @@ qint32 TResFileAccess::LoadIndex() noexcept
     m_loadFailure.clear();
     try {
         const qint64 hostSize = m_host.Size();
-        if (hostSize < 4)
+        if (hostSize < SizeWordSize)
             throw Error(QStringLiteral("%1 bytes hold no index size word").arg(hostSize));
-        const qint32 blockSize = qFromLittleEndian<qint32>(m_host.Read(hostSize - 4, 4).constData());
+        const qint32 blockSize = qFromLittleEndian<qint32>(m_host.Read(hostSize - SizeWordSize, SizeWordSize).constData());
         m_index.ReadIndex(m_host, blockSize);
         return blockSize;
     } catch (const Error& error) {
@@ -76,7 +76,7 @@ void TResFileAccess::RemoveIndex()
     const qint32 blockSize = LoadIndex();
     if (blockSize == 0)
         throw Error(QStringLiteral("The data does not end with a readable container index"));
-    m_host.Truncate(m_host.Size() - 4 - blockSize);
+    m_host.Truncate(m_host.Size() - SizeWordSize - blockSize);
 }
 
 void TResFileAccess::AppendEntry(QByteArrayView payload, const QString& name, const QByteArray& extraData)

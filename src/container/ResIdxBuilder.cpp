@@ -3,27 +3,19 @@
 
 #include "Error.h"
 #include "container/HostStream.h"
-#include "container/ShortText.h"
 #include "container/StreamCodec.h"
-
-#include <QtEndian>
-#include <limits>
+#include "format/Container.h"
 
 namespace pw {
 
 namespace {
 
-// Field offsets of an entry record.
-constexpr qsizetype NameField = 0;
-constexpr qsizetype OffsetField = 256;
-constexpr qsizetype SizeField = 260;
-constexpr qsizetype ExtraSizeField = 264;
-constexpr qsizetype ExtraMarkerField = 268;
-
-constexpr qint32 ExtraMarker = 1;  // any nonzero value says "extra data follows"
-constexpr qint64 MaxHostSize = std::numeric_limits<qint32>::max();
-
 QString LowerName(const QString& name) { return name.toLower(); }
+
+ByteSpan Bytes(const QByteArray& array)
+{
+    return {reinterpret_cast<const std::uint8_t*>(array.constData()), std::size_t(array.size())};
+}
 
 }  // namespace
 
@@ -45,44 +37,18 @@ TResEntry TResIdxBuilder::FindEntry(const QString& name, EntryFilter filter) con
 
 QByteArray TResIdxBuilder::IndexImage(const QList<TResEntry>& entries)
 {
-    QByteArray image;
-    for (const TResEntry& entry : entries) {
-        char record[ResEntrySize] = {};
-        WriteShortText(record + NameField, entry.Name);
-        qToLittleEndian(entry.Offset, record + OffsetField);
-        qToLittleEndian(entry.Size, record + SizeField);
-        qToLittleEndian(qint32(entry.ExtraData.size()), record + ExtraSizeField);
-        qToLittleEndian(entry.ExtraData.isEmpty() ? 0 : ExtraMarker, record + ExtraMarkerField);
-        image.append(record, ResEntrySize);
-        image.append(entry.ExtraData);
-    }
-    return image;
+    ByteVector image;
+    for (const TResEntry& entry : entries)
+        container::AppendEntryRecord(image, entry.Name.toStdString(), entry.Offset, entry.Size, Bytes(entry.ExtraData));
+    return QByteArray(reinterpret_cast<const char*>(image.data()), qsizetype(image.size()));
 }
 
 QList<TResEntry> TResIdxBuilder::ParseIndexImage(const QByteArray& image)
 {
     QList<TResEntry> entries;
-    qsizetype at = 0;
-    while (at < image.size()) {
-        if (image.size() - at < ResEntrySize)
-            throw Error(QStringLiteral("Index entry %1 is cut short").arg(entries.size()));
-        const char* record = image.constData() + at;
-        TResEntry entry;
-        entry.Name = ReadShortText(record + NameField);
-        entry.Offset = qFromLittleEndian<qint32>(record + OffsetField);
-        entry.Size = qFromLittleEndian<qint32>(record + SizeField);
-        const qint32 extraSize = qFromLittleEndian<qint32>(record + ExtraSizeField);
-        const bool hasExtra = qFromLittleEndian<qint32>(record + ExtraMarkerField) != 0;
-        at += ResEntrySize;
-        if (entry.Offset < 0 || entry.Size < 0 || extraSize < 0)
-            throw Error(QStringLiteral("Index entry %1 has a negative field").arg(entries.size()));
-        if (hasExtra) {
-            if (extraSize > image.size() - at)
-                throw Error(QStringLiteral("Index entry %1 claims extra data past the index").arg(entries.size()));
-            entry.ExtraData = image.mid(at, extraSize);
-            at += extraSize;
-        }
-        entries.append(std::move(entry));
+    for (container::IndexEntry& stored : FormatErrorsAsError([&] { return container::ParseIndexImage(Bytes(image)); })) {
+        const QByteArray extra(reinterpret_cast<const char*>(stored.extraData.data()), qsizetype(stored.extraData.size()));
+        entries.append({QString::fromStdString(stored.name), stored.offset, stored.size, extra});
     }
     return entries;
 }
@@ -90,13 +56,13 @@ QList<TResEntry> TResIdxBuilder::ParseIndexImage(const QByteArray& image)
 qint32 TResIdxBuilder::WriteIndex(HostStream& host) const
 {
     const QByteArray block = CompressStream(IndexImage(m_entries), LevelSmallest);
-    if (host.Size() + block.size() + 4 > MaxHostSize)
-        throw Error(QStringLiteral("The container would pass the limit of %1 bytes").arg(MaxHostSize));
+    if (host.Size() + block.size() + qint64(container::SizeWordSize) > container::MaxHostSize)
+        throw Error(QStringLiteral("The container would pass the limit of %1 bytes").arg(container::MaxHostSize));
     const qint32 blockSize = qint32(block.size());
-    char sizeWord[4];
-    qToLittleEndian(blockSize, sizeWord);
+    std::uint8_t sizeWord[container::SizeWordSize];
+    StoreLittleEndian(sizeWord, blockSize);
     host.Append(block);
-    host.Append(QByteArrayView(sizeWord, 4));
+    host.Append(QByteArrayView(sizeWord, container::SizeWordSize));
     return blockSize;
 }
 
@@ -104,10 +70,7 @@ void TResIdxBuilder::ReadIndex(HostStream& host, qint32 blockSize)
 {
     m_entries.clear();
     m_indicesByLowerName.clear();
-    const qint64 blockStart = host.Size() - 4 - blockSize;
-    if (blockSize < 4 || blockStart < 0)
-        throw Error(QStringLiteral("the index size word at offset %1 (%2) does not fit the data of %3 bytes")
-                        .arg(host.Size() - 4).arg(blockSize).arg(host.Size()));
+    const qint64 blockStart = FormatErrorsAsError([&] { return container::IndexBlockStart(host.Size(), blockSize); });
     QByteArray image;
     try {
         image = DecompressStream(host.Read(blockStart, blockSize));

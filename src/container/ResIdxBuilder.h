@@ -2,6 +2,8 @@
 // at the end of its host. See docs/FORMATS.md, "Container".
 #pragma once
 
+#include "format/Container.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -11,7 +13,7 @@ namespace pw {
 
 class HostStream;
 
-inline constexpr qsizetype ResEntrySize = 272;
+inline constexpr qsizetype ResEntrySize = container::EntryRecordSize;
 
 // One entry of the index: a named run of bytes at an absolute host offset,
 // with optional extra data. In the index image it is 272 bytes, followed by

@@ -98,7 +98,7 @@ QDateTime FromDays(double days)
 
 QString TAboutInfo::Misc() const
 {
-    constexpr qsizetype MiscOffset = 1280, MiscUnits = MiscMaxUnits + 2;
+    constexpr qsizetype MiscOffset = settings::AboutInfo::Misc, MiscUnits = settings::AboutInfo::MiscUnits;
     QString text;
     for (qsizetype i = 0; i < MiscUnits; ++i) {
         const char16_t unit = qFromLittleEndian<quint16>(m_bytes.data() + MiscOffset + 2 * i);
@@ -111,11 +111,11 @@ QString TAboutInfo::Misc() const
 
 void TAboutInfo::SetMisc(const QString& v)
 {
-    constexpr qsizetype MiscOffset = 1280;
+    constexpr qsizetype MiscOffset = settings::AboutInfo::Misc;
     qsizetype units = std::min(v.size(), MiscMaxUnits);
     if (units > 0 && units < v.size() && v.at(units - 1).isHighSurrogate())
         --units;  // never store half a character
-    std::fill(m_bytes.begin() + MiscOffset, m_bytes.begin() + MiscOffset + 2 * (MiscMaxUnits + 2), '\0');
+    std::fill(m_bytes.begin() + MiscOffset, m_bytes.begin() + MiscOffset + 2 * settings::AboutInfo::MiscUnits, '\0');
     for (qsizetype i = 0; i < units; ++i)
         qToLittleEndian(quint16(v.at(i).unicode()), m_bytes.data() + MiscOffset + 2 * i);
 }
@@ -137,14 +137,14 @@ TMenuOption TMenuOption::FromValue(qint32 value)
 {
     TMenuOption option;
     option.SetInt32(0, value);
-    option.SetByte(0, 1);
+    option.SetByte(settings::MenuOption::Always1, 1);
     return option;
 }
 
 TGlobalInfo::TGlobalInfo(double programVersion)
 {
-    SetDouble(0, programVersion);
-    SetByte(8, 1);
+    SetDouble(settings::GlobalInfo::ProgramVersion, programVersion);
+    SetByte(settings::GlobalInfo::Always1, 1);
 }
 
 }  // namespace pw

@@ -3,6 +3,8 @@
 // "Settings records".
 #pragma once
 
+#include "format/SettingsLayout.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -44,104 +46,104 @@ double ToDays(const QDateTime& dateTime);
 QDateTime FromDays(double days);
 
 // Source folder, start page, output file, compression and contents switches.
-class TSourceInfo : public FixedRecord<771> {
+class TSourceInfo : public FixedRecord<settings::SourceInfo::Size> {
 public:
-    QString SourceFolder() const { return Text(0); }
-    void SetSourceFolder(const QString& v) { SetText(0, v); }
+    QString SourceFolder() const { return Text(settings::SourceInfo::SourceFolder); }
+    void SetSourceFolder(const QString& v) { SetText(settings::SourceInfo::SourceFolder, v); }
     // Entry name of the page the book opens with; empty when none is marked.
-    QString StartFile() const { return Text(256); }
-    void SetStartFile(const QString& v) { SetText(256, v); }
-    QString OutputFile() const { return Text(512); }
-    void SetOutputFile(const QString& v) { SetText(512, v); }
-    quint8 CompressLevel() const { return Byte(768); }
-    void SetCompressLevel(quint8 v) { SetByte(768, v); }
-    bool ShowToc() const { return Flag(769); }
-    void SetShowToc(bool v) { SetFlag(769, v); }
-    bool EnableToc() const { return Flag(770); }
-    void SetEnableToc(bool v) { SetFlag(770, v); }
+    QString StartFile() const { return Text(settings::SourceInfo::StartFile); }
+    void SetStartFile(const QString& v) { SetText(settings::SourceInfo::StartFile, v); }
+    QString OutputFile() const { return Text(settings::SourceInfo::OutputFile); }
+    void SetOutputFile(const QString& v) { SetText(settings::SourceInfo::OutputFile, v); }
+    quint8 CompressLevel() const { return Byte(settings::SourceInfo::CompressLevel); }
+    void SetCompressLevel(quint8 v) { SetByte(settings::SourceInfo::CompressLevel, v); }
+    bool ShowToc() const { return Flag(settings::SourceInfo::ShowToc); }
+    void SetShowToc(bool v) { SetFlag(settings::SourceInfo::ShowToc, v); }
+    bool EnableToc() const { return Flag(settings::SourceInfo::EnableToc); }
+    void SetEnableToc(bool v) { SetFlag(settings::SourceInfo::EnableToc, v); }
 };
 
 // The texts of the viewer's about dialog.
-class TAboutInfo : public FixedRecord<11536> {
+class TAboutInfo : public FixedRecord<settings::AboutInfo::Size> {
 public:
-    static constexpr qsizetype MiscMaxUnits = 5119;
+    static constexpr qsizetype MiscMaxUnits = settings::AboutInfo::MiscMaxUnits;
 
-    QString Author() const { return Text(0); }
-    void SetAuthor(const QString& v) { SetText(0, v); }
-    QString BookId() const { return Text(256); }
-    void SetBookId(const QString& v) { SetText(256, v); }
-    QString HomePage() const { return Text(512); }
-    void SetHomePage(const QString& v) { SetText(512, v); }
-    QString EMail() const { return Text(768); }
-    void SetEMail(const QString& v) { SetText(768, v); }
-    QString Copyright() const { return Text(1024); }
-    void SetCopyright(const QString& v) { SetText(1024, v); }
+    QString Author() const { return Text(settings::AboutInfo::Author); }
+    void SetAuthor(const QString& v) { SetText(settings::AboutInfo::Author, v); }
+    QString BookId() const { return Text(settings::AboutInfo::BookId); }
+    void SetBookId(const QString& v) { SetText(settings::AboutInfo::BookId, v); }
+    QString HomePage() const { return Text(settings::AboutInfo::HomePage); }
+    void SetHomePage(const QString& v) { SetText(settings::AboutInfo::HomePage, v); }
+    QString EMail() const { return Text(settings::AboutInfo::EMail); }
+    void SetEMail(const QString& v) { SetText(settings::AboutInfo::EMail, v); }
+    QString Copyright() const { return Text(settings::AboutInfo::Copyright); }
+    void SetCopyright(const QString& v) { SetText(settings::AboutInfo::Copyright, v); }
     // "Other Information": UTF-16, at most 5119 code units, zero-terminated.
     QString Misc() const;
     void SetMisc(const QString& v);
-    QDateTime BuildTime() const { return FromDays(Double(11528)); }
-    void SetBuildTime(const QDateTime& v) { SetDouble(11528, ToDays(v)); }
+    QDateTime BuildTime() const { return FromDays(Double(settings::AboutInfo::BuildTime)); }
+    void SetBuildTime(const QDateTime& v) { SetDouble(settings::AboutInfo::BuildTime, ToDays(v)); }
 };
 
 // The viewer window: title, icon, splash picture, size and position.
-class TViewerOption : public FixedRecord<792> {
+class TViewerOption : public FixedRecord<settings::ViewerOption::Size> {
 public:
     // The record of a new project: 800 x 600, default size and position, no
     // title, icon or splash picture.
     static TViewerOption NewProject();
 
-    QString Title() const { return Text(0); }
-    void SetTitle(const QString& v) { SetText(0, v); }
-    QString IconFile() const { return Text(256); }
-    void SetIconFile(const QString& v) { SetText(256, v); }
-    QString SplashFile() const { return Text(512); }
-    void SetSplashFile(const QString& v) { SetText(512, v); }
-    qint32 PosX() const { return Int32(768); }
-    void SetPosX(qint32 v) { SetInt32(768, v); }
-    qint32 PosY() const { return Int32(772); }
-    void SetPosY(qint32 v) { SetInt32(772, v); }
-    qint32 WinHeight() const { return Int32(776); }
-    void SetWinHeight(qint32 v) { SetInt32(776, v); }
-    qint32 WinWidth() const { return Int32(780); }
-    void SetWinWidth(qint32 v) { SetInt32(780, v); }
-    bool FullScreen() const { return Flag(784); }
-    void SetFullScreen(bool v) { SetFlag(784, v); }
-    bool ScreenCenter() const { return Flag(785); }
-    void SetScreenCenter(bool v) { SetFlag(785, v); }
-    bool DefaultSize() const { return Flag(786); }
-    void SetDefaultSize(bool v) { SetFlag(786, v); }
-    bool DefaultPos() const { return Flag(787); }
-    void SetDefaultPos(bool v) { SetFlag(787, v); }
-    bool NoTitle() const { return Flag(788); }
-    void SetNoTitle(bool v) { SetFlag(788, v); }
-    bool NoIcon() const { return Flag(789); }
-    void SetNoIcon(bool v) { SetFlag(789, v); }
-    bool NoSplash() const { return Flag(790); }
-    void SetNoSplash(bool v) { SetFlag(790, v); }
+    QString Title() const { return Text(settings::ViewerOption::Title); }
+    void SetTitle(const QString& v) { SetText(settings::ViewerOption::Title, v); }
+    QString IconFile() const { return Text(settings::ViewerOption::IconFile); }
+    void SetIconFile(const QString& v) { SetText(settings::ViewerOption::IconFile, v); }
+    QString SplashFile() const { return Text(settings::ViewerOption::SplashFile); }
+    void SetSplashFile(const QString& v) { SetText(settings::ViewerOption::SplashFile, v); }
+    qint32 PosX() const { return Int32(settings::ViewerOption::PosX); }
+    void SetPosX(qint32 v) { SetInt32(settings::ViewerOption::PosX, v); }
+    qint32 PosY() const { return Int32(settings::ViewerOption::PosY); }
+    void SetPosY(qint32 v) { SetInt32(settings::ViewerOption::PosY, v); }
+    qint32 WinHeight() const { return Int32(settings::ViewerOption::WinHeight); }
+    void SetWinHeight(qint32 v) { SetInt32(settings::ViewerOption::WinHeight, v); }
+    qint32 WinWidth() const { return Int32(settings::ViewerOption::WinWidth); }
+    void SetWinWidth(qint32 v) { SetInt32(settings::ViewerOption::WinWidth, v); }
+    bool FullScreen() const { return Flag(settings::ViewerOption::FullScreen); }
+    void SetFullScreen(bool v) { SetFlag(settings::ViewerOption::FullScreen, v); }
+    bool ScreenCenter() const { return Flag(settings::ViewerOption::ScreenCenter); }
+    void SetScreenCenter(bool v) { SetFlag(settings::ViewerOption::ScreenCenter, v); }
+    bool DefaultSize() const { return Flag(settings::ViewerOption::DefaultSize); }
+    void SetDefaultSize(bool v) { SetFlag(settings::ViewerOption::DefaultSize, v); }
+    bool DefaultPos() const { return Flag(settings::ViewerOption::DefaultPos); }
+    void SetDefaultPos(bool v) { SetFlag(settings::ViewerOption::DefaultPos, v); }
+    bool NoTitle() const { return Flag(settings::ViewerOption::NoTitle); }
+    void SetNoTitle(bool v) { SetFlag(settings::ViewerOption::NoTitle, v); }
+    bool NoIcon() const { return Flag(settings::ViewerOption::NoIcon); }
+    void SetNoIcon(bool v) { SetFlag(settings::ViewerOption::NoIcon, v); }
+    bool NoSplash() const { return Flag(settings::ViewerOption::NoSplash); }
+    void SetNoSplash(bool v) { SetFlag(settings::ViewerOption::NoSplash, v); }
 };
 
 // The reader's switches, handled as one Int32 whose byte 0 is always 1.
-class TMenuOption : public FixedRecord<4> {
+class TMenuOption : public FixedRecord<settings::MenuOption::Size> {
 public:
-    TMenuOption() { SetByte(0, 1); }
+    TMenuOption() { SetByte(settings::MenuOption::Always1, 1); }
     // Bytes 1..3 of `value` set the switches; byte 0 is ignored and written as 1.
     static TMenuOption FromValue(qint32 value);
     qint32 Value() const { return Int32(0); }
 
-    bool Print() const { return Flag(1); }
-    void SetPrint(bool v) { SetFlag(1, v); }
-    bool Copy() const { return Flag(2); }
-    void SetCopy(bool v) { SetFlag(2, v); }
-    bool ViewSource() const { return Flag(3); }
-    void SetViewSource(bool v) { SetFlag(3, v); }
+    bool Print() const { return Flag(settings::MenuOption::Print); }
+    void SetPrint(bool v) { SetFlag(settings::MenuOption::Print, v); }
+    bool Copy() const { return Flag(settings::MenuOption::Copy); }
+    void SetCopy(bool v) { SetFlag(settings::MenuOption::Copy, v); }
+    bool ViewSource() const { return Flag(settings::MenuOption::ViewSource); }
+    void SetViewSource(bool v) { SetFlag(settings::MenuOption::ViewSource, v); }
 };
 
 // The authoring program's version, the same in everything it writes.
-class TGlobalInfo : public FixedRecord<16> {
+class TGlobalInfo : public FixedRecord<settings::GlobalInfo::Size> {
 public:
     TGlobalInfo() = default;  // all zero, as a record not yet filled
     explicit TGlobalInfo(double programVersion);
-    double ProgramVersion() const { return Double(0); }
+    double ProgramVersion() const { return Double(settings::GlobalInfo::ProgramVersion); }
 };
 
 }  // namespace pw

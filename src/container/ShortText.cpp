@@ -1,35 +1,34 @@
-// Short text fields.
+// Short text fields as Qt strings.
 #include "container/ShortText.h"
 
 #include "Error.h"
 
-#include <algorithm>
-
 namespace pw {
+
+namespace {
+
+std::uint8_t* Field(char* field) { return reinterpret_cast<std::uint8_t*>(field); }
+const std::uint8_t* Field(const char* field) { return reinterpret_cast<const std::uint8_t*>(field); }
+
+}  // namespace
 
 QByteArray Utf8Prefix(const QString& text, qsizetype maxBytes)
 {
-    QByteArray bytes = text.toUtf8();
-    if (bytes.size() <= maxBytes)
-        return bytes;
-    qsizetype cut = maxBytes;
-    while (cut > 0 && (quint8(bytes[cut]) & 0xC0) == 0x80)  // inside a character
-        --cut;
-    bytes.truncate(cut);
-    return bytes;
+    const QByteArray bytes = text.toUtf8();
+    const std::string_view prefix = shorttext::Utf8Prefix({bytes.constData(), std::size_t(bytes.size())}, std::size_t(maxBytes));
+    return bytes.first(qsizetype(prefix.size()));
 }
 
 void WriteShortText(char* field, const QString& text)
 {
-    const QByteArray bytes = Utf8Prefix(text, ShortTextMaxLength);
-    std::fill_n(field, ShortTextSize, '\0');
-    field[0] = char(quint8(bytes.size()));
-    std::copy(bytes.cbegin(), bytes.cend(), field + 1);
+    const QByteArray bytes = text.toUtf8();
+    shorttext::Write(Field(field), {bytes.constData(), std::size_t(bytes.size())});
 }
 
 QString ReadShortText(const char* field)
 {
-    return QString::fromUtf8(field + 1, quint8(field[0]));
+    const std::string_view bytes = shorttext::Read(Field(field));
+    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
 }
 
 void CheckRecordablePath(const QString& path)

@@ -1,13 +1,16 @@
-// The 256-byte short text field: a length byte and up to 255 bytes of UTF-8.
+// The 256-byte short text field over Qt strings: a length byte and up to
+// 255 bytes of UTF-8.
 #pragma once
+
+#include "format/ShortText.h"
 
 #include <QByteArray>
 #include <QString>
 
 namespace pw {
 
-inline constexpr qsizetype ShortTextSize = 256;
-inline constexpr qsizetype ShortTextMaxLength = 255;
+inline constexpr qsizetype ShortTextSize = shorttext::FieldSize;
+inline constexpr qsizetype ShortTextMaxLength = shorttext::MaxLength;
 
 // The UTF-8 bytes of `text`, cut to at most `maxBytes` without splitting a
 // character.

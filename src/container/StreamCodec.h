@@ -4,10 +4,10 @@
 // Every routine may run on any number of threads at once.
 #pragma once
 
+#include "format/Codec.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
-#include <array>
-#include <cstdint>
 
 namespace pw {
 
@@ -25,7 +25,7 @@ QByteArray CompressStream(QByteArrayView source, int level);
 // bytes than announced. Bytes past the announced length are ignored.
 QByteArray DecompressStream(QByteArrayView image);
 
-using CipherKey = std::array<quint8, 8>;
+using codec::CipherKey;
 
 // Folds a key text into a DES key: the character at 1-based position p is
 // added, modulo 256, to key byte p mod 8.

@@ -18,7 +18,7 @@ struct BookTocNode {
 
 // What a reader needs of a book's settings records, decoded to UTF-8.
 struct BookSettings {
-    std::string title;  // viewer window title
+    std::string title;  // viewer window title; empty when the page title is shown
     std::string startFile;  // entry name of the first page
     bool showToc = false;
     bool enableToc = false;
@@ -31,22 +31,37 @@ struct BookSettings {
     double buildTime = 0;  // days since 1899-12-30, as stored
 };
 
-// Reads the container at the end of a file. Not thread-safe for concurrent
-// reads of one object unless stated; open one per thread or guard it.
+// Reads the container at the end of a file. Opening reads the index, the
+// settings records and the table of contents; payloads are read when asked
+// for. Every read is const and safe from any number of threads at once.
 class BookArchive {
 public:
     // Opens the book at `path`. Returns null and sets `error` (naming the
-    // field and offset) when the file holds no readable container.
+    // field and offset) when the file holds no readable container, its
+    // settings records are missing or damaged, or its contents are damaged.
     static std::unique_ptr<BookArchive> Open(const std::string& path, std::string& error);
     virtual ~BookArchive() = default;
 
-    // Entry names of the packed files, in index order.
+    // Entry names of the packed files, in index order; of same-named entries
+    // only the first, the one look-ups answer.
     virtual const std::vector<std::string>& FileNames() const = 0;
     // Plain bytes of a packed file; the name matches in any letter case, with
     // '/' or '\' as separator. False with `error` when missing or damaged.
     virtual bool ReadFile(std::string_view name, std::vector<std::uint8_t>& out, std::string& error) const = 0;
-    // Plain bytes of an entry without extra data (settings, trees, search index).
+    // Stored bytes of an entry without extra data (settings, trees, search
+    // index, the viewer), as they are. False with `error` when missing.
     virtual bool ReadRecord(std::string_view name, std::vector<std::uint8_t>& out, std::string& error) const = 0;
+    // The splash picture (BMP bytes). False with `error` when the book has none
+    // or it is damaged.
+    virtual bool ReadSplash(std::vector<std::uint8_t>& out, std::string& error) const
+    {
+        out.clear();
+        error = "the book has no splash picture";
+        return false;
+    }
+    // The page the book opens with: startFile; without one the first packed
+    // page, else the first packed file, else empty.
+    virtual std::string StartEntry() const { return Settings().startFile; }
     virtual const BookSettings& Settings() const = 0;
     virtual const std::vector<BookTocNode>& Toc() const = 0;
 };

@@ -1,6 +1,8 @@
 // The table of contents: a tree of titles, each naming the page it opens.
 #pragma once
 
+#include "format/TreeStream.h"
+
 #include <QStringList>
 #include <memory>
 
@@ -9,8 +11,8 @@ namespace pw {
 class TreeModel;
 
 namespace TocColumn {
-inline const QString Toc = QStringLiteral("TOC");          // the title shown
-inline const QString ResPath = QStringLiteral("ResPath");  // entry name of the page, shown as "Path"
+inline const QString Toc = QString::fromLatin1(tree::TocTitleColumn);          // the title shown
+inline const QString ResPath = QString::fromLatin1(tree::TocPathColumn);  // entry name of the page, shown as "Path"
 }  // namespace TocColumn
 
 // An empty table of contents with the columns above.

@@ -42,7 +42,7 @@ public:
 
 private:
     friend class TreeModel;
-    friend class TreeStreamReader;
+    friend void ReadTreeStream(QByteArrayView bytes, TreeModel& tree);
     TreeNode(TreeModel* model, int columnCount) : m_model(model), m_cells(columnCount) {}
 
     TreeModel* m_model;
@@ -127,7 +127,7 @@ public:
 
 private:
     friend class TreeNode;
-    friend class TreeStreamReader;
+    friend void ReadTreeStream(QByteArrayView bytes, TreeModel& tree);
 
     TreeNode* Holder(TreeNode* parentOrNull) { return parentOrNull ? parentOrNull : &m_root; }
     const TreeNode* Holder(const TreeNode* parentOrNull) const { return parentOrNull ? parentOrNull : &m_root; }

@@ -2,6 +2,8 @@
 // See docs/FORMATS.md, "Tree stream".
 #pragma once
 
+#include "format/TreeStream.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 
@@ -11,9 +13,9 @@ class TreeModel;
 
 // Limits a stream must keep; the writer refuses a tree beyond them so that
 // every stream written can be read back.
-constexpr int MaxTreeColumns = 256;
-constexpr int MaxTreeNodes = 1 << 20;
-constexpr int MaxTreeDepth = 4096;  // levels, the top level counting as one
+constexpr int MaxTreeColumns = int(tree::MaxColumns);
+constexpr int MaxTreeNodes = int(tree::MaxNodes);
+constexpr int MaxTreeDepth = int(tree::MaxDepth);  // levels, the top level counting as one
 
 // The whole tree: column names, hierarchy, flat order and every cell. The
 // same tree always gives the same bytes. Throws Error when the tree exceeds

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QSettings>
 #include <QSplashScreen>
@@ -108,6 +109,11 @@ int RunViewer(int argc, char* argv[])
         raw << QString::fromLocal8Bit(argv[i]);
     if (raw.contains(QLatin1String("--help")) || raw.contains(QLatin1String("-h"))) {
         Print(stdout, ViewerUsage(QStringLiteral("interface.dll")));
+        return ExitOk;
+    }
+    if (raw.contains(QLatin1String("--probe"))) {
+        // Reaching here means every library loaded; the platform plugin is the rest.
+        QGuiApplication probe(argc, argv);
         return ExitOk;
     }
     if (raw.contains(QLatin1String("--version"))) {

@@ -46,6 +46,8 @@ QString ViewerUsage(const QString& programName)
                "  --render FILE.png  render the first page into FILE.png once it has loaded, print\n"
                "                     its title and exit\n"
                "  --render-window FILE.png  the same with the whole window (for screenshots)\n"
+               "  --probe            start the window system, then exit 0: the book starter's\n"
+               "                     test of whether this viewer can run here\n"
                "  --help             show this text\n"
                "  --version          show the version\n")
         .arg(programName);

@@ -3,6 +3,7 @@
 
 #include "Error.h"
 #include "compile/IconChange.h"
+#include "format/IconImage.h"
 #include "project/TocTree.h"
 #include "tree/TreeStream.h"
 #include "viewer/MimeTypes.h"
@@ -17,7 +18,7 @@ namespace pw::viewer {
 namespace {
 
 constexpr qsizetype IconSize = TIconChange::IconImageSize;
-constexpr quint32 IconHeaderWord = 40;
+constexpr quint32 IconHeaderWord = icon::HeaderWord;
 
 QByteArray ReadAt(const QString& path, qint64 offset, qint64 length)
 {

@@ -84,33 +84,48 @@ protected:
 
 }  // namespace
 
+// Both layouts: the starter from beside pwbook in front with the viewer as
+// an entry, or a bare viewer named by --viewer in front.
 TEST_F(PwbookTest, BuildListInfoTocExtractGiveBackEveryFile)
 {
-    const QString book = Path("book.exe");
-    const Outcome build = Pwbook({"build", Path("src"), "-o", book, "--viewer", Path("interface.dll"), "--quiet"});
-    ASSERT_EQ(build.status, 0) << build.err.toStdString();
-    EXPECT_TRUE(QFileInfo(book).isExecutable());
+    const QString starter = QFileInfo(PW_PWBOOK).absolutePath() + "/pwstarter";
+    const struct {
+        QStringList options;
+        QString front;  // the program the book begins with
+        int entries;
+    } layouts[] = {
+        {{}, starter, 6 + 4 + 1},
+        {{"--viewer", Path("interface.dll")}, Path("interface.dll"), 6 + 4},
+    };
+    for (const auto& layout : layouts) {
+        const QString book = Path("book.exe");
+        const Outcome build = Pwbook(QStringList{"build", Path("src"), "-o", book, "--quiet"} + layout.options);
+        ASSERT_EQ(build.status, 0) << build.err.toStdString();
+        EXPECT_TRUE(QFileInfo(book).isExecutable());
+        EXPECT_TRUE(ReadFile(book).startsWith(ReadFile(layout.front))) << layout.front.toStdString();
 
-    const Outcome list = Pwbook({"list", book});
-    ASSERT_EQ(list.status, 0) << list.err.toStdString();
-    const QStringList lines = list.out.split('\n', Qt::SkipEmptyParts);
-    EXPECT_TRUE(lines.first().startsWith("SourceInfo\t771"));
-    EXPECT_TRUE(lines.filter(QRegularExpression("^index\\.htm\\t\\d+\\t46\\tsearch$")).size() == 1) << list.out.toStdString();
-    EXPECT_TRUE(lines.filter(QRegularExpression("^images\\\\logo\\.png\\t\\d+\\t30000$")).size() == 1) << list.out.toStdString();
+        const Outcome list = Pwbook({"list", book});
+        ASSERT_EQ(list.status, 0) << list.err.toStdString();
+        const QStringList lines = list.out.split('\n', Qt::SkipEmptyParts);
+        EXPECT_TRUE(lines.first().startsWith("SourceInfo\t771"));
+        EXPECT_TRUE(lines.filter(QRegularExpression("^index\\.htm\\t\\d+\\t46\\tsearch$")).size() == 1) << list.out.toStdString();
+        EXPECT_TRUE(lines.filter(QRegularExpression("^images\\\\logo\\.png\\t\\d+\\t30000$")).size() == 1) << list.out.toStdString();
 
-    const Outcome info = Pwbook({"info", book});
-    ASSERT_EQ(info.status, 0) << info.err.toStdString();
-    const QJsonObject settings = QJsonDocument::fromJson(info.out.toUtf8()).object();
-    EXPECT_EQ(settings["SourceInfo"].toObject()["StartFile"].toString(), "index.htm");
-    EXPECT_EQ(settings["EntryCount"].toInt(), 6 + 4);
+        const Outcome info = Pwbook({"info", book});
+        ASSERT_EQ(info.status, 0) << info.err.toStdString();
+        const QJsonObject settings = QJsonDocument::fromJson(info.out.toUtf8()).object();
+        EXPECT_EQ(settings["SourceInfo"].toObject()["StartFile"].toString(), "index.htm");
+        EXPECT_EQ(settings["EntryCount"].toInt(), layout.entries);
 
-    const Outcome toc = Pwbook({"toc", book});
-    EXPECT_EQ(toc.status, 0) << toc.err.toStdString();
-    EXPECT_EQ(toc.out, "");  // a built book has no table of contents
+        const Outcome toc = Pwbook({"toc", book});
+        EXPECT_EQ(toc.status, 0) << toc.err.toStdString();
+        EXPECT_EQ(toc.out, "");  // a built book has no table of contents
 
-    const Outcome extract = Pwbook({"extract", book, Path("out")});
-    ASSERT_EQ(extract.status, 0) << extract.err.toStdString();
-    EXPECT_EQ(FilesBelow(Path("out")), FilesBelow(Path("src")));
+        QDir(Path("out")).removeRecursively();
+        const Outcome extract = Pwbook({"extract", book, Path("out")});
+        ASSERT_EQ(extract.status, 0) << extract.err.toStdString();
+        EXPECT_EQ(FilesBelow(Path("out")), FilesBelow(Path("src")));
+    }
 }
 
 TEST_F(PwbookTest, BadArgumentsFailWithAMessage)

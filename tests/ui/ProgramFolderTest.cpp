@@ -82,6 +82,7 @@ private slots:
         const QString log = ProgramFolder() + QStringLiteral("log.txt");
         QFile::remove(log);
         WriteFile(ProgramFolder() + QStringLiteral("interface.dll"), "#!/bin/sh\nexit 0\n");
+        WriteFile(ProgramFolder() + QStringLiteral("pwstarter"), "#!/bin/sh\nexit 0\n");
         QTemporaryDir source;
         MakeSite(source.path() + u'/');
         {
@@ -118,6 +119,7 @@ private slots:
             QStringLiteral("Compile :Make Obj complete"),
             QStringLiteral("Compile :Write File complete"),
             QStringLiteral("Compile :FlashImage load begin"),
+            QStringLiteral("Compile :Viewer size17"),
             QStringLiteral("Compile : AsyDone flush index"),
             QStringLiteral("Compile : Saved"),
             QStringLiteral("Compile : Cleaned"),

@@ -133,6 +133,11 @@ TestBook::TestBook(const BookOptions& options)
     job.ViewerImagePath = options.ViewerImage.isEmpty()
         ? WriteFile(m_dir.filePath("viewer"), QByteArray(4096, 'V') + ViewerIconImage())
         : options.ViewerImage;
+    job.StarterImagePath = options.StarterImage;
+    if (!options.IconFile.isEmpty()) {
+        job.Settings.ViewerOption.SetNoIcon(false);
+        job.Settings.ViewerOption.SetIconFile(options.IconFile);
+    }
     job.BookKey = options.BookKey;
     const CompileResult result = CompileBook(std::move(job), [](const QString&, int) { return true; });
     if (result.Outcome != CompileOutcome::Written)

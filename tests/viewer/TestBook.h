@@ -25,6 +25,10 @@ struct BookOptions {
     // The viewer program the book is built on; empty: a stand-in of some
     // program bytes followed by the viewer's icon image.
     QString ViewerImage = {};
+    // The starter the book begins with, the viewer then travelling inside;
+    // empty: the book begins with the viewer.
+    QString StarterImage = {};
+    QString IconFile = {};  // the author's icon, when not empty
 };
 
 // The site, compiled into <dir>/book.exe. Pages: "index.html" (the start

@@ -1,0 +1,246 @@
+// A book read through a file descriptor: the index at open, payloads on demand.
+#include "format/BookArchive.h"
+
+#include "format/Codec.h"
+#include "format/Container.h"
+#include "format/EntryNames.h"
+#include "format/FormatError.h"
+#include "format/Settings.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+
+#include "InstallValues.h"
+
+namespace pw {
+
+namespace {
+
+bool IsPage(std::string_view name)
+{
+    return name.ends_with(".htm") || name.ends_with(".html");
+}
+
+// The look-up form of a name a reader asks for: '/' as '\', lower-cased.
+std::string LookUpName(std::string_view name)
+{
+    std::string lower = container::LowerName(name);
+    for (char& c : lower) {
+        if (c == '/')
+            c = '\\';
+    }
+    return lower;
+}
+
+// An open file descriptor, closed with its owner.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    operator int() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+class FileArchive final : public BookArchive {
+public:
+    explicit FileArchive(const std::string& path) : m_path(path), m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
+    {
+        struct stat info {};
+        if (m_fd < 0 || fstat(m_fd, &info) != 0)
+            throw FormatError("Cannot open " + path + ": " + std::strerror(errno));
+        m_size = info.st_size;
+        try {
+            LoadIndex();
+        } catch (const FormatError& error) {
+            throw FormatError(path + " is not a Pagewright book: " + error.what());
+        }
+        LoadSettings();
+    }
+
+    const std::vector<std::string>& FileNames() const override { return m_fileNames; }
+    const BookSettings& Settings() const override { return m_settings; }
+    const std::vector<BookTocNode>& Toc() const override { return m_toc; }
+
+    bool ReadFile(std::string_view name, std::vector<std::uint8_t>& out, std::string& error) const override
+    {
+        const container::IndexEntry* entry = Find(m_files, name);
+        if (!entry) {
+            error = m_path + " holds no file \"" + std::string(name) + "\"";
+            return false;
+        }
+        try {
+            out = codec::DecodePayload(Payload(*entry), m_key);
+            return true;
+        } catch (const FormatError& damage) {
+            error = "The entry \"" + entry->name + "\" of " + m_path + " is damaged: " + damage.what();
+            return false;
+        }
+    }
+
+    bool ReadRecord(std::string_view name, std::vector<std::uint8_t>& out, std::string& error) const override
+    {
+        const container::IndexEntry* entry = Find(m_records, name);
+        if (!entry) {
+            error = m_path + " holds no entry \"" + std::string(name) + "\"";
+            return false;
+        }
+        try {
+            out = Payload(*entry);
+            return true;
+        } catch (const FormatError& damage) {
+            error = damage.what();
+            return false;
+        }
+    }
+
+    bool ReadSplash(std::vector<std::uint8_t>& out, std::string& error) const override
+    {
+        if (!ReadRecord(entry::Splash, out, error))
+            return false;
+        try {
+            out = codec::DecodePayload(out, m_key);
+            return true;
+        } catch (const FormatError& damage) {
+            error = "The splash picture of " + m_path + " is damaged: " + damage.what();
+            return false;
+        }
+    }
+
+    std::string StartEntry() const override
+    {
+        if (!m_settings.startFile.empty())
+            return m_settings.startFile;
+        for (const std::string& name : m_fileNames) {
+            if (IsPage(LookUpName(name)))
+                return name;
+        }
+        return m_fileNames.empty() ? std::string() : m_fileNames.front();
+    }
+
+private:
+    using NameMap = std::unordered_map<std::string, std::size_t>;  // look-up name to entry
+
+    std::int32_t ReadInt32(std::int64_t offset) const
+    {
+        std::uint8_t word[4];
+        if (pread(m_fd, word, 4, offset) != 4)
+            throw FormatError("Cannot read the index size word");
+        return LoadLittleEndian<std::int32_t>(word);
+    }
+
+    ByteVector ReadAt(std::int64_t offset, std::size_t length) const
+    {
+        if (offset < 0 || offset > m_size || std::int64_t(length) > m_size - offset)
+            throw FormatError("Read of " + std::to_string(length) + " bytes at offset " + std::to_string(offset)
+                              + " passes the end of the data (" + std::to_string(m_size) + " bytes)");
+        ByteVector bytes(length);
+        std::size_t done = 0;
+        while (done < length) {
+            const ssize_t got = pread(m_fd, bytes.data() + done, length - done, offset + std::int64_t(done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                throw FormatError("Cannot read " + m_path + ": " + (got < 0 ? std::strerror(errno) : "it got shorter"));
+            done += std::size_t(got);
+        }
+        return bytes;
+    }
+
+    ByteVector Payload(const container::IndexEntry& entry) const
+    {
+        if (std::int64_t(entry.offset) + entry.size > m_size)
+            throw FormatError("The entry \"" + entry.name + "\" reaches past the end of the data");
+        return ReadAt(entry.offset, std::size_t(entry.size));
+    }
+
+    void LoadIndex()
+    {
+        if (m_size < std::int64_t(container::SizeWordSize))
+            throw FormatError("the file is shorter than the index size word");
+        const std::int32_t blockSize = ReadInt32(m_size - std::int64_t(container::SizeWordSize));
+        const std::int64_t blockStart = container::IndexBlockStart(m_size, blockSize);
+        ByteVector image;
+        try {
+            image = codec::Decompress(ReadAt(blockStart, std::size_t(blockSize)));
+        } catch (const FormatError& damage) {
+            throw FormatError("the index block at offset " + std::to_string(blockStart) + " (" + std::to_string(blockSize)
+                              + " bytes) is damaged: " + damage.what());
+        }
+        m_entries = container::ParseIndexImage(image);
+        for (std::size_t i = 0; i < m_entries.size(); ++i) {
+            const container::IndexEntry& entry = m_entries[i];
+            NameMap& names = entry.extraData.empty() ? m_records : m_files;
+            // Look-ups answer the first entry of a name; later ones are unreachable.
+            if (names.emplace(LookUpName(entry.name), i).second && !entry.extraData.empty() && entry.size > 0)
+                m_fileNames.push_back(entry.name);
+        }
+    }
+
+    ByteVector Record(std::string_view name) const
+    {
+        const container::IndexEntry* entry = Find(m_records, name);
+        if (!entry)
+            throw FormatError("The settings entry \"" + std::string(name) + "\" is missing");
+        return Payload(*entry);
+    }
+
+    void LoadSettings()
+    {
+        try {
+            m_settings = settings::Decode(Record(entry::SourceInfo), Record(entry::AboutInfo),
+                                          Record(entry::MenuOption), Record(entry::ViewerOption));
+            if (const container::IndexEntry* toc = Find(m_records, entry::TocTree))
+                m_toc = settings::DecodeToc(Payload(*toc));
+        } catch (const FormatError& error) {
+            throw FormatError("The settings of " + m_path + " are damaged: " + error.what());
+        }
+    }
+
+    // The first entry of that name; null when there is none or its payload
+    // is empty, which reads as missing.
+    const container::IndexEntry* Find(const NameMap& names, std::string_view name) const
+    {
+        const auto found = names.find(LookUpName(name));
+        if (found == names.end() || m_entries[found->second].size == 0)
+            return nullptr;
+        return &m_entries[found->second];
+    }
+
+    std::string m_path;
+    FileDescriptor m_fd;
+    std::int64_t m_size = 0;
+    codec::CipherKey m_key = codec::MakeCipherKey(install::BookKey);
+    std::vector<container::IndexEntry> m_entries;
+    NameMap m_files, m_records;
+    std::vector<std::string> m_fileNames;
+    BookSettings m_settings;
+    std::vector<BookTocNode> m_toc;
+};
+
+}  // namespace
+
+std::unique_ptr<BookArchive> BookArchive::Open(const std::string& path, std::string& error)
+{
+    try {
+        return std::make_unique<FileArchive>(path);
+    } catch (const FormatError& failure) {
+        error = failure.what();
+    } catch (const std::bad_alloc&) {
+        error = path + ": out of memory";
+    }
+    return nullptr;
+}
+
+}  // namespace pw

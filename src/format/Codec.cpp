@@ -1,0 +1,259 @@
+// Compression in the zlib format (libdeflate, which measured fastest; zlib
+// only to read part of a stream) and the DES-ECB payload cipher (bitsliced,
+// nettle's for the smallest payloads).
+#include "format/Codec.h"
+
+#include "format/BitsliceDes.h"
+#include "format/FormatError.h"
+
+#include <algorithm>
+#include <libdeflate.h>
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
+#include <nettle/des.h>
+#include <zlib.h>
+
+namespace pw::codec {
+
+namespace {
+
+static_assert(CipherBlockSize == DES_BLOCK_SIZE);
+
+struct DeflateDeleter {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+using CompressorPtr = std::unique_ptr<libdeflate_compressor, DeflateDeleter>;
+using DecompressorPtr = std::unique_ptr<libdeflate_decompressor, DeflateDeleter>;
+
+// libdeflate's (de)compressors are costly to set up and not shareable
+// between threads, so each thread keeps its own for its whole life.
+libdeflate_compressor& Compressor(int level)
+{
+    if (level < 0 || level >= int(ZlibLevels.size()))
+        throw FormatError("Unknown compression level " + std::to_string(level));
+    thread_local std::array<CompressorPtr, ZlibLevels.size()> compressors;
+    auto& compressor = compressors[std::size_t(level)];
+    if (!compressor)
+        compressor.reset(libdeflate_alloc_compressor(ZlibLevels[std::size_t(level)]));
+    if (!compressor)
+        throw FormatError("Not enough memory to compress");
+    return *compressor;
+}
+
+libdeflate_decompressor& Decompressor()
+{
+    thread_local DecompressorPtr decompressor;
+    if (!decompressor)
+        decompressor.reset(libdeflate_alloc_decompressor());
+    if (!decompressor)
+        throw FormatError("Not enough memory to decompress");
+    return *decompressor;
+}
+
+// Fills all of `plain` (the announced length and one byte more) from a zlib
+// stream that libdeflate found too long for the announced length. libdeflate cannot stop early, so zlib inflates just
+// that far; a stream that ends exactly there lacks its Adler-32, which
+// libdeflate may have misread as deflate data.
+void InflatePastAnnouncedLength(ByteSpan packed, MutableByteSpan plain)
+{
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK)
+        throw FormatError("Decompression could not start");
+    zs.next_in = const_cast<Bytef*>(packed.data());
+    zs.avail_in = uInt(packed.size());
+    zs.next_out = plain.data();
+    zs.avail_out = uInt(plain.size());
+    int status = Z_OK;
+    while (zs.avail_out > 0 && status == Z_OK)
+        status = inflate(&zs, Z_FINISH);
+    const uInt missing = zs.avail_out;
+    inflateEnd(&zs);
+    if (missing > 0 || status == Z_DATA_ERROR || status == Z_NEED_DICT || status == Z_MEM_ERROR)
+        throw FormatError("Compressed data is damaged");
+}
+
+// Below this many bytes one bitsliced batch costs more than nettle's
+// block-by-block DES (bench/codec_bench); from here on it is faster.
+constexpr std::size_t BitsliceFrom = 256;
+// From this size a payload is shared out among all cores: ECB blocks are
+// independent, so the bytes are the same, and a large file that is packed
+// while the other cores have nothing left to do is done sooner.
+constexpr std::size_t SharedFrom = 4 << 20;
+constexpr std::size_t LargestBatch = 4096;
+
+enum class Direction { Encipher, Decipher };
+
+void RunBitslice(const BitsliceDes& des, Direction direction, const std::uint8_t* in, std::uint8_t* out,
+                 std::size_t length)
+{
+    if (direction == Direction::Encipher)
+        des.Encipher(in, out, length);
+    else
+        des.Decipher(in, out, length);
+}
+
+// Parts of whole batches, one per core, the first on this thread. A helper
+// thread that cannot start leaves its part to this one.
+void RunShared(const BitsliceDes& des, Direction direction, const std::uint8_t* in, std::uint8_t* out,
+               std::size_t length)
+{
+    const std::size_t parts = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t part = (length / parts + LargestBatch - 1) / LargestBatch * LargestBatch;
+    const auto runPart = [&](std::size_t start) {
+        RunBitslice(des, direction, in + start, out + start, std::min(part, length - start));
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t start = part; start < length; start += part) {
+        try {
+            helpers.emplace_back(runPart, start);
+        } catch (const std::system_error&) {
+            runPart(start);
+        }
+    }
+    runPart(0);
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
+// DES-ECB over `length` bytes, a multiple of 8; `in` may be `out`.
+void RunDes(Direction direction, const CipherKey& key, const std::uint8_t* in, std::uint8_t* out, std::size_t length)
+{
+    if (length >= BitsliceFrom) {
+        const BitsliceDes des(key.data());
+        if (length >= SharedFrom)
+            RunShared(des, direction, in, out, length);
+        else
+            RunBitslice(des, direction, in, out, length);
+        return;
+    }
+    des_ctx ctx;
+    des_set_key(&ctx, key.data());  // weak keys are still keys; the answer is ignored
+    if (direction == Direction::Encipher)
+        des_encrypt(&ctx, length, out, in);
+    else
+        des_decrypt(&ctx, length, out, in);
+}
+
+std::int32_t TrailingLength(ByteSpan image)
+{
+    return LoadLittleEndian<std::int32_t>(image.data() + image.size() - LengthWordSize);
+}
+
+}  // namespace
+
+std::size_t CompressedBound(std::size_t plainSize, int level)
+{
+    libdeflate_compressor& compressor = Compressor(level);
+    if (std::int64_t(plainSize) > MaxPlainLength)
+        throw FormatError("Cannot compress 2 GiB or more at once");
+    return libdeflate_zlib_compress_bound(&compressor, plainSize) + LengthWordSize;
+}
+
+std::size_t CompressInto(ByteSpan plain, int level, MutableByteSpan out)
+{
+    libdeflate_compressor& compressor = Compressor(level);
+    if (out.size() < LengthWordSize)
+        throw FormatError("Compression failed");
+    const std::size_t length = libdeflate_zlib_compress(&compressor, plain.data(), plain.size(), out.data(),
+                                                        out.size() - LengthWordSize);
+    if (length == 0)
+        throw FormatError("Compression failed");
+    StoreLittleEndian(out.data() + length, std::int32_t(plain.size()));
+    return length + LengthWordSize;
+}
+
+std::size_t AnnouncedLength(ByteSpan image)
+{
+    if (image.size() < LengthWordSize)
+        throw FormatError("Compressed data is too short");
+    const std::int32_t plainLength = TrailingLength(image);
+    const std::int64_t packedSize = std::int64_t(image.size() - LengthWordSize);
+    if (plainLength < 0 || plainLength > MaxInflateRatio * packedSize + 64)
+        throw FormatError("Compressed data announces an impossible length");
+    return std::size_t(plainLength);
+}
+
+void DecompressInto(ByteSpan image, MutableByteSpan out)
+{
+    const ByteSpan packed = image.first(image.size() - LengthWordSize);
+    // Given the exact size, libdeflate also checks the stream's end and Adler-32.
+    switch (
+        libdeflate_zlib_decompress(&Decompressor(), packed.data(), packed.size(), out.data(), out.size(), nullptr)) {
+    case LIBDEFLATE_SUCCESS:
+        return;
+    case LIBDEFLATE_SHORT_OUTPUT:
+        throw FormatError("Compressed data ends early");
+    case LIBDEFLATE_INSUFFICIENT_SPACE: {
+        // One byte of room more than announced shows whether the data holds more.
+        ByteVector room(out.size() + 1);
+        InflatePastAnnouncedLength(packed, room);
+        std::copy_n(room.begin(), out.size(), out.begin());
+        return;
+    }
+    default:
+        throw FormatError("Compressed data is damaged");
+    }
+}
+
+ByteVector Decompress(ByteSpan image)
+{
+    ByteVector plain(AnnouncedLength(image));
+    DecompressInto(image, plain);
+    return plain;
+}
+
+CipherKey MakeCipherKey(std::string_view keyText)
+{
+    CipherKey key{};
+    for (std::size_t i = 0; i < keyText.size(); ++i)
+        key[(i + 1) % 8] = std::uint8_t(key[(i + 1) % 8] + std::uint8_t(keyText[i]));
+    return key;
+}
+
+std::optional<std::size_t> EncipheredSize(std::size_t plainSize)
+{
+    if (std::int64_t(plainSize) > MaxPlainLength)
+        return std::nullopt;
+    return (plainSize + CipherBlockSize - 1) / CipherBlockSize * CipherBlockSize + LengthWordSize;
+}
+
+void EncipherInto(ByteSpan plain, const CipherKey& key, MutableByteSpan out)
+{
+    const std::size_t blocksLength = out.size() - LengthWordSize;
+    std::copy_backward(plain.begin(), plain.end(), out.begin() + std::ptrdiff_t(plain.size()));
+    std::fill(out.begin() + std::ptrdiff_t(plain.size()), out.begin() + std::ptrdiff_t(blocksLength), 0);
+    RunDes(Direction::Encipher, key, out.data(), out.data(), blocksLength);
+    StoreLittleEndian(out.data() + blocksLength, std::int32_t(plain.size()));
+}
+
+std::optional<std::size_t> DecipheredSize(ByteSpan image)
+{
+    if (image.size() < LengthWordSize)
+        return std::nullopt;
+    const std::int32_t plainLength = TrailingLength(image);
+    const std::size_t blocksLength = image.size() - LengthWordSize;
+    if (blocksLength % CipherBlockSize != 0 || plainLength < 0 || std::size_t(plainLength) > blocksLength)
+        return std::nullopt;
+    return std::size_t(plainLength);
+}
+
+void DecipherInto(ByteSpan image, const CipherKey& key, MutableByteSpan work)
+{
+    RunDes(Direction::Decipher, key, image.data(), work.data(), image.size() - LengthWordSize);
+}
+
+ByteVector DecodePayload(ByteSpan payload, const CipherKey& key)
+{
+    const std::optional<std::size_t> plainSize = DecipheredSize(payload);
+    if (!plainSize)
+        throw FormatError("the enciphered data is not whole cipher blocks followed by their length");
+    ByteVector compressed(payload.size() - LengthWordSize);
+    DecipherInto(payload, key, compressed);
+    compressed.resize(*plainSize);
+    return Decompress(compressed);
+}
+
+}  // namespace pw::codec

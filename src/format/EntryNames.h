@@ -1,0 +1,21 @@
+// Names of the container entries that are not packed files. They are stored
+// without extra data, which tells them from packed files of the same name.
+#pragma once
+
+#include <string_view>
+
+namespace pw::entry {
+
+inline constexpr std::string_view SourceInfo = "SourceInfo";
+inline constexpr std::string_view SourceTree = "SourceTree";
+inline constexpr std::string_view TocTree = "TOCTree";
+inline constexpr std::string_view AboutInfo = "AboutInfo";
+inline constexpr std::string_view MenuOption = "MenuOption";
+inline constexpr std::string_view ViewerOption = "ViewerOption";
+inline constexpr std::string_view Splash = "Splash";
+inline constexpr std::string_view Global = "Global";
+// The rich viewer program a starter in front of the book runs: the compressed
+// image of its bytes.
+inline constexpr std::string_view Viewer = "Viewer";
+
+}  // namespace pw::entry

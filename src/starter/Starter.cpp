@@ -1,0 +1,139 @@
+// Choosing the reader: the rich viewer the book carries where it can run,
+// the browser reader everywhere else.
+#include "starter/Starter.h"
+
+#include "format/BookArchive.h"
+#include "format/Codec.h"
+#include "format/EntryNames.h"
+#include "format/FormatError.h"
+#include "starter/BrowserReader.h"
+#include "starter/StarterArguments.h"
+#include "starter/ViewerCache.h"
+#include "starter/ViewerLaunch.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace pw {
+
+namespace {
+
+const char SelfPath[] = "/proc/self/exe";
+
+void Print(FILE* stream, const std::string& text)
+{
+    std::fputs(text.c_str(), stream);
+    std::fputc('\n', stream);
+}
+
+// The book's own path: the viewer must be given the file, not a link that
+// would name the viewer itself once it runs.
+std::string RealPath(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
+}
+
+bool HasDisplay()
+{
+    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM");
+}
+
+// The viewer program the book carries, written to the cache folder; empty
+// with `error` when there is none or it cannot be written.
+std::string PrepareViewer(const BookArchive& book, std::string& error)
+{
+    ByteVector stored;
+    if (!book.ReadRecord(entry::Viewer, stored, error)) {
+        error = "This book carries no book viewer";
+        return {};
+    }
+    try {
+        const ByteVector image = codec::Decompress(stored);
+        return CacheViewer(image, ViewerCacheFolder(), error).value_or(std::string());
+    } catch (const FormatError& damage) {
+        error = std::string("The book viewer in this book is damaged: ") + damage.what();
+        return {};
+    }
+}
+
+// The rich viewer, ready to start, when it can run here; empty with the
+// reason in `error` when it cannot.
+std::string RunnableViewer(const BookArchive& book, const StarterOptions& options, std::string& error)
+{
+    if (options.reader == ReaderChoice::Automatic && !HasDisplay()) {
+        error = "There is no display to show the book viewer on";
+        return {};
+    }
+    const std::string viewer = PrepareViewer(book, error);
+    std::string diagnostics;
+    if (viewer.empty() || ViewerRuns(viewer, diagnostics))
+        return viewer;
+    error = "The book viewer cannot run on this system:\n" + diagnostics;
+    return {};
+}
+
+// What --check prints: the reader chosen, and why.
+int TellChoice(const std::string& viewer, const std::string& error)
+{
+    Print(stdout, viewer.empty() ? "browser: " + error : "viewer: " + viewer);
+    return StarterOk;
+}
+
+int OpenBook(const StarterOptions& options)
+{
+    std::string error;
+    const std::unique_ptr<BookArchive> book = BookArchive::Open(options.bookPath, error);
+    if (!book) {
+        if (!options.bookNamed) {
+            Print(stdout,
+                  "This is the Pagewright book starter. It opens the book it is part of; "
+                  "name a book to open another one.\n");
+            Print(stdout, StarterUsage("pwstarter"));
+            return StarterOk;
+        }
+        Print(stderr, error);
+        return StarterBadBook;
+    }
+    std::string viewer;
+    if (options.serve.empty() && options.reader != ReaderChoice::Browser)
+        viewer = RunnableViewer(*book, options, error);
+    else
+        error = options.serve.empty() ? "--browser was given" : "--serve was given";
+    if (options.check)
+        return TellChoice(viewer, error);
+    if (!viewer.empty())
+        error = ExecViewer(viewer, RealPath(options.bookPath), options);
+    if (options.reader == ReaderChoice::Viewer) {
+        Print(stderr, error);  // asked for, so the reader sees why it cannot run
+        return StarterBadBook;
+    }
+    return RunBrowserReader(*book, options);
+}
+
+}  // namespace
+
+int RunStarter(int argc, char* argv[])
+{
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    StarterOptions options;
+    try {
+        options = ParseStarterArguments(arguments, SelfPath);
+    } catch (const FormatError& error) {
+        Print(stderr, error.what());
+        return StarterBadUsage;
+    }
+    if (options.help) {
+        Print(stdout, StarterUsage(argc > 0 ? argv[0] : "BOOK"));
+        return StarterOk;
+    }
+    if (options.version) {
+        Print(stdout, "Pagewright book starter " PW_VERSION);
+        return StarterOk;
+    }
+    return OpenBook(options);
+}
+
+}  // namespace pw

@@ -1,0 +1,183 @@
+// The starter in front of a book: a static program ending with the one icon
+// image, that opens the book in the rich viewer where it can run and in the
+// browser reader where it cannot.
+#include "TestBook.h"
+#include "compile/IconChange.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <elf.h>
+#include <gtest/gtest.h>
+
+using namespace pw;
+using namespace pw::test;
+
+namespace {
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct Outcome {
+    int exitCode = -1;
+    QString out, err;
+};
+
+// Runs `program` with a cache folder of its own and no display unless given.
+Outcome Start(const QString& program, const QStringList& arguments, const QString& cacheHome,
+          const QStringList& environment = {})
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), cacheHome);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const QString& setting : environment) {
+        const qsizetype equals = setting.indexOf(u'=');
+        if (equals < 0)
+            env.remove(setting);
+        else
+            env.insert(setting.left(equals), setting.mid(equals + 1));
+    }
+    process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    if (!process.waitForFinished(120000))
+        process.kill();
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+// An ELF program that names a loader needs shared libraries.
+bool NamesALoader(const QByteArray& image)
+{
+    if (image.size() < qsizetype(sizeof(Elf64_Ehdr)) || !image.startsWith(ELFMAG))
+        return true;
+    const auto* header = reinterpret_cast<const Elf64_Ehdr*>(image.constData());
+    for (int i = 0; i < header->e_phnum; ++i) {
+        const qsizetype at = qsizetype(header->e_phoff) + qsizetype(i) * header->e_phentsize;
+        const auto* segment = reinterpret_cast<const Elf64_Phdr*>(image.constData() + at);
+        if (segment->p_type == PT_INTERP)
+            return true;
+    }
+    return false;
+}
+
+// A viewer whose libraries cannot be loaded, failing as the loader does.
+QString UnloadableViewer(const QTemporaryDir& dir)
+{
+    return WriteFile(dir.filePath(QStringLiteral("viewer.sh")),
+                     "#!/bin/sh\necho 'error while loading shared libraries: libQt6WebEngineCore.so.6' >&2\nexit 127\n" +
+                         ViewerIconImage());
+}
+
+}  // namespace
+
+TEST(StarterImage, IsStaticSmallAndEndsWithTheOneIconImage)
+{
+    const QByteArray image = ReadAll(QStringLiteral(PW_STARTER_IMAGE));
+    ASSERT_FALSE(image.isEmpty());
+    EXPECT_FALSE(NamesALoader(image));
+    EXPECT_LT(image.size(), 2 << 20);
+    // The last header word is the icon image's, which ends the program.
+    EXPECT_EQ(TIconChange::FindImageHeader(image), image.size() - TIconChange::IconImageSize);
+    EXPECT_EQ(image.right(TIconChange::IconImageSize), ViewerIconImage());
+}
+
+TEST(StarterImage, TheAuthorsIconReplacesTheStartersInABook)
+{
+    QTemporaryDir dir;
+    const QByteArray icon = QByteArray("\x00\x00\x01\x00\x01\x00", 6) + QByteArray(16, '\x01') +
+                            QByteArray("\x28\x00\x00\x00", 4) + QByteArray(TIconChange::IconImageSize - 4, '\x07');
+    const QString iconFile = WriteFile(dir.filePath(QStringLiteral("author.ico")), icon);
+    const TestBook book({.ViewerImage = QStringLiteral(PW_VIEWER_IMAGE),
+                         .StarterImage = QStringLiteral(PW_STARTER_IMAGE),
+                         .IconFile = iconFile});
+    const QByteArray starter = ReadAll(QStringLiteral(PW_STARTER_IMAGE));
+    const QByteArray bytes = book.Bytes();
+    const qsizetype iconAt = starter.size() - TIconChange::IconImageSize;
+    EXPECT_EQ(bytes.first(iconAt), starter.first(iconAt));
+    EXPECT_EQ(bytes.mid(iconAt, TIconChange::IconImageSize), icon.right(TIconChange::IconImageSize));
+    const Outcome run = Start(book.Path(), {QStringLiteral("--version")}, dir.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+}
+
+// Which reader the starter chooses, and that the reader never sees the
+// loader's complaint when it falls back.
+TEST(StarterChoice, RichViewerWhereItRunsBrowserReaderElsewhere)
+{
+    QTemporaryDir dir;
+    const TestBook rich({.ViewerImage = QStringLiteral(PW_VIEWER_IMAGE), .StarterImage = QStringLiteral(PW_STARTER_IMAGE)});
+    const TestBook broken({.ViewerImage = UnloadableViewer(dir), .StarterImage = QStringLiteral(PW_STARTER_IMAGE)});
+    const QString readOnly = QStringLiteral("/proc/self");  // no folder can be made there, even by root
+    const struct {
+        const char* what;
+        const TestBook& book;
+        QStringList arguments;
+        QString cacheHome;
+        QStringList environment;
+        QString chosen;
+    } cases[] = {
+        {"a viewer that runs", rich, {}, dir.filePath("cache"), {}, "viewer: " + dir.filePath("cache/pagewright/viewer-")},
+        {"--browser", rich, {"--browser"}, dir.filePath("cache"), {}, "browser: --browser was given"},
+        {"no display", rich, {}, dir.filePath("cache"), {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"},
+         "browser: There is no display"},
+        {"a viewer whose libraries do not load", broken, {}, dir.filePath("cache"), {},
+         "browser: The book viewer cannot run on this system:\nerror while loading shared libraries"},
+        {"a cache folder that cannot be written", rich, {}, readOnly, {}, "browser: Cannot make the folder"},
+        {"a book without a viewer", TestBook(), {}, dir.filePath("cache"), {}, "browser: This book carries no book viewer"},
+    };
+    for (const auto& c : cases) {
+        const Outcome run = Start(QStringLiteral(PW_STARTER_IMAGE), QStringList{c.book.Path(), "--check"} + c.arguments,
+                              c.cacheHome, c.environment);
+        EXPECT_EQ(run.exitCode, 0) << c.what << ": " << run.err.toStdString();
+        EXPECT_TRUE(run.out.startsWith(c.chosen)) << c.what << ": " << run.out.toStdString();
+    }
+}
+
+TEST(StarterChoice, TheViewerIsWrittenOncePerVersionAndAForgedCopyIsReplaced)
+{
+    QTemporaryDir dir;
+    const TestBook book({.ViewerImage = QStringLiteral(PW_VIEWER_IMAGE), .StarterImage = QStringLiteral(PW_STARTER_IMAGE)});
+    const QString cache = dir.filePath(QStringLiteral("cache"));
+    const Outcome first = Start(book.Path(), {QStringLiteral("--check")}, cache);
+    const QString viewer = first.out.section(u' ', 1).trimmed();
+    ASSERT_TRUE(first.out.startsWith(QStringLiteral("viewer: "))) << first.out.toStdString() << first.err.toStdString();
+    EXPECT_EQ(ReadAll(viewer), ReadAll(QStringLiteral(PW_VIEWER_IMAGE)));
+    EXPECT_EQ(QFileInfo(cache + QStringLiteral("/pagewright")).permissions() & 0x0077, 0);  // group and others: nothing
+
+    QFile forged(viewer);
+    ASSERT_TRUE(forged.open(QIODevice::ReadWrite));
+    forged.write("#!/bin/sh\nexit 0\n");
+    forged.close();
+    const Outcome second = Start(book.Path(), {QStringLiteral("--check")}, cache);
+    EXPECT_EQ(second.out, first.out);
+    EXPECT_EQ(ReadAll(viewer), ReadAll(QStringLiteral(PW_VIEWER_IMAGE)));
+    EXPECT_EQ(QDir(cache + QStringLiteral("/pagewright")).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST(StarterChoice, ForcedViewerThatCannotRunSaysWhy)
+{
+    QTemporaryDir dir;
+    const TestBook broken({.ViewerImage = UnloadableViewer(dir), .StarterImage = QStringLiteral(PW_STARTER_IMAGE)});
+    const Outcome run = Start(broken.Path(), {QStringLiteral("--viewer")}, dir.filePath(QStringLiteral("cache")));
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("libQt6WebEngineCore.so.6"))) << run.err.toStdString();
+}
+
+// The whole way: the book started as a reader starts it opens its first page
+// in the rich viewer.
+TEST(StarterChoice, TheRichViewerShowsTheBook)
+{
+    QTemporaryDir dir;
+    const TestBook book({.ViewerImage = QStringLiteral(PW_VIEWER_IMAGE), .StarterImage = QStringLiteral(PW_STARTER_IMAGE)});
+    const QString png = dir.filePath(QStringLiteral("page.png"));
+    const Outcome run = Start(book.Path(), {QStringLiteral("--render"), png}, dir.filePath(QStringLiteral("cache")),
+                          {QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX=1")});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("title: "))) << run.out.toStdString();
+    EXPECT_GT(QFileInfo(png).size(), 0);
+}
