@@ -13,8 +13,9 @@ namespace {
 
 // Lengths: a container or book with a few entries, a compressed page, a tree
 // of some hundred nodes, a project file, a page, a language file, a small
-// picture, a small book behind a viewer program, an icon image.
-const std::array<Target, 11> Table = {{
+// picture, a small book behind a viewer program, an icon image, a few
+// request heads.
+const std::array<Target, 12> Table = {{
     {"container", 65536, RunContainer, ContainerSeeds},
     {"decompress", 16384, RunDecompress, DecompressSeeds},
     {"decipher", 4096, RunDecipher, DecipherSeeds},
@@ -26,6 +27,7 @@ const std::array<Target, 11> Table = {{
     {"jpeg", 16384, RunJpeg, JpegSeeds},
     {"viewer", 65536, RunViewer, ViewerSeeds},
     {"icon", 8192, RunIcon, IconSeeds},
+    {"serve", 16384, RunServe, ServeSeeds},
 }};
 
 }  // namespace

@@ -37,11 +37,13 @@ struct PackedFile {
 // Pictures and archives are compressed already: deflating them again takes
 // as long as a page and ends in stored blocks all the same. Three slices of a
 // larger file, deflated fast, tell; a file that gains under 1% there is
-// stored (level 0): as valid a stream, and no longer.
+// stored (level 0): as valid a stream, and no longer. Small slices keep the
+// test cheap beside the deflating of a page (it was a twentieth of it).
 quint8 LevelFor(const QByteArray& plain, quint8 level)
 {
-    constexpr qsizetype Slice = 16 * 1024;
-    if (level == LevelNone || plain.size() < 4 * Slice)
+    constexpr qsizetype Slice = 4 * 1024;
+    constexpr qsizetype SampledFrom = 64 * 1024;
+    if (level == LevelNone || plain.size() < SampledFrom)
         return level;
     const QByteArray sample = plain.first(Slice) + plain.mid(plain.size() / 2, Slice) + plain.last(Slice);
     return CompressStream(sample, LevelFastest).size() * 100 >= sample.size() * 99 ? quint8(LevelNone) : level;

@@ -272,12 +272,15 @@ HttpResponse BookServer::BookFile(std::string_view encodedPath, const HttpReques
     const std::string key = Lower(entry);
     std::shared_ptr<const ServedFile> file = cache_.Find(key);
     if (!file) {
-        if (!lowerNames_.count(key))
-            return MessagePage(404, "Not in this book: " + entry);
         Bytes bytes;
         std::string error;
-        if (!book_.ReadFile(entry, bytes, error))
+        // The book matches letter case its own way; the names only tell a
+        // missing file from a damaged one.
+        if (!book_.ReadFile(entry, bytes, error)) {
+            if (!lowerNames_.count(key))
+                return MessagePage(404, "Not in this book: " + entry);
             return MessagePage(500, "This file of the book is damaged: " + entry + ": " + error);
+        }
         auto served = std::make_shared<ServedFile>();
         served->contentType = MimeTypeOf(entry);
         const BookSettings& s = book_.Settings();

@@ -49,7 +49,7 @@ private:
     const BookArchive& book_;
     SearchLoader loadSearch_;
     ServeSettings settings_;
-    std::unordered_set<std::string> lowerNames_;  // entry names, lower case, '\' separators
+    std::unordered_set<std::string> lowerNames_;  // entry names, ASCII lower case, '\' separators
     FileCache cache_;
     std::unique_ptr<BookSearch> search_;
     std::string searchError_;

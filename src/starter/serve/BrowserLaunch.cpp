@@ -4,8 +4,9 @@
 
 #include <spawn.h>
 
+#include <algorithm>
 #include <cstdlib>
-#include <sstream>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -14,16 +15,26 @@ namespace pw::serve {
 
 namespace {
 
+// `text` cut at every `separator`; empty pieces are dropped.
+std::vector<std::string> Split(std::string_view text, char separator)
+{
+    std::vector<std::string> pieces;
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t end = std::min(text.find(separator, start), text.size());
+        if (end > start)
+            pieces.emplace_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return pieces;
+}
+
 std::vector<std::string> Arguments(const std::string& command, const std::string& url)
 {
-    std::vector<std::string> arguments;
-    std::istringstream words(command);
+    std::vector<std::string> arguments = Split(command, ' ');
     bool placed = false;
-    for (std::string word; words >> word;) {
+    for (std::string& word : arguments)
         for (std::size_t at; (at = word.find("%s")) != std::string::npos; placed = true)
             word.replace(at, 2, url);
-        arguments.push_back(word);
-    }
     if (!placed && !arguments.empty())
         arguments.push_back(url);
     return arguments;
@@ -45,12 +56,10 @@ bool Start(const std::vector<std::string>& arguments)
 
 bool OpenInBrowser(const std::string& url)
 {
-    if (const char* browsers = std::getenv("BROWSER")) {
-        std::istringstream list(browsers);
-        for (std::string command; std::getline(list, command, ':');)
+    if (const char* browsers = std::getenv("BROWSER"))
+        for (const std::string& command : Split(browsers, ':'))
             if (Start(Arguments(command, url)))
                 return true;
-    }
     return Start({"xdg-open", url});
 }
 

@@ -10,9 +10,15 @@ const splashMs = 2000;
 let info = null;
 let startPath = '';
 let bookmarksKey = '';
+let pendingFind = '';  // the matched words of the search hit being opened
 
 const slashPath = (path) => (path || '').replace(/\\/g, '/');
-const bookUrl = (path) => 'book/' + slashPath(path).split('/').map(encodeURIComponent).join('/');
+// A contents entry may name a place in its page after "#".
+function bookUrl(path) {
+  const [file, ...place] = slashPath(path).split('#');
+  return 'book/' + file.split('/').map(encodeURIComponent).join('/') + (place.length ? '#' + place.join('#') : '');
+}
+const pageOf = (path) => slashPath(path).split('#')[0].toLowerCase();
 
 function element(tag, className, text) {
   const node = document.createElement(tag);
@@ -72,7 +78,7 @@ function tocList(nodes) {
     if (node.path) {
       label.href = bookUrl(node.path);
       label.target = 'page';
-      label.dataset.path = node.path.toLowerCase();
+      label.dataset.path = pageOf(node.path);
     }
     if (node.children.length) {
       const group = element('details');
@@ -90,7 +96,7 @@ function tocList(nodes) {
 }
 
 function highlightToc(path) {
-  const key = (path || '').toLowerCase();
+  const key = pageOf(path);
   let current = null;
   for (const link of $('panelToc').querySelectorAll('a')) {
     const isCurrent = link.dataset.path === key && !current;
@@ -130,6 +136,8 @@ async function runSearch() {
     link.target = 'page';
     const snippet = element('div', 'snippet');
     for (const part of hit.snippet) snippet.append(part.mark ? element('mark', '', part.text) : document.createTextNode(part.text));
+    const marked = hit.snippet.find((part) => part.mark);
+    link.addEventListener('click', () => { pendingFind = marked ? marked.text : ''; });
     item.append(link, snippet);
     $('searchResults').append(item);
   }
@@ -220,7 +228,13 @@ function showSplash() {
 function onPageLoad() {
   const path = framePath();
   document.title = (info && info.ViewerOption.Title) || frameTitle() || 'Book';
+  $('bookTitle').textContent = document.title;
   highlightToc(path);
+  if (pendingFind) {
+    // Selects the first match in the page, where the browser can find text.
+    try { frame.contentWindow.find(pendingFind); } catch (error) { /* not supported here */ }
+    pendingFind = '';
+  }
   if (path !== null) history.replaceState(null, '', '?page=' + encodeURIComponent(path));
   try {
     frame.contentDocument.addEventListener('click', (event) => {

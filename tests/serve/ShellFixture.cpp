@@ -58,7 +58,7 @@ pw::testing::FakeBook SampleBook()
     book.settings.homePage = "www.example.org";
     book.toc = {
         {"Welcome", "index.html", {}},
-        {"Chapters", "", {{"Chapter one", "chapters\\one.html", {}}, {"第二章 北京", "chapters\\two.html", {}}}}};
+        {"Chapters", "", {{"Chapter one", "chapters\\one.html#journey", {}}, {"第二章 北京", "chapters\\two.html", {}}}}};
     return book;
 }
 
