@@ -3,7 +3,9 @@
 
 #include "Error.h"
 #include "cli/ProgressBar.h"
+#include "compile/BookCheck.h"
 #include "compile/CompileBook.h"
+#include "compile/SourceMarks.h"
 #include "compile/SourceTree.h"
 #include "container/BookReader.h"
 #include "container/ExtractBook.h"
@@ -11,6 +13,7 @@
 #include "project/NewProject.h"
 #include "project/OpenProject.h"
 #include "project/ProjectFile.h"
+#include "project/ReadingOrder.h"
 #include "project/SettingsJson.h"
 #include "project/TocEditing.h"
 #include "project/TocTree.h"
@@ -37,7 +40,13 @@ const QCommandLineOption ViewerOption("viewer", "The viewer program to build the
 const QCommandLineOption QuietOption("quiet", "Show no progress bar.");
 const QCommandLineOption LevelOption("level", "Compression: default, none, fastest or smallest.", "LEVEL", "default");
 const QCommandLineOption SaveProjectOption("save-project", "Also save the project to FILE.", "FILE");
-const QCommandLineOption TocOption("toc", "\"auto\": a table of contents from the folders and page titles.", "MODE");
+const QCommandLineOption BookIdOption("book-id", "The book's id, kept across editions (readers' bookmarks and "
+                                                "places follow it).", "ID");
+const QCommandLineOption TocOption("toc", "\"auto\" or \"folders\": contents by folders; \"links\": by links from the start page.",
+                                   "MODE");
+const QCommandLineOption StartOption("start", "The start page, below the source folder.", "PAGE");
+const QCommandLineOption JsonOption("json", "Write the findings as JSON.");
+const QCommandLineOption StrictOption("strict", "Fail on warnings too.");
 const QCommandLineOption IncludeHiddenOption("include-hidden", "Also pack hidden files and editor backups.");
 const QCommandLineOption AllowOutsideOption("allow-outside",
                                             "Compile a project that reaches outside its source folder.");
@@ -47,6 +56,11 @@ QByteArray BookKey() { return QByteArray(install::BookKey); }
 void Print(const QString& text)
 {
     std::fputs(text.toUtf8().constData(), stdout);
+}
+
+void PrintError(const QString& text)
+{
+    std::fputs(text.toUtf8().constData(), stderr);
 }
 
 // Parses the arguments after the command name; throws Error on a mistake.
@@ -75,6 +89,19 @@ QString RecordablePath(const QString& path)
 QString OutputPath(const QCommandLineParser& parser)
 {
     return RecordablePath(QFileInfo(parser.value(OutputOption)).absoluteFilePath());
+}
+
+// The id given, else for a reproducible build (SOURCE_DATE_EPOCH set) one
+// made from the source folder, else the new project's own.
+QString BookIdFor(const QCommandLineParser& parser, const QString& sourceFolder, const QString& newId)
+{
+    if (parser.isSet(BookIdOption)) {
+        const QString id = parser.value(BookIdOption);
+        if (id.isEmpty() || id.toUtf8().size() > ShortTextMaxLength)
+            throw Error(QStringLiteral("A book id has 1 to %1 bytes").arg(ShortTextMaxLength));
+        return id;
+    }
+    return SourceDateTime() ? FolderBookId(sourceFolder) : newId;
 }
 
 quint8 LevelNamed(const QString& name)
@@ -114,20 +141,73 @@ int RunCompile(CompileJob job, bool quiet)
     throw Error(result.Error);
 }
 
-// The table of contents "Auto TOC" makes, switched on and shown at start.
-void AddAutoToc(TeBookSet2& settings, const TreeModel& files)
+// The table of contents "Auto TOC" makes the way `mode` names, switched on
+// and shown at start.
+void AddAutoToc(TeBookSet2& settings, const TreeModel& files, const QString& mode)
 {
     std::unique_ptr<TreeModel> toc = NewTocTree();
-    AutoToc(files, *toc, settings.SourceInfo.SourceFolder());
+    if (mode == u"links")
+        LinksToc(files, *toc, settings.SourceInfo.SourceFolder());
+    else
+        AutoToc(files, *toc, settings.SourceInfo.SourceFolder());
     settings.TocTree = WriteTreeStream(*toc);
     settings.SourceInfo.SetEnableToc(true);
     settings.SourceInfo.SetShowToc(true);
+}
+
+// The check of a project's pages, and of its contents when they are switched on.
+CheckReport CheckSettings(const TeBookSet2& settings, const TreeModel& tree)
+{
+    std::unique_ptr<TreeModel> toc = NewTocTree();
+    const bool contents = settings.SourceInfo.EnableToc() && !settings.TocTree.isEmpty();
+    if (contents)
+        ReadTreeStream(settings.TocTree, *toc);
+    return CheckBook({&tree, settings.SourceInfo.SourceFolder(), settings.SourceInfo.StartFile(),
+                      contents ? toc.get() : nullptr});
+}
+
+// The exit status of a check: 2 with errors, 1 with warnings when strict.
+int CheckStatus(const CheckReport& report, bool strict)
+{
+    if (report.Count(Severity::Error) > 0)
+        return 2;
+    return strict && report.Count(Severity::Warning) > 0 ? 1 : 0;
+}
+
+// The check a compile runs first: its warnings and errors on stderr; answers
+// the check's exit status when --strict stops the compile, else 0.
+int CheckBeforeCompile(const TeBookSet2& settings, const TreeModel& tree, const QCommandLineParser& parser)
+{
+    const CheckReport report = CheckSettings(settings, tree);
+    for (const CheckFinding& finding : report.Findings)
+        if (finding.Level != Severity::Note)
+            PrintError(FindingLine(finding) + u'\n');
+    const int status = CheckStatus(report, parser.isSet(StrictOption));
+    if (status != 0)
+        PrintError(QStringLiteral("pwbook: the check found problems (--strict); no book was written\n"));
+    return status;
+}
+
+// Marks the page `name` (below `sourceFolder`, letter case aside) as the
+// one start page; throws Error when the tree has no such included page.
+void MarkStartPageNamed(TreeModel& tree, const QString& sourceFolder, const QString& name)
+{
+    const QString wanted = RelativePath(sourceFolder + name, sourceFolder);
+    for (TreeNode* node : tree.Nodes()) {
+        if (node->FlatPosition() > 0 && RelativePath(node->Cell(SourceColumn::RealPath).Text(), sourceFolder) == wanted) {
+            if (node->Cell(SourceColumn::StartPage).IsTrue() || MarkStartPage(tree, node))
+                return;
+        }
+    }
+    throw Error(QStringLiteral("%1 is no included file of %2").arg(name, sourceFolder));
 }
 
 // Compiles `job` with the include and search lists of `tree`, which may get
 // a start page marked.
 int CompileWithTree(CompileJob job, TreeModel& tree, const QCommandLineParser& parser)
 {
+    if (const int status = CheckBeforeCompile(job.Settings, tree, parser); status != 0)
+        return status;
     job.IncludeList = GetIncludeList(tree);
     job.SearchList = GetSearchList(tree);
     job.SourceTree = &tree;
@@ -203,14 +283,17 @@ QJsonObject InfoOf(const QString& path)
 int Build(const QStringList& args)
 {
     QCommandLineParser parser;
-    const QList<QCommandLineOption> options = {OutputOption,      ViewerOption, QuietOption,        LevelOption,
-                                               SaveProjectOption, TocOption,    IncludeHiddenOption};
+    const QList<QCommandLineOption> options = {OutputOption, ViewerOption, QuietOption,         LevelOption,
+                                               SaveProjectOption, TocOption, IncludeHiddenOption, StartOption,
+                                               StrictOption,      BookIdOption};
     const QString folder =
         Parse(parser, args, options, 1,
-              "build SOURCE_DIR -o BOOK [--level LEVEL] [--toc auto] [--save-project FILE.ebp] [--include-hidden] "
-              "[--viewer FILE] [--quiet]")[0];
-    if (parser.isSet(TocOption) && parser.value(TocOption) != u"auto")
-        throw Error(QStringLiteral("Unknown table of contents mode \"%1\": use auto").arg(parser.value(TocOption)));
+              "build SOURCE_DIR -o BOOK [--level LEVEL] [--start PAGE] [--toc folders|links] [--book-id ID] "
+              "[--save-project FILE.ebp] [--include-hidden] [--viewer FILE] [--strict] [--quiet]")[0];
+    static const QStringList tocModes = {"auto", "folders", "links"};
+    if (parser.isSet(TocOption) && !tocModes.contains(parser.value(TocOption)))
+        throw Error(QStringLiteral("Unknown table of contents mode \"%1\": use folders or links")
+                        .arg(parser.value(TocOption)));
     const QFileInfo folderInfo(folder);
     if (!folderInfo.isDir())
         throw Error(QStringLiteral("%1 is not a folder").arg(folder));
@@ -218,7 +301,10 @@ int Build(const QStringList& args)
 
     std::unique_ptr<TreeModel> tree = NewSourceTree();
     LoadSourceFolder(*tree, sourceFolder, parser.isSet(IncludeHiddenOption));
-    ChooseStartPage(*tree);
+    if (parser.isSet(StartOption))
+        MarkStartPageNamed(*tree, sourceFolder, parser.value(StartOption));
+    else
+        ChooseStartPage(*tree);
 
     CompileJob job;
     job.Settings = NewProjectSettings();
@@ -228,9 +314,11 @@ int Build(const QStringList& args)
                                                     : RecordablePath(DefaultOutputFile(sourceFolder)));
     source.SetCompressLevel(LevelNamed(parser.value(LevelOption)));
     source.SetStartFile(GetStartPage(*tree, sourceFolder));
+    TAboutInfo& about = job.Settings.AboutInfo;
+    about.SetBookId(BookIdFor(parser, sourceFolder, about.BookId()));
     job.Settings.SourceTree = WriteTreeStream(*tree);
     if (parser.isSet(TocOption))
-        AddAutoToc(job.Settings, *tree);
+        AddAutoToc(job.Settings, *tree, parser.value(TocOption));
     if (parser.isSet(SaveProjectOption)) {
         job.ProjectFile = parser.value(SaveProjectOption);
         if (ResolvedPath(job.ProjectFile) == ResolvedPath(source.OutputFile()))
@@ -244,8 +332,9 @@ int Build(const QStringList& args)
 int Compile(const QStringList& args)
 {
     QCommandLineParser parser;
-    const QString project = Parse(parser, args, {OutputOption, ViewerOption, QuietOption, AllowOutsideOption}, 1,
-                                  "compile PROJECT [-o BOOK] [--allow-outside] [--viewer FILE] [--quiet]")[0];
+    const QString project =
+        Parse(parser, args, {OutputOption, ViewerOption, QuietOption, AllowOutsideOption, StrictOption}, 1,
+              "compile PROJECT [-o BOOK] [--allow-outside] [--viewer FILE] [--strict] [--quiet]")[0];
     OpenedProject opened = OpenProjectSettings(project);
     std::unique_ptr<TreeModel> tree = ProjectSourceTree(opened);
     CompileJob job;
@@ -258,6 +347,40 @@ int Compile(const QStringList& args)
     if (parser.isSet(OutputOption))
         job.Settings.SourceInfo.SetOutputFile(OutputPath(parser));
     return CompileWithTree(std::move(job), *tree, parser);
+}
+
+int Check(const QStringList& args)
+{
+    QCommandLineParser parser;
+    const QString path =
+        Parse(parser, args, {JsonOption, StrictOption}, 1, "check SOURCE_DIR|PROJECT [--json] [--strict]")[0];
+    TeBookSet2 settings;
+    std::unique_ptr<TreeModel> tree;
+    if (QFileInfo(path).isDir()) {
+        const QString folder = AddSlashIfDirectory(QFileInfo(path).absoluteFilePath());
+        tree = NewSourceTree();
+        LoadSourceFolder(*tree, folder);
+        ChooseStartPage(*tree);
+        settings.SourceInfo.SetSourceFolder(folder);
+    } else {
+        OpenedProject opened = OpenProjectSettings(path);
+        tree = ProjectSourceTree(opened);
+        settings = std::move(opened.Settings);
+    }
+    const CheckReport report = CheckSettings(settings, *tree);
+    if (parser.isSet(JsonOption)) {
+        Print(QString::fromUtf8(QJsonDocument(CheckReportToJson(report)).toJson(QJsonDocument::Indented)));
+    } else {
+        for (const CheckFinding& finding : report.Findings)
+            Print(FindingLine(finding) + u'\n');
+        Print(QStringLiteral("%1 pages, %2 files: %3 errors, %4 warnings, %5 notes\n")
+                  .arg(report.Pages)
+                  .arg(report.Files)
+                  .arg(report.Count(Severity::Error))
+                  .arg(report.Count(Severity::Warning))
+                  .arg(report.Count(Severity::Note)));
+    }
+    return CheckStatus(report, parser.isSet(StrictOption));
 }
 
 int Info(const QStringList& args)

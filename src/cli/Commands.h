@@ -8,6 +8,7 @@ namespace pw::cli {
 
 int Build(const QStringList& args);
 int Compile(const QStringList& args);
+int Check(const QStringList& args);
 int Info(const QStringList& args);
 int List(const QStringList& args);
 int Extract(const QStringList& args);

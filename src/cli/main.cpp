@@ -13,15 +13,24 @@ namespace {
 const char Help[] = R"(Usage: pwbook COMMAND ...
 Turns a folder of web pages into a book program, and reads books and projects.
 
-  build SOURCE_DIR -o BOOK [--level default|none|fastest|smallest] [--toc auto]
-        [--save-project FILE.ebp] [--include-hidden] [--viewer FILE] [--quiet]
+  build SOURCE_DIR -o BOOK [--level default|none|fastest|smallest]
+        [--start PAGE] [--toc folders|links] [--save-project FILE.ebp]
+        [--include-hidden] [--viewer FILE] [--strict] [--quiet]
                        scan a folder and compile it into a book; hidden files
-                       and editor backups (~) are left out unless included
-  compile PROJECT [-o BOOK] [--allow-outside] [--viewer FILE] [--quiet]
+                       and editor backups (~) are left out unless included;
+                       the start page chosen or named; contents by folders,
+                       or by links from the start page
+  compile PROJECT [-o BOOK] [--allow-outside] [--viewer FILE] [--strict] [--quiet]
                        compile a saved project (a legacy XML project is
                        converted and its source folder scanned); a project
                        whose files, book, icon or splash picture lie outside
                        its source folder is refused unless allowed
+  check SOURCE_DIR|PROJECT [--json] [--strict]
+                       what will not work in the book: missing files, bad
+                       fragments, network loads, unreached pages ...; exit
+                       status 2 on errors, 1 on warnings with --strict
+                       (build and compile run it first and print warnings;
+                       --strict makes them stop)
   info FILE            the settings of a book or project, as JSON, with its
                        EntryCount; a legacy XML project shows its converted
                        settings and no EntryCount
@@ -48,7 +57,7 @@ int main(int argc, char* argv[])
         return 0;
     }
     const std::map<QString, std::function<int(const QStringList&)>> commands = {
-        {"build", pw::cli::Build}, {"compile", pw::cli::Compile}, {"info", pw::cli::Info},
+        {"build", pw::cli::Build}, {"compile", pw::cli::Compile}, {"check", pw::cli::Check}, {"info", pw::cli::Info},
         {"list", pw::cli::List},   {"extract", pw::cli::Extract}, {"toc", pw::cli::Toc},
     };
     const auto found = commands.find(command);

@@ -25,8 +25,8 @@ namespace {
 // being appended may be larger: it is always allowed, alone.
 constexpr qint64 ReadAheadBudget = 48 * 1024 * 1024;
 
-// A book's offsets and sizes are 32-bit: a larger file is refused unread.
-constexpr qint64 MaxFileSize = std::numeric_limits<qint32>::max();
+// A larger file is refused unread.
+constexpr qint64 MaxFileSize = MaxBookFileSize;
 
 struct PackedFile {
     bool missing = false;

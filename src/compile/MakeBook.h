@@ -10,6 +10,9 @@ namespace pw {
 
 class HostStream;
 
+// A book's offsets and sizes are 32-bit: no file, nor the whole book, may be larger.
+inline constexpr qint64 MaxBookFileSize = 0x7FFFFFFF;
+
 // Told each stage of a compile: a stage text (copied by the callee if kept)
 // and a step count. Answers false to stop; once it has answered false it
 // answers false on every later call. Called on the compiling thread.

@@ -179,10 +179,10 @@ bool LiesOutside(const QString& path, const QString& folder)
     return root.isEmpty() || !ResolvedPath(path).startsWith(WithSlash(root));
 }
 
-void ChooseStartPage(TreeModel& tree)
+const TreeNode* AutomaticStartPage(const TreeModel& tree)
 {
-    TreeNode *first = nullptr, *firstPage = nullptr, *firstIndex = nullptr;
-    for (TreeNode* node : tree.Nodes()) {
+    const TreeNode *first = nullptr, *firstPage = nullptr;
+    for (const TreeNode* node : tree.Nodes()) {
         if (node->FlatPosition() == 0 || node->Cell(IsDir).IsTrue() || node->Cell(Include).IsFalse())
             continue;
         const QString path = node->Cell(RealPath).Text();
@@ -193,14 +193,17 @@ void ChooseStartPage(TreeModel& tree)
             if (!firstPage)
                 firstPage = node;
             const QString name = QFileInfo(path).fileName();
-            if (name == u"index.htm" || name == u"index.html") {
-                firstIndex = node;
-                break;
-            }
+            if (name == u"index.htm" || name == u"index.html")
+                return node;
         }
     }
-    if (TreeNode* chosen = firstIndex ? firstIndex : firstPage ? firstPage : first)
-        tree.SetCell(chosen, StartPage, true);
+    return firstPage ? firstPage : first;
+}
+
+void ChooseStartPage(TreeModel& tree)
+{
+    if (const TreeNode* chosen = AutomaticStartPage(tree))
+        tree.SetCell(tree.NodeAt(chosen->FlatPosition()), StartPage, true);
 }
 
 QString GetStartPage(const TreeModel& tree, const QString& sourceFolder)

@@ -65,6 +65,8 @@ bool LiesOutside(const QString& path, const QString& folder);
 // the first file (names and extensions compared with letter case). Marks
 // nothing when no file qualifies; leaves other marks alone.
 void ChooseStartPage(TreeModel& tree);
+// The node ChooseStartPage would mark, or null.
+const TreeNode* AutomaticStartPage(const TreeModel& tree);
 
 // The entry name of the first marked start page below the root, relative to
 // `sourceFolder`; empty when none is marked.

@@ -5,7 +5,23 @@
 #include "text/AppConstants.h"
 #include "text/SysUtils.h"
 
+#include <QUuid>
+
 namespace pw {
+
+std::optional<QDateTime> SourceDateTime()
+{
+    bool ok = false;
+    const qint64 epoch = qEnvironmentVariable("SOURCE_DATE_EPOCH").toLongLong(&ok);
+    return ok ? std::optional(QDateTime::fromSecsSinceEpoch(epoch, Qt::UTC)) : std::nullopt;
+}
+
+QString FolderBookId(const QString& sourceFolder)
+{
+    // A fixed namespace of this program's own.
+    static const QUuid space(QStringLiteral("{6f1c2d5e-3b7a-4e0f-9a55-1d2c8b9e7f40}"));
+    return QUuid::createUuidV5(space, sourceFolder).toString().toLower();
+}
 
 TGlobalInfo CurrentGlobalInfo()
 {
@@ -22,7 +38,7 @@ TeBookSet2 NewProjectSettings()
     settings.AboutInfo.SetEMail(app.SupportMail);
     settings.AboutInfo.SetCopyright(app.Copyright);
     settings.AboutInfo.SetBookId(NewGuidText());
-    settings.AboutInfo.SetBuildTime(QDateTime::currentDateTime());
+    settings.AboutInfo.SetBuildTime(SourceDateTime().value_or(QDateTime::currentDateTime()));
     settings.ViewerOption = TViewerOption::NewProject();
     settings.Global = CurrentGlobalInfo();
     return settings;

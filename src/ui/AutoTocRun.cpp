@@ -1,80 +1,27 @@
 // "Auto TOC" on a worker thread with a progress dialog.
 #include "ui/AutoTocRun.h"
 
+#include "project/ReadingOrder.h"
 #include "project/TocEditing.h"
 #include "project/TocTree.h"
 #include "tree/TreeModel.h"
-
-#include <QEventLoop>
-#include <QProgressDialog>
-#include <QThread>
-#include <QTimer>
-#include <atomic>
-#include <exception>
+#include "ui/PageRun.h"
 
 namespace pw {
 
-namespace {
-
-// Thrown through AutoToc by the page callback once the author cancelled.
-struct Cancelled {};
-
-QString ProgressText(int done, int pages)
+std::unique_ptr<TreeModel> RunAutoToc(QWidget* parent, const TreeModel& sourceTree, const QString& sourceFolder,
+                                      TocWay way)
 {
-    return QStringLiteral("%1 of %2 pages").arg(done).arg(pages);
-}
-
-}  // namespace
-
-std::unique_ptr<TreeModel> RunAutoToc(QWidget* parent, const TreeModel& sourceTree, const QString& sourceFolder)
-{
-    const int pages = AutoTocPageCount(sourceTree);
     std::unique_ptr<TreeModel> toc = NewTocTree();
-    std::atomic<int> done{0};
-    std::atomic<bool> cancel{false};
-    std::exception_ptr failure;
-    const std::unique_ptr<QThread> worker(QThread::create([&] {
-        try {
-            AutoToc(sourceTree, *toc, sourceFolder, [&](const QString&) {
-                if (cancel)
-                    throw Cancelled();
-                ++done;
-            });
-        } catch (const Cancelled&) {
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }));
-
-    QProgressDialog dialog(ProgressText(0, pages), QStringLiteral("Cancel"), 0, std::max(pages, 1), parent);
-    dialog.setObjectName(QStringLiteral("dlgAutoToc"));
-    dialog.setWindowTitle(QStringLiteral("Auto TOC"));
-    dialog.setWindowModality(Qt::WindowModal);
-    dialog.setMinimumDuration(400);
-    dialog.setAutoClose(false);
-    dialog.setAutoReset(false);
-    dialog.setValue(0);  // starts the clock of the minimum duration
-    QObject::connect(&dialog, &QProgressDialog::canceled, [&] { cancel = true; });
-    // The worker only counts; the dialog looks at the count five times a second.
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, &dialog, [&] {
-        if (dialog.wasCanceled())
-            cancel = true;
-        dialog.setLabelText(ProgressText(done, pages));
-        dialog.setValue(std::min(int(done), dialog.maximum()));
-    });
-    QEventLoop loop;
-    QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    worker->start();
-    ticker.start(200);
-    loop.exec();
-    worker->wait();
-
-    if (failure)
-        std::rethrow_exception(failure);
-    if (cancel)
-        return nullptr;
-    return toc;
+    const bool done = RunOverPages(parent, QStringLiteral("dlgAutoToc"), QStringLiteral("Auto TOC"),
+                                   AutoTocPageCount(sourceTree), [&](const PageTick& tick) {
+                                       const auto pageRead = [&](const QString&) { tick(); };
+                                       if (way == TocWay::ByLinks)
+                                           LinksToc(sourceTree, *toc, sourceFolder, pageRead);
+                                       else
+                                           AutoToc(sourceTree, *toc, sourceFolder, pageRead);
+                                   });
+    return done ? std::move(toc) : nullptr;
 }
 
 }  // namespace pw

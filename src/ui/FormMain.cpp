@@ -9,6 +9,7 @@
 #include "text/SysUtils.h"
 #include "ui/AboutBox.h"
 #include "ui/AboutPage.h"
+#include "ui/CheckCommand.h"
 #include "ui/CompileCommand.h"
 #include "ui/FrmSource.h"
 #include "ui/NavBar.h"
@@ -122,6 +123,8 @@ void TFrmMain::FormCreate()
     m_actLanguage->setText(QString());
     WriteLog(QStringLiteral("language obj created"));
     m_compile = std::make_unique<TCompileCommand>(*m_messages, this);
+    m_check = new TCheckCommand(*this, *m_frmSource, [this] { m_pgcMain->setCurrentWidget(m_tbBasic); });
+    m_check->Install(*findChild<QMenu*>(QStringLiteral("File1")), *m_toolBar, m_actCompile);
     m_updateAddress = UpdateRequestAddress();
 
     setWindowTitle(AppInfo().ProductName);
@@ -322,6 +325,7 @@ void TFrmMain::btnCompileClick()
     job.ProjectFile = m_projectReadOnly ? QString() : m_projectFileName;  // a book may be compiled anew
     // Here, where the page's tree lives; the worker gets copies only.
     TakeFromTree(job);
+    m_check->RunBeforeCompile();
     m_compileFailed = m_compile->Run(std::move(job)) == CompileOutcome::Failed;
 }
 

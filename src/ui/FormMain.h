@@ -17,6 +17,7 @@ class QToolBar;
 
 namespace pw {
 
+class TCheckCommand;
 class TCompileCommand;
 class TDefaultLang;
 class TfrmAbout;
@@ -48,6 +49,7 @@ public:
     const QString& AppPath() const { return m_appPath; }
     const QString& ProjectFileName() const { return m_projectFileName; }
     bool CompileFailed() const { return m_compileFailed; }
+    TCheckCommand& CheckCommand() const { return *m_check; }
 
     // The settings image as the pages give it out now, with the Global record.
     TeBookSet2 ProjectSettings() const;
@@ -151,6 +153,7 @@ private:
     // Both wait for their threads when destroyed, before the messages go.
     QString m_updateAddress;
     std::unique_ptr<TCompileCommand> m_compile;
+    TCheckCommand* m_check = nullptr;  // owned by the window
     std::unique_ptr<TThreadCheckNewVersion> m_versionCheck;
 };
 

@@ -210,7 +210,12 @@ QWidget* TfrmSource::NewTreePanel()
     m_btnAuto = NewButton(QStringLiteral("btnAuto"), QStringLiteral("Auto TOC"), left);
     switches->addWidget(m_chkEnableToc, 0, 0);
     switches->addWidget(m_chkShowToc, 1, 0);
-    switches->addWidget(m_btnAuto, 0, 2, 2, 1, Qt::AlignVCenter);
+    switches->addWidget(m_btnAuto, 0, 2, Qt::AlignVCenter);
+    // "Auto TOC" by folders (the first way, kept for old projects) or by links.
+    m_cboTocWay = new QComboBox(left);
+    m_cboTocWay->setObjectName(QStringLiteral("cboTocWay"));
+    m_cboTocWay->addItems({QStringLiteral("By folders"), QStringLiteral("By links from the start page")});
+    switches->addWidget(m_cboTocWay, 1, 2, Qt::AlignVCenter);
     switches->setColumnStretch(1, 1);
     leftLayout->addLayout(switches);
     connect(m_chkEnableToc, &QCheckBox::toggled, this, &TfrmSource::chkEnableTocClick);
@@ -338,6 +343,7 @@ void TfrmSource::chkEnableTocClick()
     if (!on)
         m_chkShowToc->setChecked(false);
     m_btnAuto->setEnabled(on);
+    m_cboTocWay->setEnabled(on);
 }
 
 void TfrmSource::EnableFileSettings(bool enabled)
@@ -562,7 +568,8 @@ void TfrmSource::btnBottomClick()
 void TfrmSource::btnAutoClick()
 {
     try {
-        const std::unique_ptr<TreeModel> toc = RunAutoToc(window(), *m_sourceTree, m_edtSource->text());
+        const TocWay way = m_cboTocWay->currentIndex() == 1 ? TocWay::ByLinks : TocWay::ByFolders;
+        const std::unique_ptr<TreeModel> toc = RunAutoToc(window(), *m_sourceTree, m_edtSource->text(), way);
         if (!toc)
             return;
         ReadTreeStream(WriteTreeStream(*toc), *m_tocTree);

@@ -132,7 +132,7 @@ private:
     QLineEdit *m_edtSource = nullptr, *m_edtOutPut = nullptr;
     QPushButton *m_btnSourceBrowse = nullptr, *m_btnRefresh = nullptr, *m_btnOutPut = nullptr,
                 *m_btnCompile = nullptr, *m_btnAuto = nullptr;
-    QComboBox* m_cboCompress = nullptr;
+    QComboBox *m_cboCompress = nullptr, *m_cboTocWay = nullptr;
     TreeListView *m_tvlSource = nullptr, *m_tvlToc = nullptr;
     QCheckBox *m_chkEnableToc = nullptr, *m_chkShowToc = nullptr;
     QSplitter* m_spl = nullptr;

@@ -14,9 +14,11 @@ namespace pw::viewer {
 class AboutDialog final : public QDialog {
     Q_OBJECT
 public:
-    // Captions come from `messages`; web site and e-mail are links that the
-    // desktop opens.
-    AboutDialog(const TAboutInfo& about, const TCustomLang& messages, QWidget* parent = nullptr);
+    // Headed by the book's title; captions come from `messages`. Web site
+    // and e-mail are links that the desktop opens when they are web and
+    // e-mail addresses, text otherwise.
+    AboutDialog(const QString& bookTitle, const TAboutInfo& about, const TCustomLang& messages,
+                QWidget* parent = nullptr);
 };
 
 }  // namespace pw::viewer

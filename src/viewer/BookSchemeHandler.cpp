@@ -43,9 +43,14 @@ void BookSchemeHandler::requestStarted(QWebEngineUrlRequestJob* job)
         job->fail(QWebEngineUrlRequestJob::RequestDenied);
         return;
     }
+    auto* buffer = new QBuffer(job);
+    if (const QUrl blocked = BlockedAddressOf(job->requestUrl()); !blocked.isEmpty()) {
+        buffer->setData(BlockedAddressPage(blocked.toString()));
+        job->reply("text/html; charset=utf-8", buffer);
+        return;
+    }
     const QString entry = EntryOfUrl(job->requestUrl());
     FetchedFile file = m_book.Fetch(entry, Charset(entry));
-    auto* buffer = new QBuffer(job);
     buffer->setData(std::move(file.Bytes));
     job->reply(file.MimeType, buffer);
 }

@@ -1,6 +1,8 @@
 // Mapping between entry names and book addresses.
 #include "viewer/BookUrl.h"
 
+#include <QUrlQuery>
+
 namespace pw::viewer {
 
 QUrl UrlOfEntry(const QString& entryName)
@@ -31,6 +33,32 @@ QString EntryOfUrl(const QUrl& url)
     while (path.startsWith(u'/'))
         path.remove(0, 1);
     return path.replace(u'/', u'\\');
+}
+
+namespace {
+
+constexpr char BlockedHost[] = "blocked";
+constexpr char AddressKey[] = "address";
+
+}  // namespace
+
+QUrl BlockedPageUrl(const QUrl& address)
+{
+    QUrl url;
+    url.setScheme(QString::fromLatin1(BookScheme));
+    url.setHost(QString::fromLatin1(BlockedHost));
+    url.setPath(QStringLiteral("/"));
+    QUrlQuery query;
+    query.addQueryItem(QString::fromLatin1(AddressKey), QString::fromUtf8(QUrl::toPercentEncoding(address.toString())));
+    url.setQuery(query);
+    return url;
+}
+
+QUrl BlockedAddressOf(const QUrl& url)
+{
+    if (url.scheme() != QLatin1String(BookScheme) || url.host() != QLatin1String(BlockedHost))
+        return {};
+    return QUrl(QUrl::fromPercentEncoding(QUrlQuery(url).queryItemValue(QString::fromLatin1(AddressKey)).toUtf8()));
 }
 
 bool IsOutsideAddress(const QUrl& url)

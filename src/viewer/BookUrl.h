@@ -20,6 +20,11 @@ QUrl UrlOfEntry(const QString& entryName);
 // addresses of other schemes or hosts.
 QString EntryOfUrl(const QUrl& url);
 
+// Our own page saying that `address` was not opened, and back: the address
+// such a page stands for (empty for any other address).
+QUrl BlockedPageUrl(const QUrl& address);
+QUrl BlockedAddressOf(const QUrl& url);
+
 // True for the addresses the reader's browser or mail program opens.
 bool IsOutsideAddress(const QUrl& url);
 

@@ -33,8 +33,10 @@ BookmarkPanel::BookmarkPanel(ReaderStore& store, QWidget* parent)
     layout->addLayout(buttons);
     connect(remove, &QPushButton::clicked, this, &BookmarkPanel::RemoveSelected);
     connect(rename, &QPushButton::clicked, this, &BookmarkPanel::RenameSelected);
-    connect(m_list, &QListWidget::itemActivated, this,
-            [this](QListWidgetItem* item) { emit OpenEntry(item->data(EntryRole).toString()); });
+    // One click opens, as in the contents and the search results.
+    const auto open = [this](QListWidgetItem* item) { emit OpenEntry(item->data(EntryRole).toString()); };
+    connect(m_list, &QListWidget::itemClicked, this, open);
+    connect(m_list, &QListWidget::itemActivated, this, open);
     Reload();
 }
 
@@ -52,7 +54,9 @@ void BookmarkPanel::Add(const QString& name, const QString& entryName)
 {
     m_store.AddBookmark({name.isEmpty() ? entryName : name, entryName});
     Reload();
-    m_list->setCurrentRow(m_list->count() - 1);
+    for (int row = 0; row < m_list->count(); ++row)
+        if (m_list->item(row)->data(EntryRole).toString().compare(entryName, Qt::CaseInsensitive) == 0)
+            m_list->setCurrentRow(row);
 }
 
 void BookmarkPanel::RenameSelected()

@@ -16,7 +16,7 @@ public:
     explicit BookmarkPanel(ReaderStore& store, QWidget* parent = nullptr);
 
     QListWidget* List() const { return m_list; }
-    // Adds a bookmark of the page and lists it.
+    // Adds a bookmark of the page, unless it has one, and selects it.
     void Add(const QString& name, const QString& entryName);
     // Asks for a new name of the selected bookmark.
     void RenameSelected();

@@ -59,11 +59,15 @@ void ReaderStore::WriteBookmarks(const QList<Bookmark>& bookmarks)
     m_settings.sync();
 }
 
-void ReaderStore::AddBookmark(const Bookmark& bookmark)
+bool ReaderStore::AddBookmark(const Bookmark& bookmark)
 {
     QList<Bookmark> bookmarks = Bookmarks();
+    for (const Bookmark& kept : bookmarks)
+        if (kept.Entry.compare(bookmark.Entry, Qt::CaseInsensitive) == 0)
+            return false;
     bookmarks << bookmark;
     WriteBookmarks(bookmarks);
+    return true;
 }
 
 void ReaderStore::RenameBookmark(int index, const QString& name)
@@ -92,6 +96,33 @@ QByteArray ReaderStore::WindowGeometry() const
 void ReaderStore::SetWindowGeometry(const QByteArray& geometry)
 {
     m_settings.setValue(m_group + QStringLiteral("/Geometry"), geometry);
+    m_settings.sync();
+}
+
+
+ReadingPlace ReaderStore::Place() const
+{
+    return {m_settings.value(m_group + QStringLiteral("/PlaceEntry")).toString(),
+            m_settings.value(m_group + QStringLiteral("/PlaceScrollY")).toDouble()};
+}
+
+void ReaderStore::SetPlace(const ReadingPlace& place)
+{
+    m_settings.setValue(m_group + QStringLiteral("/PlaceEntry"), place.Entry);
+    m_settings.setValue(m_group + QStringLiteral("/PlaceScrollY"), place.ScrollY);
+    m_settings.sync();
+}
+
+PageColours ReaderStore::Colours() const
+{
+    const int stored = m_settings.value(m_group + QStringLiteral("/Colours")).toInt();
+    return stored == int(PageColours::Dark) || stored == int(PageColours::Sepia) ? PageColours(stored)
+                                                                                 : PageColours::Original;
+}
+
+void ReaderStore::SetColours(PageColours colours)
+{
+    m_settings.setValue(m_group + QStringLiteral("/Colours"), int(colours));
     m_settings.sync();
 }
 

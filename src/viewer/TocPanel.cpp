@@ -72,7 +72,9 @@ QModelIndex TocPanel::FindPath(const QString& entryName, const QModelIndex& pare
 
 void TocPanel::ShowCurrent(const QString& entryName)
 {
-    const QModelIndex found = FindPath(WithoutFragment(entryName), {});
+    // Entries without a page must not match a page outside the book.
+    const QString path = WithoutFragment(entryName);
+    const QModelIndex found = path.isEmpty() ? QModelIndex() : FindPath(path, {});
     if (!found.isValid()) {
         m_view->clearSelection();
         return;

@@ -3,7 +3,6 @@
 
 #include "Error.h"
 #include "viewer/BookPage.h"
-#include "viewer/BookSchemeHandler.h"
 #include "viewer/IconImage.h"
 #include "viewer/ViewerArguments.h"
 #include "viewer/ViewerBook.h"
@@ -20,7 +19,6 @@
 #include <QWebEngineView>
 #include <cstdio>
 #include <memory>
-#include <unistd.h>
 
 namespace pw::viewer {
 
@@ -45,15 +43,6 @@ QString IntroText()
         "the book and compile it, or run \"pwbook build FOLDER -o BOOK\". The book is this viewer "
         "with the pages packed behind it; start the book to read it.\n\n"
         "To open a book with this viewer, name it on the command line: interface.dll BOOK");
-}
-
-// WebEngine refuses to start as root unless its sandbox is off.
-void PrepareWebEngine()
-{
-    if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
-        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    BookSchemeHandler::Register();
 }
 
 QIcon BookIcon(const ViewerBook& book)
@@ -168,8 +157,10 @@ int RunViewer(int argc, char* argv[])
     else
         ShowSplash(*book);
     window.PlaceAndShow(!rendering);
-    if (arguments.Page.isEmpty())
+    if (arguments.Page.isEmpty() && rendering)
         window.GoHome();
+    else if (arguments.Page.isEmpty())
+        window.Resume();
     else
         window.OpenEntry(arguments.Page);
     return app.exec();

@@ -51,6 +51,14 @@ QByteArray NotInBookPage(const QString& entryName)
                        QStringLiteral("\u201c%1\u201d is not in this book.").arg(entryName));
 }
 
+QByteArray BlockedAddressPage(const QString& address)
+{
+    return MessagePage(QStringLiteral("Not opened"),
+                       QStringLiteral("A book opens only web and e-mail addresses, in your browser or mail "
+                                      "program. \u201c%1\u201d was not opened.")
+                           .arg(address));
+}
+
 ViewerBook::ViewerBook(const QString& path, QByteArray bookKey)
     : m_reader(path, bookKey), m_bookKey(std::move(bookKey)), m_settings(m_reader.Settings()), m_toc(NewTocTree())
 {
@@ -137,7 +145,7 @@ QByteArray ViewerBook::ReadFile(const QString& entryName)
 FetchedFile ViewerBook::Fetch(const QString& entryName, const QByteArray& charset)
 {
     if (!HasFile(entryName))
-        return {"text/html; charset=utf-8", NotInBookPage(entryName), false};
+        return {QByteArray("text/html; charset=utf-8; ") + MissingFileMark, NotInBookPage(entryName), false};
     QByteArray type = MimeTypeOf(entryName);
     try {
         QByteArray bytes = ReadFile(entryName);

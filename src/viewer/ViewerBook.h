@@ -18,6 +18,10 @@ struct FetchedFile {
     bool Found = true;  // false: Bytes is the "not in this book" page
 };
 
+// Marks the content type of the "not in this book" page, so the page's
+// scripts can answer 404 for it.
+inline constexpr char MissingFileMark[] = "pagewright-missing";
+
 // Most bytes of decoded files kept for repeated requests.
 inline constexpr qsizetype FileCacheBytes = 48 << 20;
 
@@ -77,5 +81,7 @@ private:
 
 // The page shown for a link to a file the book does not hold.
 QByteArray NotInBookPage(const QString& entryName);
+// The page shown for an address a book may not open.
+QByteArray BlockedAddressPage(const QString& address);
 
 }  // namespace pw::viewer

@@ -16,16 +16,23 @@
 
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QFrame>
 #include <QHBoxLayout>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
@@ -34,7 +41,10 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineFindTextResult>
 #include <QWebEngineProfile>
+#include <QWebEngineScript>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
 
@@ -43,6 +53,7 @@ namespace pw::viewer {
 namespace {
 
 constexpr double ZoomStep = 1.1;
+constexpr int StatusNoticeMilliseconds = 5000;
 
 // Charsets offered for reading a page in another encoding: web names.
 const QList<QPair<QString, QByteArray>>& Encodings()
@@ -65,16 +76,41 @@ const QList<QPair<QString, QByteArray>>& Encodings()
     return encodings;
 }
 
+// `icon` names one of the viewer's own icons, so the tool bar looks the same
+// in every desktop theme.
 QAction* NewAction(QObject* parent, const char* name, const QString& text, const QKeySequence& keys = {},
-                   const QString& themeIcon = {})
+                   const QString& icon = {})
 {
     auto* action = new QAction(text, parent);
     action->setObjectName(QString::fromLatin1(name));
     if (!keys.isEmpty())
         action->setShortcut(keys);
-    if (!themeIcon.isEmpty())
-        action->setIcon(QIcon::fromTheme(themeIcon));
+    if (!icon.isEmpty())
+        action->setIcon(QIcon(QStringLiteral(":/viewer/icons/%1.svg").arg(icon)));
     return action;
+}
+
+// The text of the heading an anchor falls under: the anchor itself, a heading
+// inside it, or the last heading before it.
+const char NearestHeadingScript[] = R"JS(
+(function (id) {
+  const target = document.getElementById(id) || document.getElementsByName(id)[0];
+  if (!target) return "";
+  const headings = "h1, h2, h3, h4, h5, h6";
+  if (target.matches(headings)) return target.textContent;
+  const inside = target.querySelector(headings);
+  if (inside) return inside.textContent;
+  let before = "";
+  for (const heading of document.querySelectorAll(headings))
+    if (heading.compareDocumentPosition(target) & Node.DOCUMENT_POSITION_FOLLOWING) before = heading.textContent;
+  return before;
+})(%1)
+)JS";
+
+// `text` as a JavaScript string literal.
+QString JsString(const QString& text)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
 }
 
 }  // namespace
@@ -97,21 +133,37 @@ ViewerWindow::ViewerWindow(ViewerBook& book, QSettings& settings, QWidget* paren
     web->setDefaultTextEncoding(QStringLiteral("utf-8"));
     web->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     web->setAttribute(QWebEngineSettings::PluginsEnabled, false);
+    web->setAttribute(QWebEngineSettings::WebRTCPublicInterfacesOnly, true);
+    web->setUnknownUrlSchemePolicy(QWebEngineSettings::DisallowUnknownUrlSchemes);
     web->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
+    connect(m_profile, &QWebEngineProfile::downloadRequested, this, &ViewerWindow::SaveDownload);
 
     m_view->setObjectName(QStringLiteral("webView"));
     m_view->setPage(m_page);
     m_view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_view, &QWidget::customContextMenuRequested, this, &ViewerWindow::ShowContextMenu);
     connect(m_page, &QWebEnginePage::titleChanged, this, &ViewerWindow::UpdateTitle);
-    connect(m_page, &QWebEnginePage::urlChanged, this, &ViewerWindow::PageChanged);
     connect(m_page, &QWebEnginePage::loadFinished, this, &ViewerWindow::PageLoaded);
+    connect(m_page, &QWebEnginePage::loadStarted, this, [this] { m_noticeBar->hide(); });
+    connect(m_page, &QWebEnginePage::linkHovered, this, [this](const QString& url) { statusBar()->showMessage(url); });
+    connect(m_page, &BookPage::OutsideLinkClicked, this, &ViewerWindow::OpenOutside);
+    connect(m_page, &BookPage::Unresponsive, this, [this] {
+        ShowNotice(tr("This page is not responding."), tr("Stop Page"), [this] {
+            StopPageThen([this] {
+                ShowNotice(tr("The page was stopped."), tr("Reload"),
+                           [this] { m_page->triggerAction(QWebEnginePage::Reload); });
+            });
+        });
+    });
+    connect(m_page, &BookPage::Responsive, this, [this] { m_noticeBar->hide(); });
+    connect(m_page, &QWebEnginePage::renderProcessTerminated, this, &ViewerWindow::PageEnded);
     connect(m_view, &QWebEngineView::printFinished, this, [this] { m_printer.reset(); });
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(CreateNoticeBar());
     layout->addWidget(m_view, 1);
     layout->addWidget(CreateFindBar());
     setCentralWidget(central);
@@ -164,6 +216,8 @@ QWidget* ViewerWindow::CreateFindBar()
     m_findEdit->setObjectName(QStringLiteral("edtFind"));
     m_findEdit->setPlaceholderText(tr("Find in page"));
     m_findEdit->setClearButtonEnabled(true);
+    m_findCount = new QLabel(m_findBar);
+    m_findCount->setObjectName(QStringLiteral("lblFindCount"));
     auto* previous = new QToolButton(m_findBar);
     previous->setArrowType(Qt::UpArrow);
     previous->setToolTip(tr("Previous (Shift+Enter)"));
@@ -176,10 +230,19 @@ QWidget* ViewerWindow::CreateFindBar()
     auto* layout = new QHBoxLayout(m_findBar);
     layout->setContentsMargins(6, 3, 6, 3);
     layout->addWidget(m_findEdit, 1);
+    layout->addWidget(m_findCount);
     layout->addWidget(previous);
     layout->addWidget(next);
     layout->addWidget(close);
     connect(m_findEdit, &QLineEdit::textChanged, this, [this] { FindInPage(false); });
+    connect(m_page, &QWebEnginePage::findTextFinished, this, [this](const QWebEngineFindTextResult& result) {
+        if (m_findEdit->text().isEmpty())
+            m_findCount->clear();
+        else if (result.numberOfMatches() == 0)
+            m_findCount->setText(tr("not found"));
+        else
+            m_findCount->setText(tr("%1 of %2").arg(result.activeMatch()).arg(result.numberOfMatches()));
+    });
     connect(m_findEdit, &QLineEdit::returnPressed, this,
             [this] { FindInPage(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier); });
     connect(previous, &QToolButton::clicked, this, [this] { FindInPage(true); });
@@ -190,6 +253,7 @@ QWidget* ViewerWindow::CreateFindBar()
     m_findBar->addAction(escape);
     const auto hide = [this] {
         m_page->findText(QString());
+        m_findCount->clear();
         m_findBar->hide();
         m_view->setFocus();
     };
@@ -197,6 +261,73 @@ QWidget* ViewerWindow::CreateFindBar()
     connect(close, &QToolButton::clicked, this, hide);
     m_findBar->hide();
     return m_findBar;
+}
+
+QWidget* ViewerWindow::CreateNoticeBar()
+{
+    auto* bar = new QFrame(this);
+    bar->setObjectName(QStringLiteral("noticeBar"));
+    bar->setFrameShape(QFrame::StyledPanel);
+    bar->setAutoFillBackground(true);
+    bar->setBackgroundRole(QPalette::ToolTipBase);
+    m_noticeBar = bar;
+    m_noticeText = new QLabel(bar);
+    m_noticeText->setForegroundRole(QPalette::ToolTipText);
+    m_noticeButton = new QPushButton(bar);
+    m_noticeButton->setObjectName(QStringLiteral("btnNotice"));
+    auto* layout = new QHBoxLayout(bar);
+    layout->setContentsMargins(8, 4, 8, 4);
+    layout->addWidget(m_noticeText, 1);
+    layout->addWidget(m_noticeButton);
+    connect(m_noticeButton, &QPushButton::clicked, this, [this] {
+        m_noticeBar->hide();
+        if (const std::function<void()> action = std::exchange(m_noticeAction, {}))
+            action();
+    });
+    bar->hide();
+    return bar;
+}
+
+void ViewerWindow::ShowNotice(const QString& text, const QString& button, std::function<void()> action)
+{
+    m_noticeText->setText(text);
+    m_noticeButton->setText(button);
+    m_noticeAction = std::move(action);
+    m_noticeBar->show();
+}
+
+// Back and Forward of the page, through Navigate so that they also leave a
+// page that does not respond.
+QAction* ViewerWindow::HistoryAction(QWebEnginePage::WebAction which, const char* name, const QKeySequence& keys,
+                                     const QString& icon)
+{
+    QAction* own = m_page->action(which);
+    QAction* action = NewAction(this, name, own->text(), keys, icon);
+    action->setEnabled(own->isEnabled());
+    connect(own, &QAction::changed, action, [action, own] { action->setEnabled(own->isEnabled()); });
+    connect(action, &QAction::triggered, this, [this, which] { Navigate([this, which] { m_page->triggerAction(which); }); });
+    return action;
+}
+
+void ViewerWindow::CreateColourMenu(QMenu* view)
+{
+    QMenu* menu = view->addMenu(tr("Page Colours"));
+    menu->setObjectName(QStringLiteral("mnuColours"));
+    auto* group = new QActionGroup(menu);
+    const QList<QPair<QString, PageColours>> choices = {
+        {tr("Original"), PageColours::Original}, {tr("Dark"), PageColours::Dark}, {tr("Sepia"), PageColours::Sepia}};
+    for (const auto& [text, colours] : choices) {
+        QAction* action = menu->addAction(text);
+        action->setObjectName(QStringLiteral("actColours") + QString::number(int(colours)));
+        action->setCheckable(true);
+        action->setChecked(colours == m_store.Colours());
+        action->setActionGroup(group);
+        connect(action, &QAction::triggered, this, [this, colours = colours] {
+            m_store.SetColours(colours);
+            m_page->SetColours(colours);
+        });
+    }
+    m_page->SetColours(m_store.Colours());
 }
 
 void ViewerWindow::CreateActions()
@@ -213,15 +344,10 @@ void ViewerWindow::CreateActions()
     tools->setMovable(false);
     tools->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 
-    QAction* back = m_page->action(QWebEnginePage::Back);
-    back->setObjectName(QStringLiteral("actBack"));
-    back->setShortcut(QKeySequence::Back);
-    back->setIcon(QIcon::fromTheme(QStringLiteral("go-previous")));
-    QAction* forward = m_page->action(QWebEnginePage::Forward);
-    forward->setObjectName(QStringLiteral("actForward"));
-    forward->setShortcut(QKeySequence::Forward);
-    forward->setIcon(QIcon::fromTheme(QStringLiteral("go-next")));
-    QAction* home = NewAction(this, "actHome", tr("Home"), QKeySequence(Qt::ALT | Qt::Key_Home), "go-home");
+    QAction* back = HistoryAction(QWebEnginePage::Back, "actBack", QKeySequence::Back, QStringLiteral("back"));
+    QAction* forward =
+        HistoryAction(QWebEnginePage::Forward, "actForward", QKeySequence::Forward, QStringLiteral("forward"));
+    QAction* home = NewAction(this, "actHome", tr("Home"), QKeySequence(Qt::ALT | Qt::Key_Home), "home");
     connect(home, &QAction::triggered, this, &ViewerWindow::GoHome);
     QAction* reload = m_page->action(QWebEnginePage::Reload);
     reload->setShortcut(QKeySequence::Refresh);
@@ -233,7 +359,7 @@ void ViewerWindow::CreateActions()
     side->setObjectName(QStringLiteral("actSidePanel"));
     side->setText(tr("Side Panel"));
     side->setShortcut(Qt::Key_F9);
-    side->setIcon(QIcon::fromTheme(QStringLiteral("view-list-tree")));
+    side->setIcon(QIcon(QStringLiteral(":/viewer/icons/side-panel.svg")));
     view->addAction(side);
     tools->addAction(side);
     if (m_toc) {
@@ -243,7 +369,7 @@ void ViewerWindow::CreateActions()
         view->addAction(toc);
     }
     QAction* search = NewAction(this, "actSearch", m_messages.GetMsg(QStringLiteral("MSG_PAGE_SEARCH")),
-                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), "system-search");
+                                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), "search");
     connect(search, &QAction::triggered, this, [this] { ShowSidePanel(m_search); });
     view->addAction(search);
     tools->addAction(search);
@@ -253,11 +379,10 @@ void ViewerWindow::CreateActions()
     view->addAction(showMarks);
     view->addSeparator();
 
-    QAction* zoomIn = NewAction(this, "actZoomIn", tr("Zoom In"), QKeySequence::ZoomIn, "zoom-in");
+    QAction* zoomIn = NewAction(this, "actZoomIn", tr("Zoom In"), QKeySequence::ZoomIn);
     zoomIn->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    QAction* zoomOut = NewAction(this, "actZoomOut", tr("Zoom Out"), QKeySequence::ZoomOut, "zoom-out");
-    QAction* zoomReset = NewAction(this, "actZoomReset", tr("Actual Size"), QKeySequence(Qt::CTRL | Qt::Key_0),
-                                   "zoom-original");
+    QAction* zoomOut = NewAction(this, "actZoomOut", tr("Zoom Out"), QKeySequence::ZoomOut);
+    QAction* zoomReset = NewAction(this, "actZoomReset", tr("Actual Size"), QKeySequence(Qt::CTRL | Qt::Key_0));
     connect(zoomIn, &QAction::triggered, this, [this] { Zoom(ZoomStep); });
     connect(zoomOut, &QAction::triggered, this, [this] { Zoom(1 / ZoomStep); });
     connect(zoomReset, &QAction::triggered, this, [this] { Zoom(0); });
@@ -266,6 +391,7 @@ void ViewerWindow::CreateActions()
     fullScreen->setCheckable(true);
     connect(fullScreen, &QAction::toggled, this, [this](bool on) { on ? showFullScreen() : showNormal(); });
     view->addAction(fullScreen);
+    CreateColourMenu(view);
     view->addSeparator();
 
     m_encodingMenu = view->addMenu(m_messages.GetMsg(QStringLiteral("RM_CODE")));
@@ -293,7 +419,7 @@ void ViewerWindow::CreateActions()
 
     if (menu.ViewSource()) {
         QAction* source = NewAction(this, "actViewSource", m_messages.GetMsg(QStringLiteral("RM_VIEW_SRC")),
-                                    QKeySequence(Qt::CTRL | Qt::Key_U), "text-html");
+                                    QKeySequence(Qt::CTRL | Qt::Key_U));
         connect(source, &QAction::triggered, this, &ViewerWindow::ViewSource);
         view->addAction(source);
     }
@@ -307,12 +433,12 @@ void ViewerWindow::CreateActions()
         edit->addActions({copy, selectAll});
         edit->addSeparator();
     }
-    QAction* find = NewAction(this, "actFind", tr("Find in Page\u2026"), QKeySequence::Find, "edit-find");
+    QAction* find = NewAction(this, "actFind", tr("Find in Page\u2026"), QKeySequence::Find);
     connect(find, &QAction::triggered, this, &ViewerWindow::ShowFindBar);
     edit->addAction(find);
 
-    QAction* addMark = NewAction(this, "actAddBookmark", tr("Add Bookmark"), QKeySequence(Qt::CTRL | Qt::Key_D),
-                                 "bookmark-new");
+    QAction* addMark =
+        NewAction(this, "actAddBookmark", tr("Add Bookmark"), QKeySequence(Qt::CTRL | Qt::Key_D), "bookmark");
     connect(addMark, &QAction::triggered, this, &ViewerWindow::AddBookmark);
     marks->addAction(addMark);
     marks->addAction(showMarks);
@@ -320,7 +446,7 @@ void ViewerWindow::CreateActions()
 
     if (menu.Print()) {
         QAction* print = NewAction(this, "actPrint", m_messages.GetMsg(QStringLiteral("RM_PRINT")) + u'\u2026',
-                                   QKeySequence::Print, "document-print");
+                                   QKeySequence::Print, "print");
         connect(print, &QAction::triggered, this, &ViewerWindow::PrintPage);
         QAction* pdf = NewAction(this, "actPrintPdf", tr("Print to PDF\u2026"));
         connect(pdf, &QAction::triggered, this, &ViewerWindow::PrintToPdf);
@@ -329,12 +455,11 @@ void ViewerWindow::CreateActions()
         tools->addSeparator();
         tools->addAction(print);
     }
-    QAction* quit = NewAction(this, "actQuit", tr("Quit"), QKeySequence::Quit, "application-exit");
+    QAction* quit = NewAction(this, "actQuit", tr("Quit"), QKeySequence::Quit);
     connect(quit, &QAction::triggered, this, &QWidget::close);
     book->addAction(quit);
 
-    QAction* about = NewAction(this, "actAbout", m_messages.GetMsg(QStringLiteral("MSG_BOOK_ABOUT")), {},
-                               "help-about");
+    QAction* about = NewAction(this, "actAbout", m_messages.GetMsg(QStringLiteral("MSG_BOOK_ABOUT")));
     connect(about, &QAction::triggered, this, &ViewerWindow::ShowAbout);
     help->addAction(about);
     // Shortcuts must work while the menus are hidden in full screen.
@@ -363,6 +488,8 @@ void ViewerWindow::PlaceAndShow(bool rememberReaderGeometry)
 
 void ViewerWindow::closeEvent(QCloseEvent* event)
 {
+    if (const QString entry = CurrentEntry(); m_book.HasFile(entry))
+        m_store.SetPlace({entry, m_page->scrollPosition().y()});
     if (m_rememberGeometry)
         m_store.SetWindowGeometry(saveGeometry());
     event->accept();
@@ -370,13 +497,23 @@ void ViewerWindow::closeEvent(QCloseEvent* event)
 
 void ViewerWindow::OpenEntry(const QString& entryName)
 {
-    m_view->setUrl(UrlOfEntry(entryName));
-    m_view->setFocus();
+    Navigate([this, url = UrlOfEntry(entryName)] { m_view->setUrl(url); });
 }
 
 void ViewerWindow::GoHome()
 {
     OpenEntry(m_book.StartEntry());
+}
+
+void ViewerWindow::Resume()
+{
+    const ReadingPlace place = m_store.Place();
+    if (place.Entry.isEmpty() || !m_book.HasFile(place.Entry)) {
+        GoHome();
+        return;
+    }
+    m_pendingScrollY = place.ScrollY;
+    OpenEntry(place.Entry);
 }
 
 QString ViewerWindow::CurrentEntry() const
@@ -392,19 +529,75 @@ void ViewerWindow::UpdateTitle()
     setWindowTitle(title.startsWith(QLatin1String(BookScheme) + u':') ? QString() : title);
 }
 
-void ViewerWindow::PageChanged(const QUrl& url)
-{
-    if (m_toc)
-        m_toc->ShowCurrent(EntryOfUrl(url));
-}
-
 void ViewerWindow::PageLoaded(bool ok)
 {
+    // Marked once the page is there: a page that does not load keeps its mark.
+    if (m_toc)
+        m_toc->ShowCurrent(CurrentEntry());
+    if (ok && m_pendingScrollY > 0)
+        m_page->runJavaScript(QStringLiteral("window.scrollTo(0, %1)").arg(m_pendingScrollY),
+                              QWebEngineScript::ApplicationWorld);
+    m_pendingScrollY = -1;
     if (!ok || m_pendingHighlight.isEmpty())
         return;
     m_findEdit->setText(m_pendingHighlight);
     m_findBar->show();
     m_pendingHighlight.clear();
+}
+
+void ViewerWindow::OpenOutside(const QUrl& url)
+{
+    if (!IsOutsideAddress(url)) {
+        m_view->setUrl(BlockedPageUrl(url));
+        return;
+    }
+    QDesktopServices::openUrl(url);
+    statusBar()->showMessage(tr("Handed to the desktop: %1").arg(url.toDisplayString()), StatusNoticeMilliseconds);
+}
+
+void ViewerWindow::SaveDownload(QWebEngineDownloadRequest* download)
+{
+    const QString path = QFileDialog::getSaveFileName(
+        this, tr("Save File"), QDir(download->downloadDirectory()).filePath(download->downloadFileName()));
+    if (path.isEmpty()) {
+        download->cancel();
+        return;
+    }
+    download->setDownloadDirectory(QFileInfo(path).absolutePath());
+    download->setDownloadFileName(QFileInfo(path).fileName());
+    download->accept();
+    connect(download, &QWebEngineDownloadRequest::isFinishedChanged, this, [this, download, path] {
+        statusBar()->showMessage(download->state() == QWebEngineDownloadRequest::DownloadCompleted
+                                     ? tr("Saved %1").arg(path)
+                                     : tr("Not saved: %1").arg(download->interruptReasonString()),
+                                 StatusNoticeMilliseconds);
+    });
+}
+
+void ViewerWindow::Navigate(std::function<void()> go)
+{
+    if (m_page->IsUnresponsive())
+        StopPageThen(std::move(go));
+    else
+        go();
+}
+
+void ViewerWindow::StopPageThen(std::function<void()> then)
+{
+    m_afterStop = std::move(then);
+    m_page->StopPage();
+}
+
+void ViewerWindow::PageEnded(QWebEnginePage::RenderProcessTerminationStatus status)
+{
+    if (const std::function<void()> then = std::exchange(m_afterStop, {})) {
+        m_noticeBar->hide();
+        then();
+        return;
+    }
+    if (status != QWebEnginePage::NormalTerminationStatus)
+        ShowNotice(tr("This page stopped working."), tr("Reload"),
+                   [this] { m_page->triggerAction(QWebEnginePage::Reload); });
 }
 
 void ViewerWindow::ShowSidePanel(QWidget* tab)
@@ -479,7 +672,9 @@ void ViewerWindow::SetEncoding(const QByteArray& charset)
 
 void ViewerWindow::ShowAbout()
 {
-    AboutDialog dialog(m_book.Settings().AboutInfo, m_messages, this);
+    const TViewerOption& option = m_book.Settings().ViewerOption;
+    AboutDialog dialog(option.Title().isEmpty() ? windowTitle() : option.Title(), m_book.Settings().AboutInfo,
+                       m_messages, this);
     dialog.exec();
 }
 
@@ -489,18 +684,27 @@ void ViewerWindow::AddBookmark()
     QString entry = EntryOfUrl(url);
     if (entry.isEmpty())
         return;
-    if (url.hasFragment())
-        entry += u'#' + url.fragment(QUrl::FullyDecoded);
-    m_bookmarks->Add(m_page->title(), entry);
     ShowSidePanel(m_bookmarks);
+    if (!url.hasFragment()) {
+        m_bookmarks->Add(m_page->title(), entry);
+        return;
+    }
+    // A place inside the page is named by the heading it falls under.
+    const QString fragment = url.fragment(QUrl::FullyDecoded);
+    m_page->runJavaScript(QString::fromLatin1(NearestHeadingScript).arg(JsString(fragment)),
+                          QWebEngineScript::ApplicationWorld,
+                          [this, title = m_page->title(), entry = entry + u'#' + fragment](const QVariant& heading) {
+                              const QString name = heading.toString().simplified();
+                              m_bookmarks->Add(name.isEmpty() ? title : name, entry);
+                          });
 }
 
 void ViewerWindow::ShowContextMenu(const QPoint& at)
 {
     const TMenuOption& menu = m_book.Settings().MenuOption;
     QMenu context(this);
-    context.addAction(m_page->action(QWebEnginePage::Back));
-    context.addAction(m_page->action(QWebEnginePage::Forward));
+    context.addAction(findChild<QAction*>(QStringLiteral("actBack")));
+    context.addAction(findChild<QAction*>(QStringLiteral("actForward")));
     context.addAction(m_page->action(QWebEnginePage::Reload));
     context.addSeparator();
     if (menu.Copy())

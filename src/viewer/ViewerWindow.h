@@ -6,9 +6,14 @@
 #include "viewer/ReaderStore.h"
 
 #include <QMainWindow>
+#include <QWebEnginePage>
+#include <functional>
 #include <memory>
 
+class QLabel;
 class QLineEdit;
+class QPushButton;
+class QWebEngineDownloadRequest;
 class QPrinter;
 class QSettings;
 class QTabWidget;
@@ -38,8 +43,12 @@ public:
     // book before; closing then saves the geometry again.
     void PlaceAndShow(bool rememberReaderGeometry);
 
+    // Opens the page; the keyboard stays where it is.
     void OpenEntry(const QString& entryName);
     void GoHome();
+    // Opens the page the reader left, scrolled as it was, when the book
+    // still holds it; else the start page.
+    void Resume();
     // The entry of the page shown (fragment left out); empty before any.
     QString CurrentEntry() const;
 
@@ -56,9 +65,19 @@ private:
     void CreateActions();
     void CreateSidePanel();
     QWidget* CreateFindBar();
+    QWidget* CreateNoticeBar();
+    QAction* HistoryAction(QWebEnginePage::WebAction which, const char* name, const QKeySequence& keys,
+                           const QString& icon);
+    void CreateColourMenu(QMenu* view);
     void UpdateTitle();
-    void PageChanged(const QUrl& url);
     void PageLoaded(bool ok);
+    void OpenOutside(const QUrl& url);
+    void SaveDownload(QWebEngineDownloadRequest* download);
+    void ShowNotice(const QString& text, const QString& button, std::function<void()> action);
+    // Runs `go` at once, or once an unresponsive page has been stopped.
+    void Navigate(std::function<void()> go);
+    void StopPageThen(std::function<void()> then);
+    void PageEnded(QWebEnginePage::RenderProcessTerminationStatus status);
     void ShowSidePanel(QWidget* tab);
     void ShowFindBar();
     void FindInPage(bool backward);
@@ -85,6 +104,13 @@ private:
     BookmarkPanel* m_bookmarks = nullptr;
     QWidget* m_findBar = nullptr;
     QLineEdit* m_findEdit = nullptr;
+    QLabel* m_findCount = nullptr;
+    QWidget* m_noticeBar = nullptr;
+    QLabel* m_noticeText = nullptr;
+    QPushButton* m_noticeButton = nullptr;
+    std::function<void()> m_noticeAction;
+    std::function<void()> m_afterStop;
+    double m_pendingScrollY = -1;  // where a resumed page is scrolled once loaded
     QMenu* m_encodingMenu = nullptr;
     std::unique_ptr<QPrinter> m_printer;
     QString m_pendingHighlight;

@@ -17,9 +17,10 @@ struct Outcome {
     QString out, err;
 };
 
-Outcome Pwbook(const QStringList& args)
+Outcome Pwbook(const QStringList& args, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
+    process.setProcessEnvironment(environment);
     process.start(PW_PWBOOK, args);
     Outcome run;
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
@@ -145,6 +146,63 @@ TEST_F(PwbookTest, PathsTooLongForTheBookAreRefused)
         EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"interface.dll"});
         EXPECT_EQ(QDir(deep).entryList(QDir::Files | QDir::Hidden), QStringList{});
     }
+}
+
+// Readers keep bookmarks and places by the book id, so a new edition must
+// keep it; and a build with SOURCE_DATE_EPOCH depends on its inputs only
+// (the book records its own path, so both editions are written to one).
+TEST_F(PwbookTest, EditionsKeepTheirIdAndReproducibleBuildsAreByteIdentical)
+{
+    const QString book = Path("book.exe");
+    const auto aboutOf = [&] {
+        const Outcome info = Pwbook({"info", book});
+        return QJsonDocument::fromJson(info.out.toUtf8()).object()["AboutInfo"].toObject();
+    };
+    const QStringList build = {"build", Path("src"), "-o", book, "--viewer", Path("interface.dll"), "--quiet"};
+    QProcessEnvironment epoch = QProcessEnvironment::systemEnvironment();
+    epoch.insert("SOURCE_DATE_EPOCH", "1700000000");
+    QByteArray editions[2];
+    for (QByteArray& edition : editions) {
+        const Outcome run = Pwbook(build, epoch);
+        ASSERT_EQ(run.status, 0) << run.err.toStdString();
+        edition = ReadFile(book);
+    }
+    EXPECT_TRUE(editions[0] == editions[1]) << "the same inputs give the same book";
+    EXPECT_EQ(aboutOf()["BuildTime"].toString(), "2023-11-14T22:13:20.000");
+    EXPECT_EQ(aboutOf()["BookId"].toString().size(), 38);
+
+    const Outcome given = Pwbook(build + QStringList{"--book-id", "{garden-edition}", "--save-project", Path("garden.ebp")});
+    ASSERT_EQ(given.status, 0) << given.err.toStdString();
+    EXPECT_EQ(aboutOf()["BookId"].toString(), "{garden-edition}");
+    const Outcome compiled =
+        Pwbook({"compile", Path("garden.ebp"), "-o", book, "--viewer", Path("interface.dll"), "--quiet"});
+    ASSERT_EQ(compiled.status, 0) << compiled.err.toStdString();
+    EXPECT_EQ(aboutOf()["BookId"].toString(), "{garden-edition}") << "a project keeps the id";
+}
+
+// The check's exit status: 0 with warnings, 1 with warnings under --strict,
+// 2 with errors; a strict build writes no book, a plain one does.
+TEST_F(PwbookTest, CheckExitStatusFollowsTheWorstFinding)
+{
+    const QString viewer = Path("interface.dll");
+    struct Case { QStringList args; int status; const char* shows; };
+    const Case cases[] = {
+        {{"check", Path("src")}, 0, "sub/page.html: warning: no page links here"},
+        {{"check", Path("src"), "--strict"}, 1, "unreachable"},
+        {{"check", Path("src"), "--json"}, 0, "\"warnings\": 1"},
+        {{"build", Path("src"), "-o", Path("strict.exe"), "--viewer", viewer, "--strict", "--quiet"}, 1, "unreachable"},
+        {{"build", Path("src"), "-o", Path("plain.exe"), "--viewer", viewer, "--quiet"}, 0, "unreachable"},
+    };
+    for (const Case& c : cases) {
+        const Outcome run = Pwbook(c.args);
+        EXPECT_EQ(run.status, c.status) << c.args.join(' ').toStdString() << run.err.toStdString();
+        EXPECT_TRUE((run.out + run.err).contains(c.shows)) << c.args.join(' ').toStdString() << run.out.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(Path("strict.exe")));
+    EXPECT_TRUE(QFile::exists(Path("plain.exe")));
+
+    WriteFile(Path("src/Notes.txt"), "the same name but for case");
+    EXPECT_EQ(Pwbook({"check", Path("src")}).status, 2);
 }
 
 TEST_F(PwbookTest, ProjectReachingOutsideItsFolderIsCompiledOnlyWhenAllowed)

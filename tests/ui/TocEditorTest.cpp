@@ -13,6 +13,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDropEvent>
 #include <QFile>
 #include <QLabel>
@@ -277,6 +278,20 @@ private slots:
         QVERIFY(!Entry(QStringLiteral("B")));
         QVERIFY(m_toc->isExpanded(Cell(QStringLiteral("chapters"))));
         QVERIFY(m_toc->isExpanded(Cell(QStringLiteral("eBook"))));
+    }
+
+    // The second way follows links from the start page; pages without links
+    // to them go under "Other pages", the start page first.
+    void autoTocByLinksStartsAtTheStartPage()
+    {
+        WriteFile(m_site + QStringLiteral("index.html"), "<title>Home</title><a href='chapters/two.html'>two</a>");
+        m_page->LoadSourceFolder(m_site);
+        auto* way = Control<QComboBox>(QStringLiteral("cboTocWay"));
+        way->setCurrentIndex(1);
+        QTest::mouseClick(Control<QPushButton>(QStringLiteral("btnAuto")), Qt::LeftButton);
+        const QStringList lines = TocLines(Toc());
+        QCOMPARE(lines.mid(0, 3), QStringList({"eBook\t", "  Home\tindex.html", "  A page\tchapters\\two.html"}));
+        QVERIFY(lines.contains(QStringLiteral("  Other pages\t")));
     }
 
     void autoTocFailureShowsTheErrorAndKeepsTheContents()

@@ -31,8 +31,8 @@ const char IndexPage[] = R"(<!DOCTYPE html>
 
 const char SecondPage[] = R"(<html><head><meta charset="utf-8"><title>Second Chapter</title>
 <link rel="stylesheet" href="../css/style.css"></head>
-<body><h1>Watering</h1><p>Water the cucumbers in the morning. 园艺笔记：黄瓜要在早上浇水。</p>
-<p><a href="../index.html">Back to the start</a></p></body></html>
+<body><h1>Watering</h1><p id="care">Water the cucumbers in the morning. 园艺笔记：黄瓜要在早上浇水。</p>
+<p><a href="../index.html">Back to the start</a></p><div style="height: 3000px"></div></body></html>
 )";
 
 const char NotesPage[] = "<html><head><title>Notes</title></head><body><p>Zucchini grow fast.</p></body></html>";

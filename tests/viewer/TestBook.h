@@ -29,7 +29,8 @@ struct BookOptions {
 
 // The site, compiled into <dir>/book.exe. Pages: "index.html" (the start
 // page, searched, links to the second chapter, shows images\leaf.png),
-// "chapter\second.html" (searched, holds Chinese text), "notes.html" (not
+// "chapter\second.html" (searched, holds Chinese text, a paragraph "care"
+// under the heading "Watering", and is taller than a window), "notes.html" (not
 // searched, holds "zucchini"), and "global" and "splash", files whose names
 // are those of entries that are not pages. The table of contents lists
 // index.html, chapter\second.html and below it notes.html.

@@ -134,6 +134,7 @@ TEST(ReaderStore, KeepsBookmarksAndGeometryPerBook)
         book.AddBookmark({"Start", "index.html"});
         book.AddBookmark({"Watering", "chapter\\second.html#top"});
         book.AddBookmark({"Third", "x.html"});
+        EXPECT_FALSE(book.AddBookmark({"Start again", "INDEX.html"})) << "one bookmark a page";
         book.RenameBookmark(1, "Water");
         book.RemoveBookmark(2);
         book.RemoveBookmark(7);

@@ -12,6 +12,9 @@
 #include "viewer/ViewerWindow.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QUdpSocket>
 #include <QDesktopServices>
 #include <QDockWidget>
 #include <QLabel>
@@ -20,6 +23,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -56,14 +60,51 @@ QVariant RunJs(QWebEnginePage* page, const QString& script)
     return result;
 }
 
-// Takes the addresses the desktop would open.
+// Takes the addresses the desktop would open, of every scheme a page might
+// try, for as long as it lives.
 class UrlCatcher : public QObject {
     Q_OBJECT
 public:
+    UrlCatcher()
+    {
+        for (const char* scheme : Schemes)
+            QDesktopServices::setUrlHandler(scheme, this, "Open");
+    }
+    ~UrlCatcher() override
+    {
+        for (const char* scheme : Schemes)
+            QDesktopServices::unsetUrlHandler(scheme);
+    }
     QList<QUrl> urls;
 public slots:
     void Open(const QUrl& url) { urls << url; }
+
+private:
+    static constexpr const char* Schemes[] = {"http", "https", "mailto", "ftp", "smb", "file"};
 };
+
+// Runs `action` and waits until `window` has loaded `entry`.
+bool OpenIn(ViewerWindow& window, const std::function<void()>& action, const QString& entry)
+{
+    bool loaded = false;
+    auto connection = QObject::connect(window.Page(), &QWebEnginePage::loadFinished, [&](bool) { loaded = true; });
+    action();
+    const bool ok = WaitFor([&] { return loaded && window.CurrentEntry() == entry; });
+    QObject::disconnect(connection);
+    return ok;
+}
+
+// A click of the reader's mouse on the element `id` of the page.
+void RealClick(ViewerWindow& window, const QString& id)
+{
+    const QVariantList box =
+        RunJs(window.Page(), QString("(() => { const b = document.getElementById('%1').getBoundingClientRect();"
+                                     " return [b.x + b.width / 2, b.y + b.height / 2]; })()")
+                                 .arg(id))
+            .toList();
+    ASSERT_EQ(box.size(), 2) << id.toStdString();
+    QTest::mouseClick(window.View()->focusProxy(), Qt::LeftButton, {}, QPoint(box[0].toInt(), box[1].toInt()));
+}
 
 // A window over a test book, shown, with its start page loaded.
 struct Viewer {
@@ -74,16 +115,7 @@ struct Viewer {
         window.PlaceAndShow(false);
         Open([this] { window.GoHome(); }, "index.html");
     }
-    // Runs `action` and waits until `entry` has loaded.
-    bool Open(const std::function<void()>& action, const QString& entry)
-    {
-        bool loaded = false;
-        auto connection = QObject::connect(window.Page(), &QWebEnginePage::loadFinished, [&](bool) { loaded = true; });
-        action();
-        const bool ok = WaitFor([&] { return loaded && window.CurrentEntry() == entry; });
-        QObject::disconnect(connection);
-        return ok;
-    }
+    bool Open(const std::function<void()>& action, const QString& entry) { return OpenIn(window, action, entry); }
 
     QTemporaryDir dir;
     test::TestBook book;
@@ -111,17 +143,130 @@ TEST(ViewerWindow, ShowsPagesWithStyleSheetPictureAndScriptAndFollowsRelativeLin
         << "outside addresses are not loaded";
 }
 
-TEST(ViewerWindow, ClickedOutsideLinksGoToTheDesktopAndTheBookStays)
+// Only the reader's own click on a web or e-mail link reaches the desktop:
+// not a script's click, timer, new window or other scheme, not the About
+// dialog's links to other schemes, and no peer connection sends a packet.
+TEST(ViewerWindow, NothingLeavesTheBookButTheReadersClickOnAWebOrMailLink)
 {
     Viewer v({});
+    QWebEnginePage* page = v.window.Page();
     UrlCatcher catcher;
-    QDesktopServices::setUrlHandler("https", &catcher, "Open");
-    RunJs(v.window.Page(), "document.getElementById('outside').click()");
-    EXPECT_TRUE(WaitFor([&] { return !catcher.urls.isEmpty(); }));
-    QDesktopServices::unsetUrlHandler("https");
-    EXPECT_EQ(catcher.urls.value(0), QUrl("https://www.example.org/garden"));
-    QTest::qWait(200);
-    EXPECT_EQ(v.window.CurrentEntry(), "index.html");
+    const QString link = "(() => { const a = document.createElement('a'); a.id = 'probe'; a.href = '%1';"
+                         " a.textContent = 'probe'; a.style = 'display:block;font-size:40px'; %2"
+                         " document.body.prepend(a); })()";
+    struct Case {
+        const char* what;
+        QString script;
+        bool readerClicks;
+        QUrl reachesDesktop;  // empty: nothing
+    } const cases[] = {
+        {"reader clicks https", link.arg("https://www.example.org/garden", ""), true,
+         QUrl("https://www.example.org/garden")},
+        {"reader clicks mailto", link.arg("mailto:gardener@example.org", ""), true,
+         QUrl("mailto:gardener@example.org")},
+        {"reader clicks ftp", link.arg("ftp://example.org/seeds", ""), true, {}},
+        {"reader clicks smb", link.arg("smb://server/share", ""), true, {}},
+        {"reader clicks file", link.arg("file:///etc/passwd", ""), true, {}},
+        {"script clicks a link", link.arg("https://www.example.org/?data=1", "setTimeout(() => a.click(), 0);"),
+         false, {}},
+        {"script clicks a new-window link",
+         link.arg("https://www.example.org/?data=2", "a.target = '_blank'; setTimeout(() => a.click(), 0);"), false,
+         {}},
+        {"timer sets location", "setTimeout(() => location.href = 'http://www.example.org/?data=3', 0)", false, {}},
+        {"window.open", "window.open('https://www.example.org/?data=4')", false, {}},
+    };
+    QStringList said;
+    QObject::connect(v.window.statusBar(), &QStatusBar::messageChanged, [&](const QString& text) { said << text; });
+    for (const Case& c : cases) {
+        catcher.urls.clear();
+        said.clear();
+        ASSERT_TRUE(v.Open([&] { v.window.GoHome(); }, "index.html")) << c.what;
+        RunJs(page, c.script);
+        if (c.readerClicks)
+            RealClick(v.window, "probe");
+        if (c.reachesDesktop.isEmpty())
+            QTest::qWait(500);
+        else
+            WaitFor([&] { return !catcher.urls.isEmpty(); });
+        EXPECT_EQ(catcher.urls, c.reachesDesktop.isEmpty() ? QList<QUrl>() : QList<QUrl>{c.reachesDesktop}) << c.what;
+        EXPECT_EQ(said.filter("Handed to the desktop").size(), c.reachesDesktop.isEmpty() ? 0 : 1)
+            << c.what << ": the status line says what was handed over";
+        if (c.readerClicks && c.reachesDesktop.isEmpty()) {
+            EXPECT_TRUE(WaitFor([&] { return page->title() == "Not opened"; })) << c.what << ": our own page";
+        }
+    }
+
+    TAboutInfo about;
+    about.SetHomePage("file:///etc/passwd");
+    about.SetEMail("gardener@example.org");
+    const TDefaultLang messages(DefaultMessages());
+    AboutDialog dialog("Garden Book", about, messages);
+    catcher.urls.clear();
+    for (QLabel* label : dialog.findChildren<QLabel*>()) {
+        EXPECT_FALSE(label->text().contains("href=\"file:")) << "no link to a local file";
+        emit label->linkActivated("file:///etc/passwd");
+    }
+    EXPECT_TRUE(catcher.urls.isEmpty());
+
+    QUdpSocket stun;
+    ASSERT_TRUE(stun.bind(QHostAddress::LocalHost, 0));
+    RunJs(page, QString("(async () => {"
+                        " const f = document.body.appendChild(document.createElement('iframe'));"
+                        " for (const global of [window, frames[0]]) {"
+                        "   try { const pc = new global.RTCPeerConnection({iceServers: [{urls: 'stun:127.0.0.1:%1'}]});"
+                        "     pc.createDataChannel('x'); await pc.setLocalDescription(await pc.createOffer()); }"
+                        "   catch (e) {} }"
+                        " })()")
+                    .arg(stun.localPort()));
+    QTest::qWait(2000);
+    EXPECT_FALSE(stun.hasPendingDatagrams()) << "a peer connection reached a STUN server";
+}
+
+// Book files answer fetch() as they answer XHR, a missing one with 404; a
+// book page asked for in a new window opens in this one, Back still working.
+TEST(ViewerWindow, FetchAndNewWindowsWorkInsideTheBook)
+{
+    Viewer v({});
+    QWebEnginePage* page = v.window.Page();
+    const struct {
+        const char* request;
+        QString answer;
+    } fetches[] = {
+        {"fetch('chapter/second.html').then(r => r.status + ' ' + r.url).then(t => window.answer = t)",
+         "200 book://book/chapter/second.html"},
+        {"fetch('chapter/second.html').then(r => r.text()).then(t => window.answer = t.includes('Watering'))", "true"},
+        {"fetch('lost.html').then(r => window.answer = r.status + ' ' + r.ok)", "404 false"},
+        {"(() => { const x = new XMLHttpRequest(); x.onload = () => window.answer = x.status + ' ' + x.statusText;"
+         " x.open('GET', 'lost.html'); x.send(); })()",
+         "404 Not Found"},
+    };
+    for (const auto& f : fetches) {
+        RunJs(page, "window.answer = undefined");
+        RunJs(page, f.request);
+        EXPECT_TRUE(WaitFor([&] { return RunJs(page, "String(window.answer)").toString() == f.answer; }))
+            << f.request << " gave " << RunJs(page, "String(window.answer)").toString().toStdString();
+    }
+
+    const struct {
+        const char* what;
+        std::function<void()> open;
+    } windows[] = {
+        {"reader clicks a target=_blank link",
+         [&] {
+             RunJs(page, "(() => { const a = document.createElement('a'); a.id = 'probe'; a.href = 'notes.html';"
+                         " a.target = '_blank'; a.textContent = 'notes'; a.style = 'display:block;font-size:40px';"
+                         " document.body.prepend(a); })()");
+             RealClick(v.window, "probe");
+         }},
+        {"window.open", [&] { RunJs(page, "window.open('notes.html')"); }},
+    };
+    for (const auto& w : windows) {
+        ASSERT_TRUE(v.Open([&] { v.window.GoHome(); }, "index.html")) << w.what;
+        ASSERT_TRUE(v.Open(w.open, "notes.html")) << w.what;
+        QAction* back = v.window.findChild<QAction*>("actBack");
+        ASSERT_TRUE(back->isEnabled()) << w.what;
+        EXPECT_TRUE(v.Open([&] { back->trigger(); }, "index.html")) << w.what;
+    }
 }
 
 TEST(ViewerWindow, SourceAndAboutShowTheBooksTexts)
@@ -137,12 +282,13 @@ TEST(ViewerWindow, SourceAndAboutShowTheBooksTexts)
     about.SetBookId("{book-id}");
     about.SetMisc("Grown in 2026.");
     const TDefaultLang messages(DefaultMessages());
-    AboutDialog dialog(about, messages);
+    AboutDialog dialog("Garden Book", about, messages);
     QStringList texts;
     for (const QLabel* label : dialog.findChildren<QLabel*>())
         texts << label->text();
     const QString all = texts.join('\n');
-    for (const char* expected : {"Author", "A. Gardener", "href=\"http://garden.example\"", "eBook ID", "{book-id}"})
+    for (const char* expected :
+         {"Garden Book", "Author", "A. Gardener", "href=\"http://garden.example\"", "eBook ID", "{book-id}"})
         EXPECT_TRUE(all.contains(expected)) << expected;
     EXPECT_EQ(dialog.findChild<QPlainTextEdit*>("memMisc")->toPlainText(), "Grown in 2026.");
 }
@@ -211,16 +357,119 @@ TEST(ViewerWindow, TheReaderCanReadAPageInAnotherEncoding)
 TEST(ViewerWindow, BookmarksAreKeptForTheBook)
 {
     Viewer v({});
-    v.window.findChild<QAction*>("actAddBookmark")->trigger();
+    QAction* add = v.window.findChild<QAction*>("actAddBookmark");
+    add->trigger();
+    add->trigger();
     QListWidget* list = v.window.Bookmarks()->List();
-    ASSERT_EQ(list->count(), 1);
+    ASSERT_EQ(list->count(), 1) << "a page is bookmarked once";
     EXPECT_EQ(list->item(0)->text(), "Garden Notes");
     EXPECT_EQ(ReaderStore(v.settings, v.viewer.Settings().AboutInfo.BookId(), "").Bookmarks().size(), 1);
-    v.window.OpenEntry("notes.html");
+    ASSERT_TRUE(v.Open([&] { v.window.OpenEntry("chapter\\second.html#care"); }, "chapter\\second.html"));
+    add->trigger();
+    ASSERT_TRUE(WaitFor([&] { return list->count() == 2; }));
+    EXPECT_EQ(list->item(1)->text(), "Watering") << "an anchor is named by its heading";
+    ASSERT_TRUE(v.Open(
+        [&] { QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center()); },
+        "index.html"))
+        << "one click opens";
     list->setCurrentRow(0);
-    ASSERT_TRUE(v.Open([&] { emit list->itemActivated(list->item(0)); }, "index.html"));
     v.window.Bookmarks()->RemoveSelected();
-    EXPECT_EQ(list->count(), 0);
+    EXPECT_EQ(list->count(), 1);
+}
+
+// The book reopens where the reader left it, in the colours the reader
+// chose; another book keeps its own.
+TEST(ViewerWindow, TheBookReopensWhereTheReaderLeftItInTheChosenColours)
+{
+    Viewer v({});
+    const QString filter = "getComputedStyle(document.documentElement).filter";
+    const QString leafFilter = "getComputedStyle(document.getElementById('leaf')).filter";
+    v.window.findChild<QAction*>("actColours1")->trigger();
+    EXPECT_TRUE(WaitFor([&] { return RunJs(v.window.Page(), filter).toString().contains("invert(1)"); }));
+    EXPECT_TRUE(RunJs(v.window.Page(), leafFilter).toString().contains("invert(1)")) << "pictures are turned back";
+    ASSERT_TRUE(v.Open([&] { v.window.OpenEntry("chapter\\second.html"); }, "chapter\\second.html"));
+    RunJs(v.window.Page(), "window.scrollTo(0, 400)");
+    ASSERT_TRUE(WaitFor([&] { return v.window.Page()->scrollPosition().y() == 400; }));
+    v.window.close();
+
+    const test::TestBook other;
+    const struct {
+        const char* what;
+        QString bookPath;
+        QString entry;
+        int scrollY;
+        bool dark;
+    } cases[] = {
+        {"the same book", v.book.Path(), "chapter\\second.html", 400, true},
+        {"another book", other.Path(), "index.html", 0, false},
+    };
+    for (const auto& c : cases) {
+        ViewerBook book(c.bookPath, "pinebox");
+        ViewerWindow window(book, v.settings);
+        window.PlaceAndShow(false);
+        ASSERT_TRUE(OpenIn(window, [&] { window.Resume(); }, c.entry)) << c.what;
+        EXPECT_TRUE(WaitFor([&] { return RunJs(window.Page(), "window.scrollY").toInt() == c.scrollY; })) << c.what;
+        EXPECT_EQ(RunJs(window.Page(), filter).toString().contains("invert(1)"), c.dark) << c.what;
+        EXPECT_EQ(window.findChild<QAction*>("actColours1")->isChecked(), c.dark) << c.what;
+    }
+}
+
+// "Stop this page's dialogs" is offered from the second dialog on, and a
+// page stuck in a script loop is offered to be stopped; the contents still
+// open pages and Back still works.
+TEST(ViewerWindow, APageCannotTrapTheReader)
+{
+    Viewer v({});
+    QWebEnginePage* page = v.window.Page();
+    int dialogs = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        ++dialogs;
+        if (auto* stop = dialog->findChild<QCheckBox*>("chkStopDialogs"))
+            stop->setChecked(true);
+        dialog->accept();
+    });
+    answer.start(50);
+    RunJs(page, "setTimeout(() => { for (let i = 0; i < 100; ++i) alert(i); window.answered = true; }, 0)");
+    EXPECT_TRUE(WaitFor([&] { return RunJs(page, "window.answered === true").toBool(); }));
+    EXPECT_EQ(dialogs, 2);
+
+    static_cast<BookPage*>(page)->SetUnresponsiveAfter(1500);
+    ASSERT_TRUE(v.Open([&] { v.window.OpenEntry("chapter\\second.html"); }, "chapter\\second.html"));
+    RunJs(page, "setTimeout(() => { for (;;) {} }, 0)");
+    auto* notice = v.window.findChild<QWidget*>("noticeBar");
+    ASSERT_TRUE(WaitFor([&] { return notice->isVisible(); })) << "the stuck page is noticed";
+    QTreeView* tree = v.window.Toc()->View();
+    const QModelIndex notes = tree->model()->index(0, 0, tree->model()->index(1, 0));
+    tree->expandAll();
+    ASSERT_TRUE(v.Open([&] { QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(notes).center()); },
+                       "notes.html"));
+    EXPECT_TRUE(tree->hasFocus()) << "the keyboard stays in the contents";
+    EXPECT_TRUE(v.Open([&] { v.window.findChild<QAction*>("actBack")->trigger(); }, "chapter\\second.html"));
+
+    static_cast<BookPage*>(page)->StopPage();  // as a crash ends it
+    ASSERT_TRUE(WaitFor([&] { return notice->isVisible(); })) << "a crashed page is noticed";
+    auto* reload = v.window.findChild<QPushButton*>("btnNotice");
+    EXPECT_TRUE(v.Open([&] { reload->click(); }, "chapter\\second.html"));
+    EXPECT_EQ(RunJs(page, "document.title").toString(), "Second Chapter");
+}
+
+// The find bar says which hit is shown of how many.
+TEST(ViewerWindow, TheFindBarCountsItsHits)
+{
+    Viewer v({});
+    v.window.findChild<QAction*>("actFind")->trigger();
+    auto* edit = v.window.findChild<QLineEdit*>("edtFind");
+    auto* count = v.window.findChild<QLabel*>("lblFindCount");
+    QTest::keyClicks(edit, "garden");
+    EXPECT_TRUE(WaitFor([&] { return count->text() == "1 of 2"; })) << count->text().toStdString();
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_TRUE(WaitFor([&] { return count->text() == "2 of 2"; })) << count->text().toStdString();
+    QTest::keyClicks(edit, "zzz");
+    EXPECT_TRUE(WaitFor([&] { return count->text() == "not found"; })) << count->text().toStdString();
 }
 
 TEST(ViewerWindow, TheAuthorsSwitchesDecideCopyPrintAndViewSource)
@@ -242,8 +491,7 @@ TEST(ViewerWindow, TheAuthorsSwitchesDecideCopyPrintAndViewSource)
 int main(int argc, char* argv[])
 {
     qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    BookSchemeHandler::Register();
+    PrepareWebEngine();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

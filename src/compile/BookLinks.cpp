@@ -1,0 +1,223 @@
+// Finding a reference's target among the files of the tree.
+#include "compile/BookLinks.h"
+
+#include "Error.h"
+#include "compile/MakeBook.h"
+#include "compile/SourceTree.h"
+#include "text/HtmlDecoder.h"
+#include "tree/TreeModel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringDecoder>
+#include <QThread>
+#include <future>
+
+namespace pw {
+
+namespace {
+
+QString NameKey(QString name)
+{
+    return name.replace(u'\\', u'/').toLower();
+}
+
+bool IsPageName(const QString& name)
+{
+    return name.endsWith(QLatin1StringView(".html"), Qt::CaseInsensitive)
+        || name.endsWith(QLatin1StringView(".htm"), Qt::CaseInsensitive);
+}
+
+// The percent-encoded text decoded; false when its bytes are no UTF-8.
+bool Decoded(const QString& text, QString& decoded)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    decoded = utf8(QByteArray::fromPercentEncoding(text.toUtf8()));
+    return !utf8.hasError();
+}
+
+// Schemes whose addresses never load a file of the book, nor the network.
+bool IsHarmlessScheme(const QString& scheme)
+{
+    static const QStringList harmless = {"data", "blob", "about", "javascript", "mailto", "tel", "sms", "callto"};
+    return harmless.contains(scheme);
+}
+
+QString SchemeOf(const QString& url)
+{
+    static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*):"));
+    const QRegularExpressionMatch match = scheme.match(url);
+    return match.hasMatch() ? match.captured(1).toLower() : QString();
+}
+
+bool NeedsNoAnchor(const QString& fragment)
+{
+    return fragment.isEmpty() || fragment.compare(QLatin1StringView("top"), Qt::CaseInsensitive) == 0
+        || fragment.startsWith(QLatin1StringView(":~:"));
+}
+
+// The folder path of `base` joined with `path`, "." and ".." applied;
+// false when ".." leads above the root.
+bool Joined(const QString& baseFolder, const QString& path, QString& joined)
+{
+    QStringList segments = path.startsWith(u'/') ? QStringList() : baseFolder.split(u'/', Qt::SkipEmptyParts);
+    for (const QString& segment : path.split(u'/', Qt::SkipEmptyParts)) {
+        if (segment == u"..") {
+            if (segments.isEmpty())
+                return false;
+            segments.removeLast();
+        } else if (segment != u".") {
+            segments << segment;
+        }
+    }
+    joined = segments.join(u'/');
+    return true;
+}
+
+}  // namespace
+
+BookFileIndex::BookFileIndex(const TreeModel& sourceTree, const QString& sourceFolder)
+{
+    const QString root = QDir::cleanPath(QFileInfo(sourceFolder).absoluteFilePath()) + u'/';
+    QHash<QString, int> includedByName;
+    for (const TreeNode* node : sourceTree.Nodes()) {
+        if (node->FlatPosition() == 0)
+            continue;
+        const QString realPath = node->Cell(SourceColumn::RealPath).Text();
+        QString name = realPath.startsWith(root) ? realPath.mid(root.size()) : QFileInfo(realPath).fileName();
+        if (name.endsWith(u'/'))
+            name.chop(1);
+        if (node->Cell(SourceColumn::IsDir).IsTrue() || node->HasChildren()) {
+            m_folders.insert(NameKey(name), true);
+            continue;
+        }
+        const int index = int(m_files.size());
+        const bool included = node->Cell(SourceColumn::Include).IsTrue();
+        m_files.push_back({realPath, name, included, IsPageName(name)});
+        const QString key = NameKey(name);
+        if (included) {
+            if (const auto earlier = includedByName.constFind(key); earlier != includedByName.cend())
+                m_clashes.emplace_back(index, *earlier);
+            else
+                includedByName.insert(key, index);
+        }
+        // An included file wins the name over an excluded one: the book holds it.
+        if (!m_byName.contains(key) || (included && !m_files[m_byName.value(key)].Included))
+            m_byName.insert(key, index);
+    }
+}
+
+int BookFileIndex::Find(const QString& name) const
+{
+    return m_byName.value(NameKey(name), -1);
+}
+
+bool BookFileIndex::IsFolder(const QString& name) const
+{
+    return m_folders.contains(NameKey(name));
+}
+
+std::vector<std::pair<int, int>> BookFileIndex::CaseClashes() const
+{
+    return m_clashes;
+}
+
+PageFile ReadPageFile(const QString& realPath)
+{
+    PageFile page;
+    // Opening a pipe would wait for a writer, and a device may never end.
+    if (!QFileInfo(realPath).isFile()) {
+        page.ReadError = QStringLiteral("it is not a regular file");
+        return page;
+    }
+    QFile file(realPath);
+    QByteArray bytes;
+    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxBookFileSize
+        || (bytes = file.readAll(), file.error() != QFileDevice::NoError)) {
+        page.ReadError = file.errorString();
+        return page;
+    }
+    QByteArray utf8;
+    try {
+        utf8 = DecodeHtmlStream(bytes).toUtf8();
+    } catch (const Error&) {
+    }
+    page.Undecodable = utf8.isEmpty() && !bytes.isEmpty() && bytes.front() != '\0';
+    bytes = QByteArray();
+    page.Links = ReadPageLinks(utf8);
+    return page;
+}
+
+bool ReadPagesInOrder(const QStringList& realPaths, const std::function<bool(int place, PageFile& page)>& consume)
+{
+    // A batch of a few pages per core: parsing, not reading, takes the time.
+    const qsizetype batch = 4 * std::max(1, QThread::idealThreadCount());
+    for (qsizetype first = 0; first < realPaths.size(); first += batch) {
+        std::vector<std::future<PageFile>> pages;
+        for (qsizetype i = first; i < std::min(first + batch, realPaths.size()); ++i)
+            pages.push_back(std::async(std::launch::async, ReadPageFile, realPaths[i]));
+        for (qsizetype i = 0; i < qsizetype(pages.size()); ++i) {
+            PageFile page = pages[i].get();
+            if (!consume(int(first + i), page)) {
+                for (std::future<PageFile>& rest : pages)
+                    if (rest.valid())
+                        rest.wait();
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+ResolvedReference ResolveReference(const BookFileIndex& files, int fromFile, const QString& url, ReferenceKind kind)
+{
+    ResolvedReference resolved;
+    if (url.isEmpty())
+        return resolved;
+    const QString scheme = SchemeOf(url);
+    if (!scheme.isEmpty() || url.startsWith(QLatin1StringView("//"))) {
+        if (kind == ReferenceKind::Resource && !IsHarmlessScheme(scheme))
+            resolved.Kind = TargetKind::Network;
+        return resolved;
+    }
+    QString address = url;
+    if (const qsizetype hash = address.indexOf(u'#'); hash >= 0) {
+        if (!Decoded(address.mid(hash + 1), resolved.Fragment))
+            resolved.Fragment.clear();
+        if (NeedsNoAnchor(resolved.Fragment))
+            resolved.Fragment.clear();
+        address.truncate(hash);
+    }
+    if (const qsizetype query = address.indexOf(u'?'); query >= 0)
+        address.truncate(query);
+    address.replace(u'\\', u'/');
+    if (address.isEmpty()) {
+        if (resolved.Fragment.isEmpty())
+            return resolved;
+        resolved = {TargetKind::Book, fromFile, files.Files().at(fromFile).Name, resolved.Fragment, true};
+        return resolved;
+    }
+    QString path;
+    if (!Decoded(address, path)) {
+        resolved.Kind = TargetKind::BadBytes;
+        return resolved;
+    }
+    const QString fromName = files.Files().at(fromFile).Name;
+    const QString baseFolder = fromName.left(std::max<qsizetype>(0, fromName.lastIndexOf(u'/')));
+    if (!Joined(baseFolder, path, resolved.Path)) {
+        resolved.Kind = TargetKind::Outside;
+        return resolved;
+    }
+    if (path.endsWith(u'/') || resolved.Path.isEmpty() || files.IsFolder(resolved.Path)) {
+        resolved.Kind = TargetKind::Folder;
+        return resolved;
+    }
+    resolved.File = files.Find(resolved.Path);
+    resolved.Kind = resolved.File < 0 ? TargetKind::Missing : TargetKind::Book;
+    resolved.SamePage = resolved.File == fromFile;
+    return resolved;
+}
+
+}  // namespace pw

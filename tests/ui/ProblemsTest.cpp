@@ -1,0 +1,95 @@
+// "Check" and the Problems list driven as the author drives them: the list
+// fills, a click on a row shows its page in the file tree, and the check
+// before a compile only offers the list.
+#include "UiTestKit.h"
+
+#include "compile/SourceTree.h"
+#include "tree/TreeModel.h"
+#include "ui/CheckCommand.h"
+#include "ui/FormMain.h"
+#include "ui/FrmSource.h"
+#include "ui/ProblemsDock.h"
+#include "ui/SourceTreeItemModel.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+#include <QTreeWidget>
+
+namespace pw::test {
+
+class ProblemsTest : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<TFrmMain> m_window;
+
+    template <typename T = QWidget>
+    T* Control(const char* name) const
+    {
+        return FindControl<T>(m_window.get(), QString::fromLatin1(name));
+    }
+    QTreeWidgetItem* RowOf(const QString& page, const QString& level) const
+    {
+        QTreeWidget* list = Control<QTreeWidget>("lstProblems");
+        for (int row = 0; row < list->topLevelItemCount(); ++row)
+            if (list->topLevelItem(row)->text(1) == page && list->topLevelItem(row)->text(0) == level)
+                return list->topLevelItem(row);
+        return nullptr;
+    }
+
+private slots:
+    void init()
+    {
+        const QString site = m_dir.path() + QStringLiteral("/site/");
+        MakeSite(site);
+        WriteFile(site + QStringLiteral("index.html"), "<title>Home</title><a href='contents.htm'>c</a><img src='gone.png'>");
+        m_window = std::make_unique<TFrmMain>(QStringList{QStringLiteral("pagewright")});
+        m_window->resize(900, 700);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        m_window->SourcePage()->LoadSourceFolder(site);
+    }
+    void cleanup() { m_window.reset(); }
+
+    void aClickOnAProblemShowsItsPageInTheFileTree()
+    {
+        QVERIFY(!Control<TProblemsDock>("dockProblems")->isVisible());
+        m_window->PageHost()->setCurrentIndex(2);
+        QTest::mouseClick(Control("btnCheck"), Qt::LeftButton);
+        QTRY_VERIFY(Control<TProblemsDock>("dockProblems")->isVisible());
+        QVERIFY(RowOf(QStringLiteral("index.html"), QStringLiteral("warning")));
+        QTreeWidgetItem* row = RowOf(QStringLiteral("chapters/two.html"), QStringLiteral("warning"));
+        QVERIFY(row);
+        QTreeWidget* list = Control<QTreeWidget>("lstProblems");
+        list->scrollToItem(row);
+        ClickCell(list, list->indexFromItem(row, 3));
+
+        QCOMPARE(m_window->PageHost()->currentWidget()->objectName(), QStringLiteral("tbBasic"));
+        const auto* tree = Control<QTreeView>("tvlSource");
+        const TreeNode* node = SourceTreeItemModel::NodeOf(tree->currentIndex());
+        QVERIFY(node);
+        QVERIFY(node->Cell(SourceColumn::RealPath).Text().endsWith(QStringLiteral("/chapters/two.html")));
+        QVERIFY(tree->hasFocus());
+    }
+
+    void theCheckBeforeACompileOffersTheListWithoutShowingIt()
+    {
+        m_window->CheckCommand().RunBeforeCompile();
+        auto* offer = Control<QPushButton>("btnShowProblems");
+        QTRY_VERIFY(offer->isVisible());
+        QVERIFY(!Control<TProblemsDock>("dockProblems")->isVisible());
+        QTest::mouseClick(offer, Qt::LeftButton);
+        QVERIFY(Control<TProblemsDock>("dockProblems")->isVisible());
+        QVERIFY(!offer->isVisible());
+    }
+};
+
+PW_UI_TEST(ProblemsTest)
+
+}  // namespace pw::test
+
+#include "ProblemsTest.moc"
