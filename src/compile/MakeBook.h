@@ -32,7 +32,9 @@ public:
     // Entry extra data: byte 0 is 0, byte 1 is 1 when the file is in
     // `searchList` (compared without regard to case). Files that no longer
     // exist are skipped without a progress call; every packed file calls
-    // `progress` (entry name, 1) in list order. Answers false, leaving the
+    // `progress` (entry name, 1) in list order. When any packed file is
+    // searched, the text of the searched pages follows them as the entry
+    // "SearchIndex" (no extra data, compressed and enciphered). Answers false, leaving the
     // host without an index, when `progress` said stop.
     // Files are read and compressed on several threads, but the entries,
     // their offsets and the progress calls are those of one thread.
