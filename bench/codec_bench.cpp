@@ -1,10 +1,15 @@
-// Compares zlib with libdeflate in the zlib format on the kind of files a
-// book is made of: HTML-like text pages (generated, or read from a folder)
-// and incompressible pictures.
+// Compares zlib with libdeflate in the zlib format, and nettle's DES with
+// the bitsliced one on each of its paths, on the kind of files a book is
+// made of: HTML-like text pages (generated, or read from a folder) and
+// incompressible pictures.
 // Prints MB/s (1 MB = 10^6 plain bytes) for compression at the book's levels
-// and for decompression, the ratio libdeflate/zlib, and the compressed sizes.
-// Every stream is also decoded by the other library and compared.
+// and for decompression, the ratio libdeflate/zlib, and the compressed sizes;
+// then the ciphers' MB/s on one core by payload size, and their ratio to
+// nettle. Every stream is also decoded by the other library and compared.
+#include "format/BitsliceDes.h"
+
 #include <libdeflate.h>
+#include <nettle/des.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -274,13 +279,93 @@ void Print(const Row& r)
                 deflateUnpack / zlibUnpack, r.zlibSize, r.deflateSize);
 }
 
+// --- Ciphers ---
+
+using DesPath = pw::BitsliceDes::Path;
+constexpr DesPath DesPaths[] = {DesPath::Portable, DesPath::Sse2, DesPath::Avx2, DesPath::Avx512};
+constexpr const char* DesPathNames[] = {"bitslice 64", "SSE2 128", "AVX2 256", "AVX-512 512"};
+constexpr uint8_t BenchKey[8] = {0x70, 0x69, 0x6e, 0x65, 0x62, 0x6f, 0x78, 0x21};
+
+// Enciphers and deciphers every payload as the stream codec does, with the
+// key set up for each. Answers seconds for both directions.
+double NettleSeconds(const std::vector<Bytes>& payloads, std::vector<Bytes>& out)
+{
+    return Seconds([&] {
+        for (size_t i = 0; i < payloads.size(); ++i) {
+            des_ctx ctx;
+            des_set_key(&ctx, BenchKey);
+            des_encrypt(&ctx, payloads[i].size(), out[i].data(), payloads[i].data());
+            des_decrypt(&ctx, payloads[i].size(), out[i].data(), out[i].data());
+        }
+    });
+}
+
+double BitsliceSeconds(DesPath path, const std::vector<Bytes>& payloads, std::vector<Bytes>& out)
+{
+    return Seconds([&] {
+        for (size_t i = 0; i < payloads.size(); ++i) {
+            const pw::BitsliceDes des(BenchKey, path);
+            des.Encipher(payloads[i].data(), out[i].data(), payloads[i].size());
+            des.Decipher(out[i].data(), out[i].data(), payloads[i].size());
+        }
+    });
+}
+
+// Payloads of `size` bytes (a multiple of 8), about `total` bytes in all.
+std::vector<Bytes> Payloads(size_t size, size_t total)
+{
+    std::mt19937_64 random(size);
+    std::vector<Bytes> payloads(std::max<size_t>(1, total / size), Bytes(size));
+    for (Bytes& payload : payloads)
+        for (uint8_t& b : payload)
+            b = uint8_t(random());
+    return payloads;
+}
+
+// One row per payload size: MB/s of nettle and of each path this processor
+// runs (both directions counted), each path's ratio to nettle.
+void CompareCiphers(size_t total)
+{
+    std::printf("\nDES-ECB on one core, MB/s of payload (enciphered and deciphered), x = / nettle\n");
+    std::printf("%10s | %8s", "payload", "nettle");
+    for (size_t p = 0; p < std::size(DesPaths); ++p)
+        if (pw::BitsliceDes::Runs(DesPaths[p]))
+            std::printf(" | %11s %5s", DesPathNames[p], "x");
+    std::printf("\n");
+    for (size_t size : {size_t(64), size_t(512), size_t(2048), size_t(16384), size_t(163840), size_t(4 << 20)}) {
+        const std::vector<Bytes> payloads = Payloads(size, total);
+        std::vector<Bytes> reference(payloads.size(), Bytes(size)), out = reference;
+        const double bytes = 2.0 * double(size * payloads.size());
+        const double nettle = bytes / 1e6 / NettleSeconds(payloads, reference);
+        std::printf("%10zu | %8.0f", size, nettle);
+        for (DesPath path : DesPaths) {
+            if (!pw::BitsliceDes::Runs(path))
+                continue;
+            const double rate = bytes / 1e6 / BitsliceSeconds(path, payloads, out);
+            if (out != payloads)
+                Fail("the bitsliced DES did not round-trip");
+            std::printf(" | %11.0f %5.2f", rate, rate / nettle);
+        }
+        std::printf("\n");
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    const bool ciphersOnly = argc > 1 && std::string(argv[1]) == "des";
+    if (ciphersOnly) {
+        --argc;
+        ++argv;
+    }
     const size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 64;
     if (megabytes == 0)
-        Fail("usage: codec_bench [total MB, default 64] [folder of real pages to use as text]");
+        Fail("usage: codec_bench [des] [total MB, default 64] [folder of real pages to use as text]");
+    if (ciphersOnly) {
+        CompareCiphers(megabytes * 1000 * 1000 / 4);
+        return 0;
+    }
     const size_t half = megabytes * 1000 * 1000 / 2;
     const Corpus text = argc > 2 ? ReadCorpus(argv[2], half) : MakeCorpus("text", MakePage, half);
     const Corpus pictures = MakeCorpus("pictures", MakePicture, half);
@@ -301,5 +386,6 @@ int main(int argc, char** argv)
     }
     for (size_t i = 0; i < textRows.size(); ++i)
         Print(Mix(textRows[i], pictureRows[i]));
+    CompareCiphers(megabytes * 1000 * 1000 / 4);
     return 0;
 }

@@ -36,4 +36,7 @@ QList<QByteArray> ViewerSeeds();
 void RunIcon(QByteArrayView input);
 QList<QByteArray> IconSeeds();
 
+void RunServe(QByteArrayView input);
+QList<QByteArray> ServeSeeds();
+
 }  // namespace pw::fuzz

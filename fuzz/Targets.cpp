@@ -13,9 +13,9 @@ namespace {
 
 // Lengths: a container or book with a few entries, a compressed page, a tree
 // of some hundred nodes, a project file, a page, a language file, a small
-// picture, a small book behind a viewer program, an icon image; a search
-// index of a few pages.
-const std::array<Target, 12> Table = {{
+// picture, a small book behind a viewer program, an icon image, a few
+// request heads; a search index of a few pages.
+const std::array<Target, 13> Table = {{
     {"container", 65536, RunContainer, ContainerSeeds},
     {"decompress", 16384, RunDecompress, DecompressSeeds},
     {"decipher", 4096, RunDecipher, DecipherSeeds},
@@ -28,6 +28,7 @@ const std::array<Target, 12> Table = {{
     {"jpeg", 16384, RunJpeg, JpegSeeds},
     {"viewer", 65536, RunViewer, ViewerSeeds},
     {"icon", 8192, RunIcon, IconSeeds},
+    {"serve", 16384, RunServe, ServeSeeds},
 }};
 
 }  // namespace

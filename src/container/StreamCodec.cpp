@@ -1,14 +1,19 @@
 // Compression in the zlib format (libdeflate, which measured fastest; zlib
-// only to read part of a stream) and the DES-ECB payload cipher.
+// only to read part of a stream) and the DES-ECB payload cipher (bitsliced,
+// nettle's for the smallest payloads).
 #include "container/StreamCodec.h"
 
 #include "Error.h"
+#include "format/BitsliceDes.h"
 
 #include <QtEndian>
 #include <array>
 #include <libdeflate.h>
 #include <limits>
 #include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
 #include <nettle/des.h>
 #include <zlib.h>
 
@@ -88,6 +93,66 @@ qint32 TrailingInt32(QByteArrayView bytes)
     return qFromLittleEndian<qint32>(bytes.data() + bytes.size() - LengthWordSize);
 }
 
+// Below this many bytes one bitsliced batch costs more than nettle's
+// block-by-block DES (bench/codec_bench); from here on it is faster.
+constexpr size_t BitsliceFrom = 256;
+// From this size a payload is shared out among all cores: ECB blocks are
+// independent, so the bytes are the same, and a large file that is packed
+// while the other cores have nothing left to do is done sooner.
+constexpr size_t SharedFrom = 4 << 20;
+constexpr size_t LargestBatch = 4096;
+
+enum class Direction { Encipher, Decipher };
+
+void RunBitslice(const BitsliceDes& des, Direction direction, const uint8_t* in, uint8_t* out, size_t length)
+{
+    if (direction == Direction::Encipher)
+        des.Encipher(in, out, length);
+    else
+        des.Decipher(in, out, length);
+}
+
+// Parts of whole batches, one per core, the first on this thread. A helper
+// thread that cannot start leaves its part to this one.
+void RunShared(const BitsliceDes& des, Direction direction, const uint8_t* in, uint8_t* out, size_t length)
+{
+    const size_t parts = std::max(1u, std::thread::hardware_concurrency());
+    const size_t part = (length / parts + LargestBatch - 1) / LargestBatch * LargestBatch;
+    const auto runPart = [&](size_t start) {
+        RunBitslice(des, direction, in + start, out + start, std::min(part, length - start));
+    };
+    std::vector<std::thread> helpers;
+    for (size_t start = part; start < length; start += part) {
+        try {
+            helpers.emplace_back(runPart, start);
+        } catch (const std::system_error&) {
+            runPart(start);
+        }
+    }
+    runPart(0);
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
+// DES-ECB over `length` bytes, a multiple of 8; `in` may be `out`.
+void RunDes(Direction direction, const CipherKey& key, const uint8_t* in, uint8_t* out, size_t length)
+{
+    if (length >= BitsliceFrom) {
+        const BitsliceDes des(key.data());
+        if (length >= SharedFrom)
+            RunShared(des, direction, in, out, length);
+        else
+            RunBitslice(des, direction, in, out, length);
+        return;
+    }
+    des_ctx ctx;
+    des_set_key(&ctx, key.data());  // weak keys are still keys; the answer is ignored
+    if (direction == Direction::Encipher)
+        des_encrypt(&ctx, length, out, in);
+    else
+        des_decrypt(&ctx, length, out, in);
+}
+
 }  // namespace
 
 QByteArray CompressStream(QByteArrayView source, int level)
@@ -150,11 +215,8 @@ bool EncipherStream(QByteArray& stream, QByteArrayView keyText)
         return false;
     QByteArray image(blocksLength + LengthWordSize, '\0');
     std::copy(stream.cbegin(), stream.cend(), image.begin());
-    const CipherKey key = MakeCipherKey(keyText);
-    des_ctx ctx;
-    des_set_key(&ctx, key.data());  // weak keys are still keys; the answer is ignored
     auto* blocks = reinterpret_cast<uint8_t*>(image.data());
-    des_encrypt(&ctx, size_t(blocksLength), blocks, blocks);
+    RunDes(Direction::Encipher, MakeCipherKey(keyText), blocks, blocks, size_t(blocksLength));
     qToLittleEndian(qint32(plainLength), image.data() + blocksLength);
     stream = std::move(image);
     return true;
@@ -169,11 +231,8 @@ bool DecipherStream(QByteArrayView image, QByteArray& destination, QByteArrayVie
     if (blocksLength % DES_BLOCK_SIZE != 0 || plainLength < 0 || plainLength > blocksLength)
         return false;
     QByteArray plain(blocksLength, Qt::Uninitialized);
-    const CipherKey key = MakeCipherKey(keyText);
-    des_ctx ctx;
-    des_set_key(&ctx, key.data());
-    des_decrypt(&ctx, size_t(blocksLength), reinterpret_cast<uint8_t*>(plain.data()),
-                reinterpret_cast<const uint8_t*>(image.data()));
+    RunDes(Direction::Decipher, MakeCipherKey(keyText), reinterpret_cast<const uint8_t*>(image.data()),
+           reinterpret_cast<uint8_t*>(plain.data()), size_t(blocksLength));
     plain.truncate(plainLength);
     destination = std::move(plain);
     return true;

@@ -1,0 +1,188 @@
+// JSON answers of the server, written by hand: the shapes are few and flat.
+#include "starter/serve/BookJson.h"
+
+#include "starter/serve/TextEscape.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace pw::serve {
+
+namespace {
+
+// Deeper contents than any book needs are cut here, so a hostile tree
+// cannot exhaust the stack.
+constexpr int MaxTocDepth = 64;
+
+void Field(std::string& out, std::string_view name, std::string_view value)
+{
+    AppendJsonString(out, name);
+    out += ':';
+    AppendJsonString(out, value);
+}
+
+void Field(std::string& out, std::string_view name, bool value)
+{
+    AppendJsonString(out, name);
+    out += value ? ":true" : ":false";
+}
+
+std::string SlashPath(std::string path)
+{
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
+}
+
+void AppendToc(std::string& out, const std::vector<BookTocNode>& nodes, int depth)
+{
+    out += '[';
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        if (i)
+            out += ',';
+        out += '{';
+        Field(out, "title", nodes[i].title);
+        out += ',';
+        Field(out, "path", SlashPath(nodes[i].path));
+        out += ",\"children\":";
+        AppendToc(out, depth < MaxTocDepth ? nodes[i].children : std::vector<BookTocNode>{}, depth + 1);
+        out += '}';
+    }
+    out += ']';
+}
+
+// The snippet cut at its marks; marks outside it or overlapping are dropped.
+void AppendSnippet(std::string& out, const SearchHit& hit)
+{
+    std::vector<SnippetMark> marks = hit.marks;
+    std::sort(marks.begin(), marks.end(), [](const auto& a, const auto& b) { return a.offset < b.offset; });
+    out += '[';
+    std::size_t at = 0;
+    bool first = true;
+    auto part = [&](std::size_t from, std::size_t to, bool marked) {
+        if (from >= to)
+            return;
+        out += first ? "{" : ",{";
+        first = false;
+        Field(out, "text", std::string_view(hit.snippet).substr(from, to - from));
+        out += ',';
+        Field(out, "mark", marked);
+        out += '}';
+    };
+    for (const SnippetMark& mark : marks) {
+        if (mark.offset < at || mark.offset > hit.snippet.size() || mark.length > hit.snippet.size() - mark.offset)
+            continue;
+        part(at, mark.offset, false);
+        part(mark.offset, mark.offset + mark.length, true);
+        at = mark.offset + mark.length;
+    }
+    part(at, hit.snippet.size(), false);
+    out += ']';
+}
+
+}  // namespace
+
+std::string InfoJson(const BookArchive& book)
+{
+    const BookSettings& s = book.Settings();
+    std::string out = "{\"SourceInfo\":{";
+    Field(out, "StartFile", s.startFile);
+    out += ',';
+    Field(out, "ShowToc", s.showToc);
+    out += ',';
+    Field(out, "EnableToc", s.enableToc);
+    out += "},\"AboutInfo\":{";
+    Field(out, "Author", s.author);
+    out += ',';
+    Field(out, "BookId", s.bookId);
+    out += ',';
+    Field(out, "HomePage", s.homePage);
+    out += ',';
+    Field(out, "EMail", s.email);
+    out += ',';
+    Field(out, "Copyright", s.copyright);
+    out += ',';
+    Field(out, "Misc", s.misc);
+    out += ',';
+    Field(out, "BuildTime", IsoDateTimeOfDays(s.buildTime));
+    out += "},\"ViewerOption\":{";
+    Field(out, "Title", s.title);
+    out += "},\"MenuOption\":{";
+    Field(out, "Print", s.allowPrint);
+    out += ',';
+    Field(out, "Copy", s.allowCopy);
+    out += ',';
+    Field(out, "ViewSource", s.allowViewSource);
+    out += "},\"FileCount\":" + std::to_string(book.FileNames().size()) + "}";
+    return out;
+}
+
+std::string TocJson(const std::vector<BookTocNode>& toc)
+{
+    std::string out;
+    AppendToc(out, toc, 0);
+    return out;
+}
+
+std::string SearchJson(const SearchResults& results)
+{
+    std::vector<const SearchHit*> hits;
+    for (const SearchHit& hit : results.hits)
+        hits.push_back(&hit);
+    std::stable_sort(hits.begin(), hits.end(),
+                     [](const auto* a, const auto* b) { return a->titleMatch > b->titleMatch; });
+    std::string out = "{\"total\":" + std::to_string(results.total) + ",";
+    Field(out, "capped", results.totalCapped);
+    out += ",\"hits\":[";
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        out += i ? ",{" : "{";
+        Field(out, "path", SlashPath(hits[i]->path));
+        out += ',';
+        Field(out, "title", hits[i]->title);
+        out += ',';
+        Field(out, "titleMatch", hits[i]->titleMatch);
+        out += ",\"snippet\":";
+        AppendSnippet(out, *hits[i]);
+        out += '}';
+    }
+    out += "]}";
+    return out;
+}
+
+std::string ErrorJson(std::string_view message)
+{
+    std::string out = "{";
+    Field(out, "error", message);
+    out += ",\"total\":0,\"hits\":[]}";
+    return out;
+}
+
+std::string IsoDateTimeOfDays(double days)
+{
+    constexpr double FirstDay = -657434;  // 0100-01-01
+    constexpr double LastDay = 2958466;  // 10000-01-01
+    if (!(days >= FirstDay && days < LastDay))
+        return {};
+    const double whole = std::floor(days);
+    long long msecs = std::llround((days - whole) * 86'400'000.0);
+    long long day = static_cast<long long>(whole) + 693'899;  // days since 0000-03-01
+    if (msecs == 86'400'000) {
+        ++day;
+        msecs = 0;
+    }
+    // Civil date from a day count (proleptic Gregorian, years from March).
+    const long long era = day / 146'097;
+    const long long dayOfEra = day - era * 146'097;
+    const long long yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36'524 - dayOfEra / 146'096) / 365;
+    const long long dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const long long monthIndex = (5 * dayOfYear + 2) / 153;
+    const long long dayOfMonth = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
+    const long long month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
+    const long long year = yearOfEra + era * 400 + (month <= 2);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", int(year), int(month), int(dayOfMonth),
+                  int(msecs / 3'600'000), int(msecs / 60'000 % 60), int(msecs / 1000 % 60), int(msecs % 1000));
+    return text;
+}
+
+}  // namespace pw::serve

@@ -1,0 +1,367 @@
+// Routing a request: the Host and the base path first, then the route. A
+// book file is found by its entry name only; a path that could mean
+// anything else (dot segments, backslashes, empty segments) is refused.
+#include "starter/serve/BookServer.h"
+
+#include "starter/serve/BookJson.h"
+#include "starter/serve/MimeTypes.h"
+#include "starter/serve/PageGuard.h"
+#include "starter/serve/ShellFiles.h"
+#include "starter/serve/TextEscape.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+namespace pw::serve {
+
+namespace {
+
+constexpr std::size_t CacheBudget = 48 * 1024 * 1024;
+constexpr std::size_t MaxQueryBytes = 256;
+constexpr std::size_t MaxSearchHits = 50;
+
+// Book pages may run their own scripts and styles, but load nothing from
+// outside the server.
+constexpr const char* PagePolicy =
+    "default-src 'self' data: blob:; script-src 'self' 'unsafe-inline' 'unsafe-eval' data: blob:; "
+    "style-src 'self' 'unsafe-inline' data:; img-src 'self' data: blob:; media-src 'self' data: blob:; "
+    "font-src 'self' data:; connect-src 'self'; frame-src 'self' data: blob:; object-src 'self'; "
+    "form-action 'self'; base-uri 'self'; frame-ancestors 'self'";
+constexpr const char* ShellPolicy =
+    "default-src 'self'; img-src 'self' data:; frame-src 'self'; object-src 'none'; base-uri 'self'; "
+    "form-action 'none'; frame-ancestors 'none'";
+
+std::string Lower(std::string_view text)
+{
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+bool SameSecret(std::string_view a, std::string_view b)
+{
+    unsigned char difference = a.size() == b.size() ? 0 : 1;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        difference |= static_cast<unsigned char>(a[i] ^ (i < b.size() ? b[i] : 0));
+    return difference == 0;
+}
+
+HttpResponse Text(std::string_view contentType, std::string_view body, const char* policy)
+{
+    HttpResponse response;
+    response.AddHeader("Content-Type", std::string(contentType));
+    response.AddHeader("Cache-Control", "no-store");
+    response.AddHeader("Content-Security-Policy", policy);
+    response.SetBody(body);
+    return response;
+}
+
+HttpResponse Json(std::string_view body)
+{
+    return Text("application/json", body, ShellPolicy);
+}
+
+// The entry name of a /book/ path; empty when the path is refused.
+std::string EntryOfPath(std::string_view encodedPath)
+{
+    if (encodedPath.find('\\') != std::string_view::npos)
+        return {};
+    const std::optional<std::string> decoded = PercentDecoded(encodedPath, false);
+    if (!decoded || decoded->empty() || decoded->find('\\') != std::string::npos)
+        return {};
+    std::string entry;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = std::min(decoded->find('/', start), decoded->size());
+        const std::string_view segment = std::string_view(*decoded).substr(start, end - start);
+        if (segment.empty() || segment == "." || segment == "..")
+            return {};
+        entry += segment;
+        if (end == decoded->size())
+            return entry;
+        entry += '\\';
+        start = end + 1;
+    }
+}
+
+std::string QueryValue(std::string_view query, std::string_view name)
+{
+    while (!query.empty()) {
+        const std::size_t amp = query.find('&');
+        const std::string_view pair = query.substr(0, amp);
+        if (pair.substr(0, pair.find('=')) == name && pair.size() > name.size()) {
+            const std::optional<std::string> value = PercentDecoded(pair.substr(name.size() + 1), true);
+            return value ? *value : std::string();
+        }
+        query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+    }
+    return {};
+}
+
+bool ParseNumber(std::string_view text, std::size_t& value)
+{
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.empty() && error == std::errc() && end == text.data() + text.size();
+}
+
+// One range of "bytes=first-last", "bytes=first-" or "bytes=-suffix" within
+// `size`. Returns 0 when there is no usable single range (serve it whole),
+// 1 when the range is set, -1 when it lies outside the file.
+int ParseRange(std::string_view header, std::size_t size, std::size_t& first, std::size_t& last)
+{
+    if (header.substr(0, 6) != "bytes=" || header.find(',') != std::string_view::npos)
+        return 0;
+    const std::string_view spec = header.substr(6);
+    const std::size_t dash = spec.find('-');
+    if (dash == std::string_view::npos)
+        return 0;
+    const std::string_view from = spec.substr(0, dash), to = spec.substr(dash + 1);
+    std::size_t a = 0, b = 0;
+    if (from.empty()) {
+        if (!ParseNumber(to, b))
+            return 0;
+        if (b == 0 || size == 0)
+            return -1;
+        first = size > b ? size - b : 0;
+        last = size - 1;
+        return 1;
+    }
+    if (!ParseNumber(from, a) || (!to.empty() && (!ParseNumber(to, b) || b < a)))
+        return 0;
+    if (a >= size)
+        return -1;
+    first = a;
+    last = to.empty() ? size - 1 : std::min(b, size - 1);
+    return 1;
+}
+
+bool EtagListHas(std::string_view list, std::string_view etag)
+{
+    return list.find(etag) != std::string_view::npos || list == "*";
+}
+
+std::string_view SplashType(const Bytes& bytes)
+{
+    if (bytes.size() >= 4 && bytes[0] == 'G' && bytes[1] == 'I' && bytes[2] == 'F')
+        return "image/gif";
+    if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M')
+        return "image/bmp";
+    if (bytes.size() >= 3 && bytes[0] == 0xff && bytes[1] == 0xd8)
+        return "image/jpeg";
+    return "application/octet-stream";
+}
+
+// The answer for a file with its validator and ranges honoured.
+HttpResponse ServeFile(const ServedFile& file, const HttpRequest& request, const char* policy)
+{
+    HttpResponse response;
+    response.AddHeader("ETag", file.etag);
+    response.AddHeader("Cache-Control", "no-cache");
+    response.AddHeader("Content-Security-Policy", policy);
+    if (const std::string* match = request.Header("if-none-match"); match && EtagListHas(*match, file.etag)) {
+        response.status = 304;
+        return response;
+    }
+    response.AddHeader("Content-Type", file.contentType);
+    response.AddHeader("Accept-Ranges", "bytes");
+    response.SetBody(file.bytes);
+    const std::string* range = request.Header("range");
+    const std::string* ifRange = request.Header("if-range");
+    if (!range || (ifRange && *ifRange != file.etag))
+        return response;
+    const std::size_t size = file.bytes->size();
+    std::size_t first = 0, last = 0;
+    const int found = ParseRange(*range, size, first, last);
+    if (found < 0) {
+        HttpResponse refused = MessagePage(416, "The range lies outside the file.");
+        refused.AddHeader("Content-Range", "bytes */" + std::to_string(size));
+        return refused;
+    }
+    if (found > 0) {
+        response.status = 206;
+        response.offset = first;
+        response.length = last - first + 1;
+        response.AddHeader("Content-Range",
+                           "bytes " + std::to_string(first) + "-" + std::to_string(last) + "/" + std::to_string(size));
+    }
+    return response;
+}
+
+}  // namespace
+
+BookServer::BookServer(const BookArchive& book, SearchLoader loadSearch, ServeSettings settings)
+    : book_(book),
+      loadSearch_(std::move(loadSearch)),
+      settings_(std::move(settings)),
+      cache_(CacheBudget)
+{
+    for (const std::string& name : book_.FileNames())
+        lowerNames_.insert(Lower(name));
+}
+
+std::string BookServer::BasePath() const
+{
+    return settings_.token.empty() ? "/" : "/" + settings_.token + "/";
+}
+
+HttpResponse BookServer::Respond(const HttpRequest& request)
+{
+    try {
+        if (!settings_.hosts.empty()) {
+            const std::string* host = request.Header("host");
+            const std::string name = host ? Lower(*host) : std::string();
+            if (std::find(settings_.hosts.begin(), settings_.hosts.end(), name) == settings_.hosts.end())
+                return MessagePage(403, "This server answers only under its own address.");
+        }
+        const std::string_view target = request.target;
+        const std::size_t question = target.find('?');
+        const std::string_view path = target.substr(0, question);
+        const std::string_view query = question == std::string_view::npos ? std::string_view()
+                                                                          : target.substr(question + 1);
+        if (path.empty() || path.front() != '/')
+            return MessagePage(400, "The request names no path.");
+        const std::string base = BasePath();
+        if (!settings_.token.empty() && SameSecret(path, base.substr(0, base.size() - 1))) {
+            HttpResponse moved = MessagePage(301, "Moved");
+            moved.AddHeader("Location", base);
+            return moved;
+        }
+        if (path.size() < base.size() || !SameSecret(path.substr(0, base.size()), base))
+            return MessagePage(404, "Not found.");
+        return Route(path.substr(base.size()), query, request);
+    } catch (const std::exception& error) {
+        return MessagePage(500, std::string("The book cannot be read: ") + error.what());
+    }
+}
+
+HttpResponse BookServer::Route(std::string_view route, std::string_view query, const HttpRequest& request)
+{
+    if (route.substr(0, 5) == "book/")
+        return BookFile(route.substr(5), request);
+    if (route.empty())
+        return Embedded("index.html");
+    if (route == "shell.css" || route == "shell.js")
+        return Embedded(route);
+    if (route == "guard.css")
+        return Text("text/css", GuardCss(), ShellPolicy);
+    if (route == "guard.js")
+        return Text("text/javascript", GuardJs(), ShellPolicy);
+    if (route == "info")
+        return Json(InfoJson(book_));
+    if (route == "toc")
+        return Json(TocJson(book_.Toc()));
+    if (route == "search")
+        return Search(QueryValue(query, "q"));
+    if (route == "splash")
+        return Splash(request);
+    if (route == "heartbeat") {
+        HttpResponse alive;
+        alive.status = 204;
+        return alive;
+    }
+    return MessagePage(404, "Not found.");
+}
+
+HttpResponse BookServer::BookFile(std::string_view encodedPath, const HttpRequest& request)
+{
+    const std::string entry = EntryOfPath(encodedPath);
+    if (entry.empty())
+        return MessagePage(400, "This is not the path of a file in the book.");
+    const std::string key = Lower(entry);
+    std::shared_ptr<const ServedFile> file = cache_.Find(key);
+    if (!file) {
+        Bytes bytes;
+        std::string error;
+        // The book matches letter case its own way; the names only tell a
+        // missing file from a damaged one.
+        if (!book_.ReadFile(entry, bytes, error)) {
+            if (!lowerNames_.count(key))
+                return MessagePage(404, "Not in this book: " + entry);
+            return MessagePage(500, "This file of the book is damaged: " + entry + ": " + error);
+        }
+        auto served = std::make_shared<ServedFile>();
+        served->contentType = MimeTypeOf(entry);
+        const BookSettings& s = book_.Settings();
+        if (IsHtmlType(served->contentType) && (!s.allowCopy || !s.allowPrint)) {
+            const std::string base = BasePath();
+            bytes = WithTagsInHead(bytes,
+                                   "<link rel=\"stylesheet\" href=\"" + base + "guard.css\"><script src=\"" + base
+                                       + "guard.js\"></script>");
+        }
+        if ((IsHtmlType(served->contentType) || served->contentType == "text/plain") && !DeclaresCharset(bytes))
+            served->contentType += "; charset=utf-8";
+        served->etag = EtagOf(bytes);
+        served->bytes = std::make_shared<const Bytes>(std::move(bytes));
+        file = served;
+        cache_.Put(key, file);
+    }
+    HttpResponse response = ServeFile(*file, request, PagePolicy);
+    response.AddHeader("X-Content-Type-Options", "nosniff");
+    response.AddHeader("Referrer-Policy", "no-referrer");
+    return response;
+}
+
+HttpResponse BookServer::Search(std::string_view query)
+{
+    if (query.empty() || query.size() > MaxQueryBytes)
+        return Json(ErrorJson(query.empty() ? "Type a word to search for." : "The search text is too long."));
+    if (!searchLoaded_) {
+        searchLoaded_ = true;
+        std::vector<std::uint8_t> bytes;
+        if (!book_.ReadRecord(SearchIndexEntryName, bytes, searchError_))
+            searchError_ = "This book has no search index.";
+        else if (!(search_ = loadSearch_(std::move(bytes), searchError_)))
+            searchError_ = "The search index of this book is damaged: " + searchError_;
+    }
+    if (!search_)
+        return Json(ErrorJson(searchError_));
+    return Json(SearchJson(search_->Find(query, MaxSearchHits)));
+}
+
+HttpResponse BookServer::Splash(const HttpRequest& request)
+{
+    Bytes bytes;
+    std::string error;
+    if (!book_.ReadRecord("Splash", bytes, error))
+        return MessagePage(404, "This book has no splash picture.");
+    ServedFile file;
+    file.contentType = SplashType(bytes);
+    file.etag = EtagOf(bytes);
+    file.bytes = std::make_shared<const Bytes>(std::move(bytes));
+    return ServeFile(file, request, ShellPolicy);
+}
+
+HttpResponse BookServer::Embedded(std::string_view name)
+{
+    const std::string_view text = ShellFile(name);
+    const std::string_view type = name.ends_with(".css") ? "text/css; charset=utf-8"
+        : name.ends_with(".js")                          ? "text/javascript; charset=utf-8"
+                                                         : "text/html; charset=utf-8";
+    return Text(type, text, ShellPolicy);
+}
+
+std::string BookServer::GuardCss() const
+{
+    const BookSettings& s = book_.Settings();
+    std::string css;
+    if (!s.allowCopy)
+        css += "html,body,body *{-webkit-user-select:none!important;user-select:none!important}\n";
+    if (!s.allowPrint)
+        css += "@media print{body *{display:none!important}"
+               "body::before{content:\"This book does not allow printing.\";display:block;font:14pt "
+               "sans-serif;margin:2em}}\n";
+    return css;
+}
+
+std::string BookServer::GuardJs() const
+{
+    if (book_.Settings().allowCopy)
+        return {};
+    return "(function(){var stop=function(e){e.preventDefault();e.stopImmediatePropagation();};"
+           "['copy','cut','selectstart','dragstart'].forEach(function(t){document.addEventListener(t,stop,true);});})()"
+           ";\n";
+}
+
+}  // namespace pw::serve

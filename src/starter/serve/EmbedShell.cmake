@@ -1,0 +1,18 @@
+# Writes OUTPUT, a C++ source defining pw::serve::ShellFile over the files
+# named in FILES (a list), each held as a byte array.
+set(body "// Generated from src/starter/serve/shell by EmbedShell.cmake.\n#include \"starter/serve/ShellFiles.h\"\n\nnamespace pw::serve {\n\nnamespace {\n")
+set(lookup "")
+set(index 0)
+foreach(file ${FILES})
+  get_filename_component(name ${file} NAME)
+  file(READ ${file} hex HEX)
+  string(LENGTH "${hex}" length)
+  math(EXPR size "${length} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(APPEND body "const unsigned char File${index}[] = {${bytes}0};\n")
+  string(APPEND lookup "  if (name == \"${name}\")\n    return {reinterpret_cast<const char*>(File${index}), ${size}};\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+string(APPEND body "\n}  // namespace\n\nstd::string_view ShellFile(std::string_view name)\n{\n${lookup}  return {};\n}\n\n}  // namespace pw::serve\n")
+file(WRITE ${OUTPUT}.tmp "${body}")
+file(RENAME ${OUTPUT}.tmp ${OUTPUT})

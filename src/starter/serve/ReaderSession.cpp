@@ -1,0 +1,162 @@
+// Local reading binds 127.0.0.1 on a free port behind a random path and a
+// Host check; publishing binds where asked, without either, and never ends
+// by itself.
+#include "starter/serve/ReaderSession.h"
+
+#include "starter/serve/BrowserLaunch.h"
+#include "starter/serve/HttpServer.h"
+#include "starter/serve/TextEscape.h"
+
+#include <sys/random.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <csignal>
+#include <cstdio>
+
+namespace pw::serve {
+
+namespace {
+
+// The local reader ends this long after the last request; the shell's
+// heartbeat comes at least once a minute, even from a background tab.
+constexpr std::chrono::minutes QuietExit{3};
+
+HttpServer* runningServer = nullptr;
+
+void StopOnSignal(int)
+{
+    if (runningServer)
+        runningServer->Stop();
+}
+
+void HandleSignals(bool reapChildren)
+{
+    struct sigaction action {};
+    action.sa_handler = StopOnSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+    if (reapChildren)
+        std::signal(SIGCHLD, SIG_IGN);  // the browser launcher is never waited for
+}
+
+// Many readers need many descriptors: take what the hard limit allows.
+void RaiseFileLimit()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 16384);
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
+bool IsLoopback(const std::string& address)
+{
+    return address.rfind("127.", 0) == 0 || address == "::1" || address == "[::1]";
+}
+
+std::vector<std::string> LoopbackHosts(std::uint16_t port)
+{
+    const std::string suffix = ":" + std::to_string(port);
+    return {"127.0.0.1" + suffix, "localhost" + suffix, "[::1]" + suffix};
+}
+
+std::string HostName()
+{
+    char name[256] = {};
+    return gethostname(name, sizeof name - 1) == 0 && name[0] ? name : "localhost";
+}
+
+std::string ShownAddress(const std::string& address)
+{
+    if (address == "0.0.0.0" || address == "::" || address == "[::]")
+        return HostName();
+    return address.find(':') != std::string::npos && address.front() != '[' ? "[" + address + "]" : address;
+}
+
+}  // namespace
+
+bool ParseServeAddress(const std::string& text, std::string& address, std::uint16_t& port, std::string& error)
+{
+    const std::size_t colon = text.rfind(':');
+    const std::string portText = colon == std::string::npos ? text : text.substr(colon + 1);
+    address = colon == std::string::npos || colon == 0 ? "0.0.0.0" : text.substr(0, colon);
+    if (address.size() > 2 && address.front() == '[' && address.back() == ']')
+        address = address.substr(1, address.size() - 2);
+    unsigned value = 0;
+    const auto [end, failure] = std::from_chars(portText.data(), portText.data() + portText.size(), value);
+    if (portText.empty() || failure != std::errc() || end != portText.data() + portText.size() || value > 65535) {
+        error = "\"" + text + "\" is not [ADDRESS:]PORT: the port must be a number from 0 to 65535";
+        return false;
+    }
+    port = static_cast<std::uint16_t>(value);
+    return true;
+}
+
+std::string RandomToken()
+{
+    unsigned char bytes[16];
+    if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
+        return {};
+    std::string token;
+    for (const unsigned char b : bytes) {
+        token += "0123456789abcdef"[b >> 4];
+        token += "0123456789abcdef"[b & 15];
+    }
+    return token;
+}
+
+int RunReaderSession(const BookArchive& book, const StarterOptions& options, SearchLoader loadSearch)
+{
+    const bool serve = !options.serve.empty();
+    std::string address = "127.0.0.1";
+    std::uint16_t port = 0;
+    std::string error;
+    if (serve && !ParseServeAddress(options.serve, address, port, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    ServeSettings settings;
+    if (!serve && (settings.token = RandomToken()).empty()) {
+        std::fprintf(stderr, "Cannot draw a random address for the reader.\n");
+        return 2;
+    }
+    if (serve)
+        RaiseFileLimit();
+    std::unique_ptr<BookServer> routes;
+    HttpServer server([&routes](const HttpRequest& request) { return routes->Respond(request); });
+    if (!server.Listen(address, port, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    }
+    if (!serve || IsLoopback(address))
+        settings.hosts = LoopbackHosts(server.Port());
+    routes = std::make_unique<BookServer>(book, std::move(loadSearch), settings);
+
+    const std::string host = serve ? ShownAddress(address) : "127.0.0.1";
+    std::string url = "http://" + host + ":" + std::to_string(server.Port()) + routes->BasePath();
+    if (!options.page.empty())
+        url += "?page=" + PercentEncodedPath(options.page);
+    runningServer = &server;
+    HandleSignals(!serve);
+    const std::string& title = book.Settings().title;
+    if (serve) {
+        std::printf("Serving %s at %s\nPress Ctrl+C to stop.\n", title.empty() ? "the book" : title.c_str(),
+                    url.c_str());
+    } else {
+        std::printf("Reading %s in the browser at %s\n", title.empty() ? "the book" : title.c_str(), url.c_str());
+        if (isatty(STDOUT_FILENO))
+            std::printf("Press Ctrl+C to stop; the reader also stops a few minutes after its page is closed.\n");
+        if (!OpenInBrowser(url))
+            std::fprintf(stderr, "No browser could be started: open the address above in one.\n");
+    }
+    std::fflush(stdout);
+    server.Run(serve ? std::chrono::milliseconds::zero() : std::chrono::milliseconds(QuietExit));
+    runningServer = nullptr;
+    return 0;
+}
+
+}  // namespace pw::serve

@@ -1,0 +1,22 @@
+// One run of the browser reader: the server, its address, the browser and
+// the signals that end it.
+#pragma once
+
+#include "starter/serve/BookServer.h"
+#include "starter/StarterOptions.h"
+
+namespace pw::serve {
+
+// Serves `book` as `options` ask until the reader leaves or a signal ends
+// it. Returns 0; 1 when the --serve address is not one; 2 when it cannot be
+// bound or no random token can be drawn.
+int RunReaderSession(const BookArchive& book, const StarterOptions& options, SearchLoader loadSearch);
+
+// Reads "[ADDRESS:]PORT" (an IPv6 address in brackets). Without an address
+// the book is served on every address. False with `error` when malformed.
+bool ParseServeAddress(const std::string& text, std::string& address, std::uint16_t& port, std::string& error);
+
+// 32 hexadecimal digits from the kernel's random source; empty when it fails.
+std::string RandomToken();
+
+}  // namespace pw::serve

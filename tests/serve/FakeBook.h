@@ -1,0 +1,79 @@
+// An in-memory book and search for testing the server without a container.
+#pragma once
+
+#include "format/BookArchive.h"
+#include "format/BookSearch.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <string>
+
+namespace pw::testing {
+
+class FakeBook : public BookArchive {
+public:
+    std::map<std::string, std::string> files;  // entry name -> bytes
+    std::map<std::string, std::string> records;  // record name -> bytes
+    std::vector<std::string> damaged;  // listed, but fail to read
+    BookSettings settings;
+    std::vector<BookTocNode> toc;
+
+    const std::vector<std::string>& FileNames() const override
+    {
+        names_.clear();
+        for (const auto& [name, bytes] : files)
+            names_.push_back(name);
+        names_.insert(names_.end(), damaged.begin(), damaged.end());
+        return names_;
+    }
+    bool ReadFile(std::string_view name, std::vector<std::uint8_t>& out, std::string& error) const override
+    {
+        for (const auto& [entry, bytes] : files)
+            if (Folded(entry) == Folded(name)) {
+                out.assign(bytes.begin(), bytes.end());
+                return true;
+            }
+        error = "damaged or missing";
+        return false;
+    }
+    bool ReadRecord(std::string_view name, std::vector<std::uint8_t>& out, std::string& error) const override
+    {
+        const auto found = records.find(std::string(name));
+        if (found == records.end()) {
+            error = "no record";
+            return false;
+        }
+        out.assign(found->second.begin(), found->second.end());
+        return true;
+    }
+    const BookSettings& Settings() const override { return settings; }
+    const std::vector<BookTocNode>& Toc() const override { return toc; }
+
+private:
+    static std::string Folded(std::string_view name)
+    {
+        std::string folded(name);
+        for (char& c : folded)
+            c = c == '/' ? '\\' : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return folded;
+    }
+    mutable std::vector<std::string> names_;
+};
+
+// Answers every query with the hits it was given, ignoring the index bytes.
+class FakeSearch : public BookSearch {
+public:
+    explicit FakeSearch(SearchResults results) : results_(std::move(results)) {}
+    SearchResults Find(std::string_view query, std::size_t) const override
+    {
+        lastQuery = query;
+        return results_;
+    }
+    mutable std::string lastQuery;
+
+private:
+    SearchResults results_;
+};
+
+}  // namespace pw::testing

@@ -1,0 +1,350 @@
+// The browser reader's server over a fake book: what it serves, and how it
+// meets hostile requests and clients.
+#include "FakeBook.h"
+#include "starter/serve/BookServer.h"
+#include "starter/serve/HttpServer.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace pw::serve {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string Token = "0123456789abcdef0123456789abcdef";
+
+std::vector<BookTocNode> SampleToc()
+{
+    return {{"Start", "index.html", {{"Pictures", "pics\\a.png", {}}}}, {"Group", "", {{"第二章", "chap2.html", {}}}}};
+}
+
+testing::FakeBook SampleBook()
+{
+    testing::FakeBook book;
+    book.files = {{"index.html", "<html><head><title>Home</title></head><body>Hello</body></html>"},
+                  {"pics\\a.png", "0123456789"},
+                  {"chap2.html", "<html><head><meta charset=\"gb2312\"></head></html>"}};
+    book.damaged = {"broken.html"};
+    book.records = {{"SearchIndex", "index"}, {"Splash", "BM splash"}};
+    book.settings.title = "Sample";
+    book.settings.bookId = "{book-id}";
+    book.settings.startFile = "index.html";
+    book.toc = SampleToc();
+    return book;
+}
+
+// A server on a free port of 127.0.0.1, run on a thread of its own.
+class RunningServer {
+public:
+    explicit RunningServer(const BookArchive& book, ServerLimits limits = {}, SearchResults results = {})
+        : server_([this](const HttpRequest& request) { return routes_->Respond(request); }, limits)
+    {
+        std::string error;
+        EXPECT_TRUE(server_.Listen("127.0.0.1", 0, error)) << error;
+        host_ = "127.0.0.1:" + std::to_string(server_.Port());
+        SearchLoader loader = [results](std::vector<std::uint8_t>, std::string&) {
+            return std::make_unique<testing::FakeSearch>(results);
+        };
+        routes_ = std::make_unique<BookServer>(book, loader, ServeSettings{Token, {host_}});
+        thread_ = std::thread([this] { server_.Run(); });
+    }
+    ~RunningServer()
+    {
+        server_.Stop();
+        thread_.join();
+    }
+    std::uint16_t Port() const { return server_.Port(); }
+    std::string Host() const { return host_; }
+    std::size_t Connections() const { return server_.ConnectionCount(); }
+
+private:
+    std::string host_;
+    std::unique_ptr<BookServer> routes_;
+    HttpServer server_;
+    std::thread thread_;
+};
+
+int Connect(std::uint16_t port)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    return fd;
+}
+
+void SendAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t sent = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent <= 0)
+            return;
+        bytes.remove_prefix(static_cast<std::size_t>(sent));
+    }
+}
+
+// Bytes the server sends until it closes, or until `enough` says the answer
+// is whole; empty when it closes without answering.
+std::string Receive(int fd, const std::function<bool(const std::string&)>& enough)
+{
+    std::string received;
+    char buffer[65536];
+    pollfd wait{fd, POLLIN, 0};
+    while (!enough(received) && poll(&wait, 1, 20000) == 1) {
+        const ssize_t got = recv(fd, buffer, sizeof buffer, 0);
+        if (got <= 0)
+            break;
+        received.append(buffer, static_cast<std::size_t>(got));
+    }
+    return received;
+}
+
+// Whole answers in `text`: heads with their Content-Length bodies.
+std::size_t WholeAnswers(const std::string& text)
+{
+    std::size_t count = 0, at = 0;
+    for (;;) {
+        const std::size_t end = text.find("\r\n\r\n", at);
+        if (end == std::string::npos)
+            return count;
+        const std::string head = text.substr(at, end - at);
+        const std::size_t length = head.find("Content-Length: ");
+        const std::size_t body = length == std::string::npos ? 0 : std::stoul(head.substr(length + 16));
+        if (text.size() < end + 4 + body)
+            return count;
+        at = end + 4 + body;
+        ++count;
+    }
+}
+
+std::string Exchange(std::uint16_t port, std::string_view request, std::size_t answers = 1)
+{
+    const int fd = Connect(port);
+    SendAll(fd, request);
+    std::string answer = Receive(fd, [answers](const std::string& text) { return WholeAnswers(text) >= answers; });
+    close(fd);
+    return answer;
+}
+
+int StatusOf(const std::string& answer)
+{
+    return answer.rfind("HTTP/1.1 ", 0) == 0 ? std::stoi(answer.substr(9, 3)) : 0;
+}
+
+std::string BodyOf(const std::string& answer)
+{
+    const std::size_t end = answer.find("\r\n\r\n");
+    return end == std::string::npos ? std::string() : answer.substr(end + 4);
+}
+
+std::string Get(const RunningServer& server, const std::string& path, const std::string& extra = {})
+{
+    return Exchange(server.Port(), "GET " + path + " HTTP/1.1\r\nHost: " + server.Host() + "\r\n" + extra + "\r\n");
+}
+
+struct HostileCase {
+    const char* name;
+    std::string request;  // "HOST" stands for the server's own address
+    int status;  // 0: the connection is closed without an answer
+};
+
+// Every request a page or a client on the network could send that must not
+// reach a file, or must not be answered at all.
+TEST(ServerTest, HostileRequestsGetAClientErrorOrAClosedConnection)
+{
+    const testing::FakeBook book = SampleBook();
+    RunningServer server(book);
+    const std::string base = "/" + Token;
+    const std::string longPath(9000, 'a');
+    std::string manyHeaders;
+    for (int i = 0; i < 100; ++i)
+        manyHeaders += "X-" + std::to_string(i) + ": 1\r\n";
+    const std::vector<HostileCase> cases = {
+        {"the page itself", "GET " + base + "/book/index.html HTTP/1.1\r\nHost: HOST\r\n\r\n", 200},
+        {"any letter case", "GET " + base + "/book/PICS/A.PNG HTTP/1.1\r\nHost: HOST\r\n\r\n", 200},
+        {"dot-dot segments", "GET " + base + "/book/../../etc/passwd HTTP/1.1\r\nHost: HOST\r\n\r\n", 400},
+        {"encoded dot-dot", "GET " + base + "/book/%2e%2e/%2E%2E/etc/passwd HTTP/1.1\r\nHost: HOST\r\n\r\n", 400},
+        {"encoded slashes", "GET " + base + "/book/pics%2f..%2findex.html HTTP/1.1\r\nHost: HOST\r\n\r\n", 400},
+        {"backslash", "GET " + base + "/book/pics\\a.png HTTP/1.1\r\nHost: HOST\r\n\r\n", 400},
+        {"encoded backslash", "GET " + base + "/book/pics%5Ca.png HTTP/1.1\r\nHost: HOST\r\n\r\n", 400},
+        {"encoded NUL", "GET " + base + "/book/index.html%00.png HTTP/1.1\r\nHost: HOST\r\n\r\n", 400},
+        {"broken escape", "GET " + base + "/book/index%zz.html HTTP/1.1\r\nHost: HOST\r\n\r\n", 400},
+        {"empty segment", "GET " + base + "/book//index.html HTTP/1.1\r\nHost: HOST\r\n\r\n", 400},
+        {"not in the book", "GET " + base + "/book/etc/passwd HTTP/1.1\r\nHost: HOST\r\n\r\n", 404},
+        {"no token", "GET /book/index.html HTTP/1.1\r\nHost: HOST\r\n\r\n", 404},
+        {"wrong token", "GET /0123456789abcdef0123456789abcdee/book/index.html HTTP/1.1\r\nHost: HOST\r\n\r\n", 404},
+        {"token cut short", "GET /0123456789abcdef/book/index.html HTTP/1.1\r\nHost: HOST\r\n\r\n", 404},
+        {"another host (DNS rebinding)", "GET " + base + "/book/index.html HTTP/1.1\r\nHost: evil.example\r\n\r\n",
+         403},
+        {"no host", "GET " + base + "/book/index.html HTTP/1.1\r\n\r\n", 400},
+        {"absolute-form target", "GET http://evil.example" + base + "/ HTTP/1.1\r\nHost: HOST\r\n\r\n", 400},
+        {"request line too long", "GET /" + longPath + " HTTP/1.1\r\nHost: HOST\r\n\r\n", 414},
+        {"headers too large", "GET / HTTP/1.1\r\nHost: HOST\r\nX-Big: " + std::string(20000, 'b') + "\r\n\r\n", 431},
+        {"too many headers", "GET / HTTP/1.1\r\nHost: HOST\r\n" + manyHeaders + "\r\n", 400},
+        {"a method that writes", "POST " + base + "/ HTTP/1.1\r\nHost: HOST\r\n\r\n", 405},
+        {"a body", "GET " + base + "/ HTTP/1.1\r\nHost: HOST\r\nContent-Length: 5\r\n\r\nhello", 413},
+        {"chunked body", "GET " + base + "/ HTTP/1.1\r\nHost: HOST\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
+         413},
+        {"not HTTP", "HELLO\r\n\r\n", 400},
+        {"unknown version", "GET " + base + "/ HTTP/2.0\r\nHost: HOST\r\n\r\n", 400},
+        {"control bytes in a header", "GET " + base + "/ HTTP/1.1\r\nHost: HOST\r\nX: a\x01z\r\n\r\n", 400},
+        {"damaged file", "GET " + base + "/book/broken.html HTTP/1.1\r\nHost: HOST\r\n\r\n", 500},
+        {"unknown route", "GET " + base + "/etc/passwd HTTP/1.1\r\nHost: HOST\r\n\r\n", 404},
+    };
+    for (const HostileCase& c : cases) {
+        std::string request = c.request;
+        for (std::size_t at; (at = request.find("HOST")) != std::string::npos;)
+            request.replace(at, 4, server.Host());
+        EXPECT_EQ(StatusOf(Exchange(server.Port(), request)), c.status) << c.name;
+    }
+}
+
+TEST(ServerTest, FilesAreServedWithTypesValidatorsAndRanges)
+{
+    const testing::FakeBook book = SampleBook();
+    RunningServer server(book);
+    const std::string picture = "/" + Token + "/book/pics/a.png";
+
+    const std::string whole = Get(server, picture);
+    EXPECT_EQ(StatusOf(whole), 200);
+    EXPECT_NE(whole.find("Content-Type: image/png"), std::string::npos);
+    EXPECT_NE(whole.find("Content-Security-Policy: default-src 'self'"), std::string::npos);
+    EXPECT_EQ(BodyOf(whole), "0123456789");
+    const std::size_t etagAt = whole.find("ETag: ") + 6;
+    const std::string etag = whole.substr(etagAt, whole.find("\r\n", etagAt) - etagAt);
+
+    EXPECT_EQ(StatusOf(Get(server, picture, "If-None-Match: " + etag + "\r\n")), 304);
+    struct RangeCase {
+        std::string header;
+        int status;
+        std::string body;
+    };
+    for (const RangeCase& c : std::vector<RangeCase>{{"bytes=2-5", 206, "2345"},
+                                                     {"bytes=7-", 206, "789"},
+                                                     {"bytes=-3", 206, "789"},
+                                                     {"bytes=8-100", 206, "89"},
+                                                     {"bytes=10-", 416, ""},
+                                                     {"bytes=5-2", 200, "0123456789"},
+                                                     {"bytes=0-1,4-5", 200, "0123456789"}}) {
+        const std::string answer = Get(server, picture, "Range: " + c.header + "\r\n");
+        EXPECT_EQ(StatusOf(answer), c.status) << c.header;
+        if (c.status != 416) {
+            EXPECT_EQ(BodyOf(answer), c.body) << c.header;
+        }
+    }
+    EXPECT_NE(Get(server, picture, "Range: bytes=2-5\r\n").find("Content-Range: bytes 2-5/10"), std::string::npos);
+    // A range of another version of the file is not applied.
+    EXPECT_EQ(StatusOf(Get(server, picture, "Range: bytes=2-5\r\nIf-Range: \"other\"\r\n")), 200);
+
+    // Pages without a declared charset are UTF-8, as the authoring program reads them.
+    EXPECT_NE(Get(server, "/" + Token + "/book/index.html").find("text/html; charset=utf-8"), std::string::npos);
+    EXPECT_NE(Get(server, "/" + Token + "/book/chap2.html").find("Content-Type: text/html\r\n"), std::string::npos);
+}
+
+TEST(ServerTest, PipelinedRequestsAreAnsweredInOrder)
+{
+    const testing::FakeBook book = SampleBook();
+    RunningServer server(book);
+    const std::string one = "GET /" + Token + "/book/pics/a.png HTTP/1.1\r\nHost: " + server.Host() + "\r\n\r\n";
+    const std::string two = "GET /" + Token + "/heartbeat HTTP/1.1\r\nHost: " + server.Host() + "\r\n\r\n";
+    const std::string answers = Exchange(server.Port(), one + two + one, 3);
+    EXPECT_EQ(WholeAnswers(answers), 3u);
+    EXPECT_NE(answers.find("204 No Content"), std::string::npos);
+    EXPECT_EQ(answers.find("204 No Content\r\nContent-Length"), std::string::npos);  // a 204 has no body to measure
+}
+
+TEST(ServerTest, JsonAnswersGiveSettingsContentsAndSearchWithTitleMatchesFirst)
+{
+    const testing::FakeBook book = SampleBook();
+    SearchResults results;
+    results.hits = {{"chap2.html", "第二章", "在北京的日子", {{3, 6}}, false, 2},
+                    {"index.html", "北京", "北京", {{0, 6}}, true, 1}};
+    results.total = 2;
+    RunningServer server(book, {}, results);
+
+    const std::string search = BodyOf(Get(server, "/" + Token + "/search?q=%E5%8C%97%E4%BA%AC"));
+    EXPECT_LT(search.find("\"path\":\"index.html\""), search.find("\"path\":\"chap2.html\""));
+    EXPECT_NE(search.find("{\"text\":\"北京\",\"mark\":true}"), std::string::npos) << search;
+
+    const std::string info = BodyOf(Get(server, "/" + Token + "/info"));
+    EXPECT_NE(info.find("\"Title\":\"Sample\""), std::string::npos);
+    EXPECT_NE(info.find("\"BookId\":\"{book-id}\""), std::string::npos);
+    const std::string toc = BodyOf(Get(server, "/" + Token + "/toc"));
+    EXPECT_NE(toc.find("\"path\":\"pics/a.png\""), std::string::npos) << toc;
+    EXPECT_NE(toc.find("\"title\":\"第二章\""), std::string::npos) << toc;
+
+    EXPECT_EQ(StatusOf(Get(server, "/" + Token)), 301);
+    EXPECT_NE(BodyOf(Get(server, "/" + Token + "/")).find("shell.js"), std::string::npos);
+    EXPECT_NE(Get(server, "/" + Token + "/splash").find("image/bmp"), std::string::npos);
+}
+
+TEST(ServerTest, ReaderSwitchesGuardEveryPage)
+{
+    testing::FakeBook book = SampleBook();
+    book.settings.allowCopy = false;
+    book.settings.allowPrint = false;
+    RunningServer server(book);
+    const std::string page = BodyOf(Get(server, "/" + Token + "/book/index.html"));
+    EXPECT_EQ(page.find("<head><link rel=\"stylesheet\" href=\"/" + Token + "/guard.css\"><script src=\"/" + Token
+                        + "/guard.js\"></script><title>"),
+              page.find("<head>"))
+        << page;
+    EXPECT_NE(BodyOf(Get(server, "/" + Token + "/guard.js")).find("'copy'"), std::string::npos);
+    EXPECT_NE(BodyOf(Get(server, "/" + Token + "/guard.css")).find("@media print"), std::string::npos);
+}
+
+// A client that sends its head a byte at a time, or never finishes it,
+// loses its connection; the server keeps answering others meanwhile.
+TEST(ServerTest, SlowClientsAreDisconnected)
+{
+    const testing::FakeBook book = SampleBook();
+    ServerLimits limits;
+    limits.headTimeout = 1500ms;
+    limits.idleTimeout = 1500ms;
+    RunningServer server(book, limits);
+    const int slow = Connect(server.Port());
+    SendAll(slow, "GET / HTTP/1.1\r\nHo");
+    const int idle = Connect(server.Port());
+    EXPECT_EQ(StatusOf(Get(server, "/" + Token + "/heartbeat")), 204);
+    EXPECT_EQ(Receive(slow, [](const std::string&) { return false; }), "");
+    EXPECT_EQ(Receive(idle, [](const std::string&) { return false; }), "");
+    close(slow);
+    close(idle);
+}
+
+// Thousands of connections never hold more than the limit, and a reader
+// arriving last is still answered.
+TEST(ServerTest, ConnectionFloodStaysWithinTheLimit)
+{
+    const testing::FakeBook book = SampleBook();
+    ServerLimits limits;
+    limits.maxConnections = 100;
+    RunningServer server(book, limits);
+    rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    const int clients = static_cast<int>(std::min<rlim_t>(2000, files.rlim_cur - 250));
+    std::vector<int> flood;
+    for (int i = 0; i < clients; ++i) {
+        flood.push_back(Connect(server.Port()));
+        SendAll(flood.back(), "GET / HT");
+    }
+    EXPECT_EQ(StatusOf(Get(server, "/" + Token + "/book/index.html")), 200);
+    EXPECT_LE(server.Connections(), 100u);
+    for (const int fd : flood)
+        close(fd);
+}
+
+}  // namespace
+}  // namespace pw::serve

@@ -1,0 +1,74 @@
+// Serves a small in-memory book with the browser reader, for driving the
+// reader shell in a real browser: prints the address, then serves until
+// stopped. Its search finds substrings of page titles and texts.
+#include "FakeBook.h"
+#include "starter/serve/ReaderSession.h"
+
+#include <cstdlib>
+
+namespace {
+
+struct Page {
+    std::string path, title, text;
+};
+
+const std::vector<Page> Pages = {
+    {"index.html", "Welcome", "A sample book for the browser reader."},
+    {"chapters\\one.html", "Chapter one", "The first chapter tells of a journey to Beijing."},
+    {"chapters\\two.html", "第二章 北京", "我们在北京住了三年，每天都去公园散步。"},
+};
+
+class SubstringSearch : public pw::BookSearch {
+public:
+    pw::SearchResults Find(std::string_view query, std::size_t) const override
+    {
+        pw::SearchResults results;
+        for (const Page& page : Pages) {
+            const std::size_t at = page.text.find(query);
+            const bool inTitle = page.title.find(query) != std::string::npos;
+            if (at == std::string::npos && !inTitle)
+                continue;
+            pw::SearchHit hit{page.path, page.title, page.text, {}, inTitle, 1};
+            if (at != std::string::npos)
+                hit.marks.push_back({at, query.size()});
+            results.hits.push_back(hit);
+        }
+        results.total = results.hits.size();
+        return results;
+    }
+};
+
+pw::testing::FakeBook SampleBook()
+{
+    pw::testing::FakeBook book;
+    for (const Page& page : Pages)
+        book.files[page.path] = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + page.title
+            + "</title></head><body><h1>" + page.title + "</h1><p>" + page.text + "</p><p><img src=\""
+            + (page.path == "index.html" ? "" : "../") + "pics/logo.svg\" alt=\"logo\"></p></body></html>";
+    book.files["pics\\logo.svg"] =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"120\" height=\"60\"><rect width=\"120\" height=\"60\" "
+        "fill=\"#636ea1\"/><text x=\"60\" y=\"38\" fill=\"#fff\" text-anchor=\"middle\" "
+        "font-size=\"20\">logo</text></svg>";
+    book.records["SearchIndex"] = "fake";
+    book.settings.title = "Sample Book";
+    book.settings.startFile = "index.html";
+    book.settings.showToc = book.settings.enableToc = true;
+    book.settings.author = "A. Author";
+    book.settings.bookId = "{00000000-0000-0000-0000-000000000001}";
+    book.settings.homePage = "www.example.org";
+    book.toc = {
+        {"Welcome", "index.html", {}},
+        {"Chapters", "", {{"Chapter one", "chapters\\one.html#journey", {}}, {"第二章 北京", "chapters\\two.html", {}}}}};
+    return book;
+}
+
+}  // namespace
+
+int main()
+{
+    const pw::testing::FakeBook book = SampleBook();
+    setenv("BROWSER", "true", 1);  // the address is printed; a test opens it
+    const pw::StarterOptions options;
+    return pw::serve::RunReaderSession(
+        book, options, [](std::vector<std::uint8_t>, std::string&) { return std::make_unique<SubstringSearch>(); });
+}
