@@ -5,6 +5,8 @@
 
 #include "Error.h"
 #include "container/HostStream.h"
+#include "format/BookSearch.h"
+#include "format/SearchIndexWriter.h"
 #include "container/SettingsImage.h"
 #include "project/VersionConverter.h"
 #include "text/HtmlDecoder.h"
@@ -130,6 +132,31 @@ QList<QByteArray> IniSeeds()
         "\xEF\xBB\xBF[Sprache]\nName=Deutsch\n[sprache]\nZwei=2=zwei\nnot an entry\n",
         "before=section\n[A]\n[B]\nx=1\n[a]\ny=2\n",
     };
+}
+
+void RunSearchIndex(QByteArrayView input)
+{
+    std::string error;
+    const std::unique_ptr<BookSearch> search = BookSearch::Load({input.begin(), input.end()}, error);
+    Require(search || !error.empty(), "a refused search index gives no reason");
+    if (!search)
+        return;
+    for (const char* query : {"a", "the page", "\"b c\"", "\u56ed\u827a", "\xC3\x89"}) {
+        for (const SearchHit& hit : search->Find(query, 20).hits) {
+            for (const SnippetMark& mark : hit.marks)
+                Require(mark.offset + mark.length <= hit.snippet.size(), "a mark reaches past its snippet");
+        }
+    }
+}
+
+QList<QByteArray> SearchIndexSeeds()
+{
+    SearchIndexWriter writer;
+    writer.AddPage("index.html", "Start", "A page about the b c words and \u00c9t\u00e9.");
+    writer.AddPage("zh\\page.html", "\u56ed\u827a", "\u9ec4\u74dc\u8981\u5728\u65e9\u4e0a\u6d47\u6c34");
+    const std::vector<std::uint8_t> bytes = writer.Bytes();
+    return {QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())),
+            QByteArray(reinterpret_cast<const char*>(SearchIndexWriter().Bytes().data()), 12)};
 }
 
 }  // namespace pw::fuzz

@@ -14,7 +14,7 @@ namespace {
 // Lengths: a container or book with a few entries, a compressed page, a tree
 // of some hundred nodes, a project file, a page, a language file, a small
 // picture, a small book behind a viewer program, an icon image, a few
-// request heads.
+// request heads; a search index of a few pages.
 const std::array<Target, 13> Table = {{
     {"container", 65536, RunContainer, ContainerSeeds},
     {"decompress", 16384, RunDecompress, DecompressSeeds},
@@ -24,6 +24,7 @@ const std::array<Target, 13> Table = {{
     {"tree", 16384, RunTree, TreeSeeds},
     {"legacy", 16384, RunLegacy, LegacySeeds},
     {"html", 8192, RunHtml, HtmlSeeds},
+    {"search", 16384, RunSearchIndex, SearchIndexSeeds},
     {"ini", 4096, RunIni, IniSeeds},
     {"jpeg", 16384, RunJpeg, JpegSeeds},
     {"viewer", 65536, RunViewer, ViewerSeeds},

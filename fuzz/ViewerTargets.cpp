@@ -7,13 +7,15 @@
 #include "Error.h"
 #include "InstallValues.h"
 #include "compile/CompileBook.h"
+#include "container/BookReader.h"
+#include "container/BookSearchIndex.h"
 #include "project/NewProject.h"
 #include "project/TocTree.h"
 #include "tree/TreeModel.h"
 #include "tree/TreeStream.h"
 #include "viewer/IconImage.h"
+#include "text/HtmlDecoder.h"
 #include "viewer/PageDecoding.h"
-#include "viewer/SearchIndex.h"
 #include "viewer/ViewerBook.h"
 
 #include <QCoreApplication>
@@ -57,18 +59,23 @@ void FetchPage(viewer::ViewerBook& book, const QString& entryName)
     const viewer::FetchedFile first = book.Fetch(entryName, "utf-8");
     Require(first.Found == book.HasFile(entryName), "Fetch and HasFile disagree");
     Require(book.Fetch(entryName, "utf-8").Bytes == first.Bytes, "a fetched file reads different the second time");
-    viewer::DecodePage(first.Bytes);
+    DecodePage(first.Bytes);
     viewer::DecodePageAs(first.Bytes, "windows-1251");
 }
 
-void SearchBook(const QString& path, const QStringList& entries)
+// The stored index when the book has a readable one, and one built from
+// the pages in any case.
+void SearchBook(const QString& path)
 {
     try {
-        const std::optional<viewer::SearchIndex> index =
-            viewer::SearchIndex::Build(path, BookKey, entries, [](int, int) { return true; });
-        Require(index && index->PageCount() <= entries.size(), "the search holds more pages than it was given");
-        index->Find(QStringLiteral("the"));
-        index->Find(QStringLiteral("\u56ed\u827a"));
+        BookReader reader(path, BookKey);
+        const auto go = [](int, int) { return true; };
+        for (const std::unique_ptr<BookSearch>& search : {LoadStoredSearch(reader), BuildBookSearch(reader, go)}) {
+            if (search) {
+                search->Find("the", 50);
+                search->Find("\u56ed\u827a", 50);
+            }
+        }
     } catch (const Error&) {
     }
 }
@@ -175,7 +182,7 @@ void RunViewer(QByteArrayView input)
         FetchPage(*book, entryName);
     }
     FetchPage(*book, QStringLiteral("no such page.html"));
-    SearchBook(path, searched);
+    SearchBook(path);
 }
 
 QList<QByteArray> ViewerSeeds()

@@ -8,6 +8,7 @@
 #include "compile/SourceMarks.h"
 #include "compile/SourceTree.h"
 #include "container/BookReader.h"
+#include "container/BookSearchIndex.h"
 #include "container/ExtractBook.h"
 #include "container/ShortText.h"
 #include "picture/IconPicture.h"
@@ -28,6 +29,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <cstdio>
 #include <unistd.h>
@@ -51,6 +53,8 @@ const QCommandLineOption StrictOption("strict", "Fail on warnings too.");
 const QCommandLineOption IncludeHiddenOption("include-hidden", "Also pack hidden files and editor backups.");
 const QCommandLineOption AllowOutsideOption("allow-outside",
                                             "Compile a project that reaches outside its source folder.");
+const QCommandLineOption JsonOption("json", "Answer as JSON.");
+const QCommandLineOption LimitOption("limit", "Show at most N pages.", "N", "20");
 
 QByteArray BookKey() { return QByteArray(install::BookKey); }
 
@@ -278,6 +282,32 @@ QJsonObject InfoOf(const QString& path)
     return info;
 }
 
+QString Utf8(const std::string& text) { return QString::fromStdString(text); }
+
+QJsonObject HitToJson(const SearchHit& hit)
+{
+    QJsonArray marks;
+    for (const SnippetMark& mark : hit.marks)
+        marks.append(QJsonObject{{"offset", qint64(mark.offset)}, {"length", qint64(mark.length)}});
+    return {{"path", Utf8(hit.path)},   {"title", Utf8(hit.title)},       {"snippet", Utf8(hit.snippet)},
+            {"marks", marks},           {"titleMatch", hit.titleMatch},   {"score", hit.score}};
+}
+
+QJsonObject ResultsToJson(const SearchResults& results)
+{
+    QJsonArray hits;
+    for (const SearchHit& hit : results.hits)
+        hits.append(HitToJson(hit));
+    return {{"total", qint64(results.total)}, {"totalCapped", results.totalCapped}, {"hits", hits}};
+}
+
+void PrintResults(const SearchResults& results)
+{
+    Print(QStringLiteral("%1%2 page(s) found\n").arg(results.total).arg(results.totalCapped ? "+" : ""));
+    for (const SearchHit& hit : results.hits)
+        Print(QStringLiteral("\n%1\t%2\n    %3\n").arg(Utf8(hit.title), Utf8(hit.path), Utf8(hit.snippet)));
+}
+
 }  // namespace
 
 int Build(const QStringList& args)
@@ -424,6 +454,24 @@ int Toc(const QStringList& args)
         ReadTreeStream(settings.TocTree, *toc);
     for (const QString& line : TocLines(*toc))
         Print(line + u'\n');
+    return 0;
+}
+
+int Search(const QStringList& args)
+{
+    QCommandLineParser parser;
+    const QStringList positional = Parse(parser, args, {JsonOption, LimitOption}, 2, "search BOOK QUERY [--json] [--limit N]");
+    bool valid = false;
+    const int limit = parser.value(LimitOption).toInt(&valid);
+    if (!valid || limit < 0)
+        throw Error(QStringLiteral("--limit takes a number of pages, not \"%1\"").arg(parser.value(LimitOption)));
+    BookReader book(positional[0], BookKey());
+    const std::unique_ptr<BookSearch> search = OpenBookSearch(book, [](int, int) { return true; });
+    const SearchResults results = search->Find(positional[1].toStdString(), std::size_t(limit));
+    if (parser.isSet(JsonOption))
+        Print(QString::fromUtf8(QJsonDocument(ResultsToJson(results)).toJson(QJsonDocument::Indented)));
+    else
+        PrintResults(results);
     return 0;
 }
 

@@ -13,5 +13,6 @@ int Info(const QStringList& args);
 int List(const QStringList& args);
 int Extract(const QStringList& args);
 int Toc(const QStringList& args);
+int Search(const QStringList& args);
 
 }  // namespace pw::cli

@@ -37,6 +37,9 @@ Turns a folder of web pages into a book program, and reads books and projects.
   list FILE            one line per entry: name, stored size, plain size, search mark
   extract BOOK DIR     unpack every file of a book below DIR
   toc FILE             the table of contents, indented by level
+  search BOOK QUERY [--json] [--limit N]
+                       the pages holding every word or "exact phrase" of
+                       QUERY, best first, with the text around the match
 
   --help, --version
 )";
@@ -59,6 +62,7 @@ int main(int argc, char* argv[])
     const std::map<QString, std::function<int(const QStringList&)>> commands = {
         {"build", pw::cli::Build}, {"compile", pw::cli::Compile}, {"check", pw::cli::Check}, {"info", pw::cli::Info},
         {"list", pw::cli::List},   {"extract", pw::cli::Extract}, {"toc", pw::cli::Toc},
+        {"search", pw::cli::Search},
     };
     const auto found = commands.find(command);
     if (found == commands.end()) {

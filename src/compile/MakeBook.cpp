@@ -2,9 +2,11 @@
 #include "compile/MakeBook.h"
 
 #include "Error.h"
+#include "container/BookSearchIndex.h"
 #include "container/ResFileAccess.h"
 #include "container/ShortText.h"
 #include "container/StreamCodec.h"
+#include "text/SearchText.h"
 #include "text/SysUtils.h"
 
 #include <QFile>
@@ -32,6 +34,7 @@ struct PackedFile {
     bool missing = false;
     QByteArray payload;
     QString error;
+    std::optional<PageText> searchText;  // of a searched page
 };
 
 // Pictures and archives are compressed already: deflating them again takes
@@ -49,7 +52,8 @@ quint8 LevelFor(const QByteArray& plain, quint8 level)
     return CompressStream(sample, LevelFastest).size() * 100 >= sample.size() * 99 ? quint8(LevelNone) : level;
 }
 
-PackedFile PackOne(const QString& path, quint8 level, const QByteArray& key)
+// `searchName` is the entry name of a searched file, else empty.
+PackedFile PackOne(const QString& path, const QString& searchName, quint8 level, const QByteArray& key)
 {
     PackedFile packed;
     const QFileInfo info(path);
@@ -80,6 +84,8 @@ PackedFile PackOne(const QString& path, quint8 level, const QByteArray& key)
         return packed;
     }
     try {
+        if (!searchName.isEmpty())
+            packed.searchText = SearchTextOf(searchName, plain);
         packed.payload = CompressStream(plain, LevelFor(plain, level));
         plain = QByteArray();
         if (!EncipherStream(packed.payload, key))
@@ -96,8 +102,8 @@ PackedFile PackOne(const QString& path, quint8 level, const QByteArray& key)
 // takes the results strictly in list order.
 class ParallelPacker {
 public:
-    ParallelPacker(const QStringList& paths, quint8 level, QByteArray key, int threads)
-        : m_paths(paths), m_level(level), m_key(std::move(key))
+    ParallelPacker(const QStringList& paths, const QStringList& searchNames, quint8 level, QByteArray key, int threads)
+        : m_paths(paths), m_searchNames(searchNames), m_level(level), m_key(std::move(key))
     {
         for (const QString& path : paths)
             m_sizes.push_back(QFileInfo(path).size());
@@ -146,7 +152,7 @@ private:
             const qsizetype index = m_next++;
             m_inFlightBytes += m_sizes[index];
             lock.unlock();
-            PackedFile packed = PackOne(m_paths[index], m_level, m_key);
+            PackedFile packed = PackOne(m_paths[index], m_searchNames[index], m_level, m_key);
             lock.lock();
             m_done.emplace(index, std::move(packed));
             lock.unlock();
@@ -155,6 +161,7 @@ private:
     }
 
     const QStringList& m_paths;
+    const QStringList& m_searchNames;
     const quint8 m_level;
     const QByteArray m_key;
     std::vector<qint64> m_sizes;
@@ -191,10 +198,20 @@ void CheckEntryNames(const QStringList& includeList, const QString& sourceFolder
     }
 }
 
-QByteArray SearchMark(const QSet<QString>& searched, const QString& path)
+QByteArray SearchMark(bool searched)
 {
-    const char mark[2] = {0, char(searched.contains(path.toLower()) ? 1 : 0)};
+    const char mark[2] = {0, char(searched ? 1 : 0)};
     return QByteArray(mark, 2);
+}
+
+// The index is enciphered as the pages are: it holds their text.
+void AddSearchIndex(TResFileAccess& access, const SearchIndexWriter& index, quint8 level, const QByteArray& key)
+{
+    const std::vector<std::uint8_t> bytes = index.Bytes();
+    QByteArray payload = CompressStream(QByteArrayView(bytes.data(), qsizetype(bytes.size())), level);
+    if (!EncipherStream(payload, key))
+        throw Error(QStringLiteral("Cannot encipher the search index"));
+    access.AddEntry(payload, EntrySearchIndex);
 }
 
 }  // namespace
@@ -212,11 +229,16 @@ bool TMakeBook::PackFiles(HostStream& host, const QString& sourceFolder, const P
     QSet<QString> searched;
     for (const QString& path : searchList)
         searched.insert(path.toLower());
+    QStringList searchNames;
+    for (const QString& path : includeList)
+        searchNames << (searched.contains(path.toLower()) ? EntryNameOf(path, sourceFolder) : QString());
 
     TResFileAccess access(host);
     access.RemoveIndex();
     const int threads = Threads > 0 ? Threads : std::max(1, QThread::idealThreadCount());
-    ParallelPacker packer(includeList, Level, BookKey, threads);
+    ParallelPacker packer(includeList, searchNames, Level, BookKey, threads);
+    SearchIndexWriter index;
+    bool anySearched = false;
     for (qsizetype i = 0; i < includeList.size(); ++i) {
         PackedFile packed = packer.Take(i);
         if (packed.missing) {
@@ -227,10 +249,15 @@ bool TMakeBook::PackFiles(HostStream& host, const QString& sourceFolder, const P
         if (!packed.error.isEmpty())
             throw Error(packed.error);
         const QString name = EntryNameOf(includeList[i], sourceFolder);
-        access.AddEntry(packed.payload, name, SearchMark(searched, includeList[i]));
+        anySearched = anySearched || !searchNames[i].isEmpty();
+        access.AddEntry(packed.payload, name, SearchMark(!searchNames[i].isEmpty()));
+        if (packed.searchText)
+            AddSearchText(index, name, *packed.searchText);
         if (!progress(name, 1))
             return false;
     }
+    if (anySearched)
+        AddSearchIndex(access, index, LevelSmallest, BookKey);
     access.FlushIndex();
     return true;
 }

@@ -36,7 +36,9 @@ public:
     // `searchList` (compared without regard to case). Files that no longer
     // exist are skipped without a progress call and added to `skipped` when
     // given; every packed file calls
-    // `progress` (entry name, 1) in list order. Answers false, leaving the
+    // `progress` (entry name, 1) in list order. When any packed file is
+    // searched, the text of the searched pages follows them as the entry
+    // "SearchIndex" (no extra data, compressed and enciphered). Answers false, leaving the
     // host without an index, when `progress` said stop.
     // Files are read and compressed on several threads, but the entries,
     // their offsets and the progress calls are those of one thread.

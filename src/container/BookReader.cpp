@@ -2,6 +2,7 @@
 #include "container/BookReader.h"
 
 #include "Error.h"
+#include "container/BookSearchIndex.h"
 #include "container/EntryNames.h"
 #include "container/HostStream.h"
 #include "container/StreamCodec.h"
@@ -83,12 +84,16 @@ qint64 BookReader::PlainSize(const TResEntry& entry)
     return size;
 }
 
-std::optional<QByteArray> BookReader::ReadSplash()
+std::optional<QByteArray> BookReader::ReadRecord(const QString& entryName)
 {
-    const std::optional<QByteArray> payload = m_access.ReadEntry(EntrySplash, nullptr, EntryFilter::WithoutExtraData);
+    const std::optional<QByteArray> payload = m_access.ReadEntry(entryName, nullptr, EntryFilter::WithoutExtraData);
     if (!payload)
         return std::nullopt;
-    return Decode(*payload, EntrySplash);
+    return Decode(*payload, entryName);
 }
+
+std::optional<QByteArray> BookReader::ReadSplash() { return ReadRecord(EntrySplash); }
+
+std::optional<QByteArray> BookReader::ReadSearchIndex() { return ReadRecord(EntrySearchIndex); }
 
 }  // namespace pw

@@ -40,8 +40,13 @@ public:
     // when it does not decode.
     std::optional<QByteArray> ReadSplash();
 
+    // The plain bytes of the stored search index, when the book has one.
+    // Throws Error when it does not decode.
+    std::optional<QByteArray> ReadSearchIndex();
+
 private:
     QByteArray Decode(const QByteArray& payload, const QString& entryName) const;
+    std::optional<QByteArray> ReadRecord(const QString& entryName);
 
     QString m_path;
     QByteArray m_bookKey;

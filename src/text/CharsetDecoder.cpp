@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <unicode/ucnv.h>
+#include <unicode/ucsdet.h>
 
 namespace pw {
 
@@ -18,6 +19,11 @@ struct ConverterCloser {
     void operator()(UConverter* converter) const { ucnv_close(converter); }
 };
 using ConverterPtr = std::unique_ptr<UConverter, ConverterCloser>;
+
+struct DetectorCloser {
+    void operator()(UCharsetDetector* detector) const { ucsdet_close(detector); }
+};
+using DetectorPtr = std::unique_ptr<UCharsetDetector, DetectorCloser>;
 
 // ICU reads labels of the GB2312 family as strict EUC-CN, while pages so
 // labelled are written (and read by browsers and Windows) as GBK.
@@ -133,6 +139,21 @@ QString TCharsetDecoder::ToUnicode(QByteArrayView bytes) const
         text.append(QStringView(buffer.data(), target - buffer.data()));
     } while (status == U_BUFFER_OVERFLOW_ERROR);
     return text;
+}
+
+QString DetectCharset(QByteArrayView bytes)
+{
+    // The start of a page tells as much as the whole, sooner.
+    constexpr qsizetype SampleBytes = 64 * 1024;
+    UErrorCode status = U_ZERO_ERROR;
+    DetectorPtr detector(ucsdet_open(&status));
+    if (U_FAILURE(status) || bytes.isEmpty())
+        return QString();
+    ucsdet_enableInputFilter(detector.get(), true);
+    ucsdet_setText(detector.get(), bytes.data(), int32_t(std::min(bytes.size(), SampleBytes)), &status);
+    const UCharsetMatch* match = ucsdet_detect(detector.get(), &status);
+    const char* name = U_SUCCESS(status) && match ? ucsdet_getName(match, &status) : nullptr;
+    return U_SUCCESS(status) && name ? QString::fromLatin1(name) : QString();
 }
 
 }  // namespace pw

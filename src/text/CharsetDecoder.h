@@ -46,4 +46,9 @@ private:
     QByteArray m_converter;  // ICU's converter name; empty: the system code page
 };
 
+// The charset ICU's detector finds most likely for `bytes`, markup aside
+// (an ICU name TCharsetDecoder selects); empty when it finds none.
+// Reentrant.
+QString DetectCharset(QByteArrayView bytes);
+
 }  // namespace pw

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QtEndian>
+#include <algorithm>
 #include <optional>
 
 namespace pw {
@@ -30,8 +31,19 @@ QString Utf16UpToZero(QByteArrayView data, QSysInfo::Endian order)
 // Blanks and control characters, as trimmed from a declared name.
 bool IsBlankOrControl(QChar c) { return c.unicode() <= 0x20; }
 
-// The name of the first charset declaration, or nothing when there is none.
-// A declaration whose value itself stands in quotes yields the empty name.
+// A name ends at the first character no charset name holds.
+QStringView UpToDelimiter(QStringView value)
+{
+    const auto end = std::find_if(value.begin(), value.end(), [](QChar c) {
+        return IsBlankOrControl(c) || c == u'"' || c == u'\'' || c == u';' || c == u'>' || c == u'/' || c == u',';
+    });
+    return value.first(end - value.begin());
+}
+
+// The name of the first charset declaration, or nothing when there is none:
+// the value after "charset=" up to the next quote, or, where the value itself
+// stands in quotes (<meta charset="gbk">), the quoted value; either cut
+// where a blank, ';', '>' or the like ends the name.
 std::optional<QString> DeclaredCharset(QByteArrayView bytes)
 {
     // Lazy and dot-all: from "charset" and "=" to the nearest quote after it.
@@ -44,18 +56,24 @@ std::optional<QString> DeclaredCharset(QByteArrayView bytes)
                                                              | QRegularExpression::DotMatchesEverythingOption);
     // Latin-1 text is valid UTF-16 by construction, so PCRE2's walk over the
     // whole page to check that is skipped.
-    const QRegularExpressionMatch match = pattern.match(QString::fromLatin1(bytes), 0, QRegularExpression::NormalMatch,
+    const QString text = QString::fromLatin1(bytes);
+    const QRegularExpressionMatch match = pattern.match(text, 0, QRegularExpression::NormalMatch,
                                                         QRegularExpression::DontCheckSubjectStringMatchOption);
     if (!match.hasMatch())
         return std::nullopt;
-    const QString declaration = match.captured(0);
-    QStringView name = QStringView(declaration).sliced(declaration.indexOf(u'=') + 1);
-    while (!name.isEmpty() && IsBlankOrControl(name.front()))
-        name = name.sliced(1);
-    while (!name.isEmpty() && IsBlankOrControl(name.back()))
-        name.chop(1);
-    name.chop(1);  // the quote that ended the match
-    return name.toString();
+    const QStringView declaration = match.capturedView(0);
+    QStringView value = declaration.sliced(declaration.indexOf(u'=') + 1);
+    while (!value.isEmpty() && IsBlankOrControl(value.front()))
+        value = value.sliced(1);
+    const bool quotedValue = value.size() == 1;  // nothing but the quote that ended the match
+    return UpToDelimiter(quotedValue ? QStringView(text).sliced(match.capturedEnd(0)) : value).toString();
+}
+
+// A page whose declaration reads as ASCII cannot be in UTF-16 or UTF-32,
+// whatever it says; such pages are UTF-8.
+bool IsWideUnicode(const QString& charset)
+{
+    return charset.startsWith(u"UTF-16", Qt::CaseInsensitive) || charset.startsWith(u"UTF-32", Qt::CaseInsensitive);
 }
 
 int Base64Value(char c)
@@ -112,36 +130,71 @@ QString DecodeUtf7(QByteArrayView bytes)
     return text;
 }
 
-QString DecodeUtf8OrEmpty(QByteArrayView bytes)
+std::optional<QString> StrictUtf8(QByteArrayView bytes)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = decoder.decode(bytes);
-    return decoder.hasError() ? QString() : text;
+    return decoder.hasError() ? std::nullopt : std::optional<QString>(std::move(text));
 }
 
-}  // namespace
+struct DecodedPage {
+    QString text;
+    QByteArray charset;  // the web name of what `text` was decoded from; empty for UTF-7
+};
 
-QString DecodeHtmlStream(QByteArrayView page)
+// Bytes without a usable declaration: UTF-8 when they are, else what the
+// charset detector finds, else UTF-8 with replacement characters.
+DecodedPage DecodeUndeclared(QByteArrayView bytes)
+{
+    if (std::optional<QString> text = StrictUtf8(bytes))
+        return {std::move(*text), "UTF-8"};
+    const TCharsetDecoder detected(DetectCharset(bytes));
+    if (!detected.Charset().isEmpty() && detected.CodePage() != CodePageUtf8 && !IsWideUnicode(detected.Charset()))
+        return {detected.ToUnicode(bytes), detected.Charset().toLatin1()};
+    return {QString::fromUtf8(bytes), "UTF-8"};
+}
+
+DecodedPage Decode(QByteArrayView page)
 {
     if (page.startsWith("\xFF\xFE"))
-        return Utf16UpToZero(page.sliced(2), QSysInfo::LittleEndian);
+        return {Utf16UpToZero(page.sliced(2), QSysInfo::LittleEndian), "UTF-16LE"};
     if (page.startsWith("\xFE\xFF"))
-        return Utf16UpToZero(page.sliced(2), QSysInfo::BigEndian);
+        return {Utf16UpToZero(page.sliced(2), QSysInfo::BigEndian), "UTF-16BE"};
 
     const qsizetype zero = page.indexOf('\0');
     const QByteArrayView bytes = zero < 0 ? page : page.first(zero);
     const std::optional<QString> name = DeclaredCharset(bytes);
-    if (!name)
-        return QString::fromUtf8(bytes);
+    const TCharsetDecoder declared(name.value_or(QString()));
+    if (declared.CodePage() == CodePageUtf7)
+        return {DecodeUtf7(bytes), {}};
+    // Declared UTF-8 that is not gives the empty text, so the page has no title.
+    if (declared.CodePage() == CodePageUtf8 || IsWideUnicode(declared.Charset()))
+        return {StrictUtf8(bytes).value_or(QString()), "UTF-8"};
+    if (declared.Charset().isEmpty())
+        return DecodeUndeclared(bytes);
+    return {declared.ToUnicode(bytes), declared.Charset().toLatin1()};
+}
 
-    const TCharsetDecoder decoder(*name);
-    switch (decoder.CodePage()) {
-    case CodePageUtf7:
-        return DecodeUtf7(bytes);
-    case CodePageUtf8:
-        return DecodeUtf8OrEmpty(bytes);
-    default:
-        return decoder.ToUnicode(bytes);
+}  // namespace
+
+QString DecodeHtmlStream(QByteArrayView page) { return Decode(page).text; }
+
+QString DecodePage(QByteArrayView page)
+{
+    try {
+        return Decode(page).text;
+    } catch (const Error&) {
+        // Bytes that claim UTF-7 and are not: read them as UTF-8.
+        return QString::fromUtf8(page);
+    }
+}
+
+QByteArray PageCharset(QByteArrayView page)
+{
+    try {
+        return Decode(page).charset;
+    } catch (const Error&) {
+        return "UTF-8";  // as DecodePage reads it
     }
 }
 

@@ -1,4 +1,4 @@
-// Page decoding over the core's HTML decoder and ICU charsets.
+// Page decoding in a chosen charset, over ICU's converters.
 #include "viewer/PageDecoding.h"
 
 #include "Error.h"
@@ -6,16 +6,6 @@
 #include "text/HtmlDecoder.h"
 
 namespace pw::viewer {
-
-QString DecodePage(QByteArrayView bytes)
-{
-    try {
-        return DecodeHtmlStream(bytes);
-    } catch (const Error&) {
-        // Bytes that claim UTF-7 and are not: read them as UTF-8.
-        return QString::fromUtf8(bytes);
-    }
-}
 
 QString DecodePageAs(QByteArrayView bytes, const QByteArray& charset)
 {

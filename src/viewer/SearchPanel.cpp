@@ -1,12 +1,20 @@
-// Search panel: query field, progress while indexing, result list.
+// Search panel: query field, progress while indexing, results with their
+// snippets drawn as wrapped rich text.
 #include "viewer/SearchPanel.h"
 
 #include "Error.h"
+#include "container/BookReader.h"
+#include "container/BookSearchIndex.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QProgressBar>
+#include <QStyledItemDelegate>
+#include <QTextDocument>
 #include <QVBoxLayout>
 #include <QtConcurrent>
 
@@ -15,14 +23,98 @@ namespace pw::viewer {
 namespace {
 
 constexpr int EntryRole = Qt::UserRole + 1;
+constexpr int HtmlRole = Qt::UserRole + 2;
+constexpr int HighlightRole = Qt::UserRole + 3;
+
+QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
+// The snippet as HTML, its marks in the palette's highlight.
+QString SnippetHtml(const SearchHit& hit, const QPalette& palette)
+{
+    const QString open = QStringLiteral("<span style=\"background-color:%1;color:%2\">")
+                             .arg(palette.color(QPalette::Highlight).name(), palette.color(QPalette::HighlightedText).name());
+    QString html;
+    std::size_t at = 0;
+    const std::string_view snippet = hit.snippet;
+    for (const SnippetMark& mark : hit.marks) {
+        html += Utf8(snippet.substr(at, mark.offset - at)).toHtmlEscaped();
+        html += open + Utf8(snippet.substr(mark.offset, mark.length)).toHtmlEscaped() + QStringLiteral("</span>");
+        at = mark.offset + mark.length;
+    }
+    return html + Utf8(snippet.substr(at)).toHtmlEscaped();
+}
+
+// Draws an item's HTML wrapped to the list's width.
+class ResultDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem plain = option;
+        initStyleOption(&plain, index);
+        plain.text.clear();
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &plain, painter, widget);
+        QTextDocument document;
+        Prepare(document, index, option.rect.width());
+        QAbstractTextDocumentLayout::PaintContext context;
+        const bool selected = option.state & QStyle::State_Selected;
+        context.palette.setColor(QPalette::Text, option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->save();
+        painter->translate(option.rect.topLeft());
+        document.documentLayout()->draw(painter, context);
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+        QTextDocument document;
+        Prepare(document, index, view ? view->viewport()->width() : option.rect.width());
+        return {int(document.idealWidth()), int(document.size().height())};
+    }
+
+private:
+    static void Prepare(QTextDocument& document, const QModelIndex& index, int width)
+    {
+        document.setDocumentMargin(4);
+        document.setHtml(index.data(HtmlRole).toString());
+        document.setTextWidth(std::max(width, 40));
+    }
+};
+
+LoadedSearch LoadSearch(const QString& path, const QByteArray& key, bool build,
+                        const std::shared_ptr<std::atomic<bool>>& stop, QProgressBar* progress)
+{
+    LoadedSearch loaded;
+    loaded.built = build;
+    try {
+        BookReader reader(path, key);
+        if (!build) {
+            loaded.search = LoadStoredSearch(reader);
+            return loaded;
+        }
+        loaded.search = BuildBookSearch(reader, [&](int done, int total) {
+            QMetaObject::invokeMethod(progress, [progress, done, total] {
+                progress->setRange(0, total);
+                progress->setValue(done);
+            }, Qt::QueuedConnection);
+            return !stop->load();
+        });
+    } catch (const Error& error) {
+        loaded.problem = error.message();
+    }
+    return loaded;
+}
 
 }  // namespace
 
-SearchPanel::SearchPanel(QString bookPath, QByteArray bookKey, QStringList entries, QWidget* parent)
+SearchPanel::SearchPanel(QString bookPath, QByteArray bookKey, QWidget* parent)
     : QWidget(parent),
       m_bookPath(std::move(bookPath)),
       m_bookKey(std::move(bookKey)),
-      m_entries(std::move(entries)),
       m_query(new QLineEdit(this)),
       m_progress(new QProgressBar(this)),
       m_status(new QLabel(this)),
@@ -32,8 +124,12 @@ SearchPanel::SearchPanel(QString bookPath, QByteArray bookKey, QStringList entri
     m_query->setObjectName(QStringLiteral("edtSearch"));
     m_query->setPlaceholderText(tr("Words to find"));
     m_query->setClearButtonEnabled(true);
+    m_status->setObjectName(QStringLiteral("lblSearchStatus"));
     m_results->setObjectName(QStringLiteral("lstResults"));
-    m_results->setWordWrap(true);
+    m_results->setItemDelegate(new ResultDelegate(m_results));
+    m_results->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_results->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_results->setResizeMode(QListView::Adjust);
     m_results->setAlternatingRowColors(true);
     m_progress->hide();
     m_status->setWordWrap(true);
@@ -43,10 +139,15 @@ SearchPanel::SearchPanel(QString bookPath, QByteArray bookKey, QStringList entri
     layout->addWidget(m_progress);
     layout->addWidget(m_status);
     layout->addWidget(m_results, 1);
-    connect(m_query, &QLineEdit::returnPressed, this, [this] { Search(m_query->text()); });
+    m_typing.setSingleShot(true);
+    m_typing.setInterval(TypingPauseMs);
+    connect(&m_typing, &QTimer::timeout, this, &SearchPanel::RunQuery);
+    connect(m_query, &QLineEdit::textEdited, this, [this] { m_typing.start(); });
+    connect(m_query, &QLineEdit::returnPressed, this, &SearchPanel::RunQuery);
     connect(m_results, &QListWidget::itemActivated, this, &SearchPanel::Choose);
     connect(m_results, &QListWidget::itemClicked, this, &SearchPanel::Choose);
-    connect(&m_watcher, &QFutureWatcher<std::optional<SearchIndex>>::finished, this, &SearchPanel::BuildFinished);
+    connect(&m_watcher, &QFutureWatcher<LoadedSearch>::finished, this, &SearchPanel::LoadFinished);
+    StartLoad(false);
 }
 
 SearchPanel::~SearchPanel()
@@ -58,62 +159,79 @@ SearchPanel::~SearchPanel()
 void SearchPanel::Search(const QString& query)
 {
     m_query->setText(query);
-    m_pendingQuery = query;
-    if (m_index)
-        ShowResults();
-    else if (!m_watcher.isRunning())
-        StartBuild();
+    RunQuery();
 }
 
-void SearchPanel::StartBuild()
+void SearchPanel::StartLoad(bool build)
 {
-    m_progress->setRange(0, int(m_entries.size()));
-    m_progress->setValue(0);
-    m_progress->show();
-    m_status->setText(tr("Preparing the search\u2026"));
+    if (build) {
+        m_progress->setRange(0, 0);
+        m_progress->show();
+        m_status->setText(tr("Preparing the search\u2026"));
+    }
     QProgressBar* progress = m_progress;  // outlives the worker: the destructor waits for it
-    m_watcher.setFuture(QtConcurrent::run([path = m_bookPath, key = m_bookKey, entries = m_entries, stop = m_stop,
-                                           progress]() -> std::optional<SearchIndex> {
-        try {
-            return SearchIndex::Build(path, key, entries, [&](int done, int) {
-                QMetaObject::invokeMethod(progress, "setValue", Qt::QueuedConnection, Q_ARG(int, done));
-                return !stop->load();
-            });
-        } catch (const Error&) {
-            return SearchIndex();
-        }
-    }));
+    m_watcher.setFuture(QtConcurrent::run(LoadSearch, m_bookPath, m_bookKey, build, m_stop, progress));
 }
 
-void SearchPanel::BuildFinished()
+void SearchPanel::LoadFinished()
 {
     m_progress->hide();
-    m_index = m_watcher.result();
-    if (!m_index)
-        return;
-    ShowResults();
+    m_loaded = m_watcher.result();
+    m_status->setText(m_loaded.problem);
+    if (m_queryWaiting)
+        RunQuery();
 }
 
-void SearchPanel::ShowResults()
+void SearchPanel::RunQuery()
 {
-    m_results->clear();
-    const QList<SearchHit> hits = m_index->Find(m_pendingQuery);
-    for (const SearchHit& hit : hits) {
-        auto* item = new QListWidgetItem(hit.Title + u'\n' + hit.Snippet, m_results);
-        item->setData(EntryRole, hit.Entry);
-        item->setToolTip(hit.Entry);
-        QFont font = item->font();
-        font.setBold(hit.InTitle);
-        item->setFont(font);
+    m_typing.stop();
+    m_queryWaiting = m_watcher.isRunning() || !m_loaded.search;
+    if (m_watcher.isRunning())
+        return;
+    if (!m_loaded.search && !m_loaded.built) {
+        StartLoad(true);  // a book without a stored index, or with a damaged one
+        return;
     }
-    m_status->setText(hits.isEmpty() ? tr("Nothing found.") : tr("%n page(s) found.", nullptr, int(hits.size())));
-    emit ResultsShown(int(hits.size()));
+    const std::string query = m_query->text().toStdString();
+    ShowResults(m_loaded.search ? m_loaded.search->Find(query, SearchHitsShown) : SearchResults());
+}
+
+void SearchPanel::ShowResults(const SearchResults& results)
+{
+    m_queryWaiting = false;
+    m_results->clear();
+    for (const SearchHit& hit : results.hits) {
+        auto* item = new QListWidgetItem(m_results);
+        const QString title = Utf8(hit.title);
+        item->setText(title + u'\n' + Utf8(hit.snippet));
+        item->setData(HtmlRole, QStringLiteral("<b>%1</b><br>%2").arg(title.toHtmlEscaped(), SnippetHtml(hit, palette())));
+        item->setData(EntryRole, Utf8(hit.path));
+        if (!hit.marks.empty())
+            item->setData(HighlightRole, Utf8(std::string_view(hit.snippet).substr(hit.marks[0].offset, hit.marks[0].length)));
+        item->setToolTip(Utf8(hit.path));
+    }
+    const int shown = int(results.hits.size());
+    if (m_query->text().trimmed().isEmpty())
+        m_status->clear();
+    else if (results.total == 0)
+        m_status->setText(tr("Nothing found."));
+    else if (results.totalCapped)
+        m_status->setText(tr("%L1+ pages found.").arg(results.total));
+    else if (results.total > results.hits.size())
+        m_status->setText(tr("%L1 pages found; the best %L2 are shown.").arg(results.total).arg(shown));
+    else
+        m_status->setText(tr("%n page(s) found.", nullptr, shown));
+    emit ResultsShown(shown);
 }
 
 void SearchPanel::Choose(QListWidgetItem* item)
 {
-    if (item)
-        emit OpenResult(item->data(EntryRole).toString(), m_pendingQuery);
+    if (!item)
+        return;
+    QString highlight = item->data(HighlightRole).toString();
+    if (highlight.isEmpty())
+        highlight = m_query->text().remove(u'"').section(u' ', 0, 0, QString::SectionSkipEmpty);
+    emit OpenResult(item->data(EntryRole).toString(), highlight);
 }
 
 }  // namespace pw::viewer

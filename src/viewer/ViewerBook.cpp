@@ -6,7 +6,8 @@
 #include "format/IconImage.h"
 #include "project/TocTree.h"
 #include "tree/TreeStream.h"
-#include "viewer/MimeTypes.h"
+#include "text/HtmlDecoder.h"
+#include "text/MimeTypes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -150,8 +151,10 @@ FetchedFile ViewerBook::Fetch(const QString& entryName, const QByteArray& charse
     QByteArray type = MimeTypeOf(entryName);
     try {
         QByteArray bytes = ReadFile(entryName);
-        if (!charset.isEmpty() && IsHtmlType(type))
-            type += "; charset=" + charset;
+        // Told the charset, the web view reads a page as the search does.
+        const QByteArray read = !IsHtmlType(type) ? QByteArray() : charset.isEmpty() ? PageCharset(bytes) : charset;
+        if (!read.isEmpty())
+            type += "; charset=" + read;
         return {type, std::move(bytes), true};
     } catch (const Error& error) {
         return {"text/html; charset=utf-8", MessagePage(QStringLiteral("Damaged page"), error.message()), true};

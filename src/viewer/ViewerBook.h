@@ -58,8 +58,9 @@ public:
     // Throws Error when the file is missing or damaged.
     QByteArray ReadFile(const QString& entryName);
     // A file for the web view with its MIME type; a missing file gives the
-    // "not in this book" page, a damaged one a page saying so. With a
-    // non-empty `charset` HTML is declared in that charset. Never throws.
+    // "not in this book" page, a damaged one a page saying so. HTML is
+    // declared in `charset`, else in the one its search text is read in
+    // (PageCharset). Never throws.
     FetchedFile Fetch(const QString& entryName, const QByteArray& charset = {});
 
     // The splash picture (BMP bytes), when the book has one. Throws Error

@@ -188,7 +188,7 @@ void ViewerWindow::CreateSidePanel()
         m_tabs->addTab(m_toc, m_messages.GetMsg(QStringLiteral("MSG_PAGE_TOC")));
         connect(m_toc, &TocPanel::OpenEntry, this, &ViewerWindow::OpenEntry);
     }
-    m_search = new SearchPanel(m_book.Path(), m_book.BookKey(), m_book.SearchedEntries(), m_tabs);
+    m_search = new SearchPanel(m_book.Path(), m_book.BookKey(), m_tabs);
     m_tabs->addTab(m_search, m_messages.GetMsg(QStringLiteral("MSG_PAGE_SEARCH")));
     connect(m_search, &SearchPanel::OpenResult, this, [this](const QString& entry, const QString& query) {
         m_pendingHighlight = query;

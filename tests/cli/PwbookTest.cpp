@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -94,8 +95,8 @@ TEST_F(PwbookTest, BuildListInfoTocExtractGiveBackEveryFile)
         QString front;  // the program the book begins with
         int entries;
     } layouts[] = {
-        {{}, starter, 6 + 4 + 1},
-        {{"--viewer", Path("interface.dll")}, Path("interface.dll"), 6 + 4},
+        {{}, starter, 6 + 4 + 1 + 1},  // settings, files, viewer, search index
+        {{"--viewer", Path("interface.dll")}, Path("interface.dll"), 6 + 4 + 1},
     };
     for (const auto& layout : layouts) {
         const QString book = Path("book.exe");
@@ -128,6 +129,26 @@ TEST_F(PwbookTest, BuildListInfoTocExtractGiveBackEveryFile)
     }
 }
 
+TEST_F(PwbookTest, SearchAnswersFromTheStoredIndex)
+{
+    const QString book = Path("book.exe");
+    ASSERT_EQ(Pwbook({"build", Path("src"), "-o", book, "--viewer", Path("interface.dll"), "--quiet"}).status, 0);
+
+    const Outcome json = Pwbook({"search", book, "WELCOME", "--json"});
+    ASSERT_EQ(json.status, 0) << json.err.toStdString();
+    const QJsonObject results = QJsonDocument::fromJson(json.out.toUtf8()).object();
+    EXPECT_EQ(results["total"].toInt(), 1);
+    const QJsonObject hit = results["hits"].toArray().at(0).toObject();
+    EXPECT_EQ(hit["path"].toString(), "index.htm");
+    EXPECT_EQ(hit["title"].toString(), "Home");
+    EXPECT_EQ(hit["snippet"].toString(), "Welcome");
+    EXPECT_EQ(hit["marks"].toArray().at(0).toObject()["length"].toInt(), 7);
+
+    const Outcome plain = Pwbook({"search", book, "\"some notes\""});
+    ASSERT_EQ(plain.status, 0) << plain.err.toStdString();
+    EXPECT_EQ(plain.out, "1 page(s) found\n\nnotes.txt\tnotes.txt\n    some notes\n");
+}
+
 TEST_F(PwbookTest, BadArgumentsFailWithAMessage)
 {
     const QStringList cases[] = {
@@ -138,6 +159,8 @@ TEST_F(PwbookTest, BadArgumentsFailWithAMessage)
         {"build", Path("src"), "--level", "huge", "--viewer", Path("interface.dll")},
         {"build", Path("src"), "-o", Path("book.exe"), "--viewer", Path("no-viewer")},
         {"info", Path("src/notes.txt")},
+        {"search", Path("src/notes.txt"), "notes"},
+        {"search", Path("src/notes.txt"), "notes", "--limit", "many"},
     };
     for (const QStringList& args : cases) {
         const Outcome run = Pwbook(args);

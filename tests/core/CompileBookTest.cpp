@@ -5,6 +5,7 @@
 #include "compile/IconChange.h"
 #include "compile/SourceTree.h"
 #include "container/BookReader.h"
+#include "container/BookSearchIndex.h"
 #include "container/EntryNames.h"
 #include "container/HostStream.h"
 #include "container/JpegToBitmap.h"
@@ -195,8 +196,8 @@ TEST_F(CompileBookTest, BookHoldsViewerSettingsAndEveryFileInListOrder)
     EXPECT_EQ(OtherFiles(), QStringList{"book.exe"});  // no temporary file left behind
 
     BookReader book(OutputPath(), Key);
-    EXPECT_EQ(EntryNames(book),
-              SettingsEntries + QStringList({"images\\logo.gif", "index.htm", "notes.txt", "style.css"}));
+    EXPECT_EQ(EntryNames(book), SettingsEntries + QStringList({"images\\logo.gif", "index.htm", "notes.txt", "style.css",
+                                                               EntrySearchIndex}));
     EXPECT_EQ(book.ReadPackedFile("images\\logo.gif"), logo);
     EXPECT_EQ(book.ReadPackedFile("INDEX.HTM"), page);
     QStringList searched;
@@ -205,6 +206,17 @@ TEST_F(CompileBookTest, BookHoldsViewerSettingsAndEveryFileInListOrder)
             searched << entry.Name;
     }
     EXPECT_EQ(searched, (QStringList{"index.htm", "notes.txt"}));
+    // The searched pages' text is stored, titled, in book order.
+    ASSERT_TRUE(book.ReadSearchIndex());
+    const std::unique_ptr<BookSearch> search = OpenBookSearch(book, [](int, int) { return true; });
+    const SearchResults start = search->Find("start", 10);
+    ASSERT_EQ(start.hits.size(), 1u);
+    EXPECT_EQ(start.hits[0].path, "index.htm");
+    EXPECT_TRUE(start.hits[0].titleMatch);
+    EXPECT_EQ(start.hits[0].snippet, "Hello");
+    const SearchResults notes = search->Find("PLAIN", 10);
+    ASSERT_EQ(notes.hits.size(), 1u);
+    EXPECT_EQ(notes.hits[0].title, "notes.txt");
     // The compile marked the start page in the record and in the stored tree.
     const TeBookSet2 settings = book.Settings();
     EXPECT_EQ(settings.SourceInfo.StartFile(), "index.htm");
@@ -372,7 +384,7 @@ TEST_F(CompileBookTest, FileOutsideTheSourceFolderKeepsItsWholePath)
     ASSERT_EQ(Compile(std::move(job)).Outcome, CompileOutcome::Written);
     const QString name = outside.toLower().replace('/', '\\');
     BookReader book(OutputPath(), Key);
-    EXPECT_EQ(EntryNames(book).last(), name);
+    EXPECT_TRUE(EntryNames(book).contains(name));
     EXPECT_EQ(book.ReadPackedFile(name), "outside");
 }
 
@@ -416,7 +428,7 @@ TEST_F(CompileBookTest, BookInsideTheSourceFolderIsNotPackedIntoItself)
     job.Settings.SourceInfo.SetOutputFile(DefaultOutputFile(SourcePath()));
     ASSERT_EQ(Compile(job).Outcome, CompileOutcome::Written);
     BookReader book(SourcePath() + "eBook.exe", Key);
-    EXPECT_EQ(EntryNames(book), SettingsEntries + QStringList({"a.htm"}));
+    EXPECT_EQ(EntryNames(book), SettingsEntries + QStringList({"a.htm", EntrySearchIndex}));
 }
 
 TEST_F(CompileBookTest, PagesNamedLikeSettingsEntriesStayPages)
@@ -462,7 +474,7 @@ TEST_F(CompileBookTest, VanishedFileIsSkippedUnreadableOneEndsTheCompile)
         const CompileResult written = Compile(job);
         ASSERT_EQ(written.Outcome, CompileOutcome::Written) << threads;
         EXPECT_EQ(written.Warnings, QStringList{gone + " was gone and is not in the book"});
-        EXPECT_EQ(EntryNames(BookReader(OutputPath(), Key)), SettingsEntries + QStringList({"a.htm", "c.htm", "d.htm"}));
+        EXPECT_EQ(EntryNames(BookReader(OutputPath(), Key)), SettingsEntries + QStringList({"a.htm", "c.htm", "d.htm", EntrySearchIndex}));
         EXPECT_FALSE(m_calls.contains(Calls::value_type("b.htm", 1)));
 
         // A folder where a file is listed exists but cannot be read as one.

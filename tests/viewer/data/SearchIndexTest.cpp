@@ -1,13 +1,13 @@
 // Page text extraction and the full-text search.
 #include "TestBook.h"
+#include "container/BookReader.h"
+#include "container/BookSearchIndex.h"
 #include "text/PageText.h"
-#include "viewer/ViewerBook.h"
-#include "viewer/SearchIndex.h"
+#include "text/SearchText.h"
 
 #include <gtest/gtest.h>
 
 using namespace pw;
-using namespace pw::viewer;
 
 TEST(PageText, DropsTagsScriptsAndStylesDecodesReferencesAndKeepsWordsApart)
 {
@@ -45,82 +45,94 @@ TEST(PageText, SurvivesHostileMarkup)
 
 namespace {
 
-SearchIndex IndexOf(std::initializer_list<std::pair<const char*, QByteArray>> pages)
+// An index of `pages` as the compile writes it, and the engine over it.
+std::unique_ptr<BookSearch> IndexOf(std::initializer_list<std::pair<const char*, QByteArray>> pages)
 {
-    SearchIndex index;
-    for (const auto& [name, bytes] : pages)
-        index.AddPage(QString::fromUtf8(name), bytes);
-    return index;
+    SearchIndexWriter writer;
+    for (const auto& [name, bytes] : pages) {
+        if (const std::optional<PageText> text = SearchTextOf(QString::fromUtf8(name), bytes))
+            AddSearchText(writer, QString::fromUtf8(name), *text);
+    }
+    std::string error;
+    return BookSearch::Load(writer.Bytes(), error);
 }
 
-QStringList EntriesOf(const QList<SearchHit>& hits)
+QStringList EntriesOf(const SearchResults& results)
 {
     QStringList entries;
-    for (const SearchHit& hit : hits)
-        entries << hit.Entry;
+    for (const SearchHit& hit : results.hits)
+        entries << QString::fromStdString(hit.path);
     return entries;
 }
 
+bool Go(int, int) { return true; }
+
 }  // namespace
 
-TEST(SearchIndex, FindsSubstringsWithoutRegardToCaseTitleMatchesFirst)
+TEST(SearchIndex, FindsWordsWithoutRegardToCaseTitleMatchesFirst)
 {
-    const SearchIndex index = IndexOf({
+    const std::unique_ptr<BookSearch> index = IndexOf({
         {"a.html", "<title>Apples</title><p>Pears and TOMATOES.</p>"},
         {"b.html", "<title>Tomato soup</title><p>Cook it.</p>"},
         {"c.html", "<title>Other</title><p>Nothing here.</p>"},
         {"d.txt", "plain tomato text"},
         {"e.png", "tomato in a picture"},
     });
-    EXPECT_EQ(index.PageCount(), 4);
-    const QList<SearchHit> hits = index.Find("  toMATo ");
-    EXPECT_EQ(EntriesOf(hits), QStringList({"b.html", "a.html", "d.txt"}));
-    EXPECT_TRUE(hits[0].InTitle);
-    EXPECT_EQ(hits[0].Title, "Tomato soup");
-    EXPECT_EQ(hits[1].Snippet, "Pears and TOMATOES.");
-    EXPECT_EQ(hits[2].Title, "d.txt");
-    EXPECT_TRUE(index.Find("").isEmpty());
-    EXPECT_TRUE(index.Find("<p>").isEmpty());  // markup is not text
-    EXPECT_EQ(index.Find("o", 2).size(), 2);
+    const SearchResults results = index->Find("  toMATo ", 500);
+    EXPECT_EQ(EntriesOf(results), QStringList({"b.html", "d.txt", "a.html"}));
+    EXPECT_TRUE(results.hits[0].titleMatch);
+    EXPECT_EQ(results.hits[0].title, "Tomato soup");
+    EXPECT_EQ(results.hits[2].snippet, "Pears and TOMATOES.");
+    EXPECT_EQ(results.hits[1].title, "d.txt");
+    EXPECT_EQ(index->Find("", 500).total, 0u);
+    EXPECT_EQ(index->Find("<p>", 500).total, 0u);  // markup is not text
+    EXPECT_EQ(index->Find("t", 2).hits.size(), 2u);
 }
 
 TEST(SearchIndex, FindsCjkAndDecodesByDeclaredCharset)
 {
     const QString bomPage = QStringLiteral("<p>番茄</p>");
-    const SearchIndex index = IndexOf({
+    const std::unique_ptr<BookSearch> index = IndexOf({
         {"zh.html", QByteArray("<title>园艺</title><p>黄瓜要在早上浇水</p>")},
         {"bom.html", QByteArray("\xff\xfe") + QByteArray(reinterpret_cast<const char*>(bomPage.utf16()), bomPage.size() * 2)},
+        {"gbk.html", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">"
+                     "<p>\xbb\xc6\xb9\xcf</p>"},  // 黄瓜 in GBK
     });
-    EXPECT_EQ(EntriesOf(index.Find("早上")), QStringList({"zh.html"}));
-    EXPECT_EQ(EntriesOf(index.Find("番茄")), QStringList({"bom.html"}));
-    const SearchIndex gbk = IndexOf({{"gbk.html", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">"
-                                                  "<p>\xbb\xc6\xb9\xcf</p>"}});  // 黄瓜 in GBK
-    EXPECT_EQ(EntriesOf(gbk.Find("黄瓜")), QStringList({"gbk.html"}));
+    EXPECT_EQ(EntriesOf(index->Find("早上", 500)), QStringList({"zh.html"}));
+    EXPECT_EQ(EntriesOf(index->Find("番茄", 500)), QStringList({"bom.html"}));
+    EXPECT_EQ(EntriesOf(index->Find("黄瓜", 500)), QStringList({"gbk.html", "zh.html"}));  // the shorter page first
 }
 
 TEST(SearchIndex, SnippetsAreCutAroundTheHit)
 {
     const QByteArray page = "<p>" + QByteArray(300, 'x') + " needle " + QByteArray(300, 'y') + "</p>";
-    const QList<SearchHit> hits = IndexOf({{"long.html", page}}).Find("NEEDLE");
-    ASSERT_EQ(hits.size(), 1);
-    EXPECT_TRUE(hits[0].Snippet.startsWith(u'\u2026'));
-    EXPECT_TRUE(hits[0].Snippet.endsWith(u'\u2026'));
-    EXPECT_TRUE(hits[0].Snippet.contains("needle"));
-    EXPECT_LT(hits[0].Snippet.size(), 160);
+    const SearchResults results = IndexOf({{"long.html", page}})->Find("NEEDLE", 500);
+    ASSERT_EQ(results.hits.size(), 1u);
+    const QString snippet = QString::fromStdString(results.hits[0].snippet);
+    EXPECT_TRUE(snippet.startsWith(u'\u2026'));
+    EXPECT_TRUE(snippet.endsWith(u'\u2026'));
+    EXPECT_TRUE(snippet.contains("needle"));
+    EXPECT_LT(snippet.size(), 210);
 }
 
-TEST(SearchIndex, BuildsFromTheMarkedPagesOfABookAndStops)
+// The compile stores the index; a book without one gets the same from its
+// pages; a build can be stopped.
+TEST(SearchIndex, StoredAndBuiltIndexesFindTheMarkedPages)
 {
     const test::TestBook book;
-    const ViewerBook viewer(book.Path(), "pinebox");
+    BookReader reader(book.Path(), "pinebox");
+    const std::unique_ptr<BookSearch> stored = LoadStoredSearch(reader);
+    ASSERT_TRUE(stored);
     int calls = 0;
-    const std::optional<SearchIndex> index =
-        SearchIndex::Build(book.Path(), "pinebox", viewer.SearchedEntries(), [&](int, int) { return ++calls > 0; });
-    ASSERT_TRUE(index);
+    const std::unique_ptr<BookSearch> built = BuildBookSearch(reader, [&](int, int) { return ++calls > 0; });
+    ASSERT_TRUE(built);
     EXPECT_EQ(calls, 3);
-    EXPECT_EQ(EntriesOf(index->Find("cucumbers")), QStringList({"chapter\\second.html"}));
-    EXPECT_EQ(EntriesOf(index->Find("黄瓜")), QStringList({"chapter\\second.html"}));
-    EXPECT_EQ(EntriesOf(index->Find("plants & herbs")), QStringList({"index.html"}));
-    EXPECT_TRUE(index->Find("zucchini").isEmpty());  // notes.html carries no search mark
-    EXPECT_FALSE(SearchIndex::Build(book.Path(), "pinebox", viewer.SearchedEntries(), [](int, int) { return false; }));
+    for (const BookSearch* index : {stored.get(), built.get()}) {
+        EXPECT_EQ(EntriesOf(index->Find("cucumbers", 500)), QStringList({"chapter\\second.html"}));
+        EXPECT_EQ(EntriesOf(index->Find("黄瓜", 500)), QStringList({"chapter\\second.html"}));
+        EXPECT_EQ(EntriesOf(index->Find("plants & herbs", 500)), QStringList({"index.html"}));
+        EXPECT_EQ(index->Find("zucchini", 500).total, 0u);  // notes.html carries no search mark
+    }
+    EXPECT_FALSE(BuildBookSearch(reader, [](int, int) { return false; }));
+    EXPECT_TRUE(OpenBookSearch(reader, Go));
 }

@@ -6,7 +6,7 @@
 #include "container/SettingsImage.h"
 #include "project/NewProject.h"
 #include "viewer/BookUrl.h"
-#include "viewer/MimeTypes.h"
+#include "text/MimeTypes.h"
 #include "viewer/ViewerBook.h"
 
 #include <QtEndian>
@@ -46,8 +46,9 @@ TEST_F(ViewerBookTest, ServesFilesByAddressWithTheirTypes)
         QByteArray type;
         const char* contains;
     } cases[] = {
-        {"book://book/index.html", "text/html", "<title>Garden Notes</title>"},
-        {"book://book/Chapter/SECOND.html", "text/html", "Watering"},  // letter case ignored
+        // Pages are declared in the charset their search text is read in.
+        {"book://book/index.html", "text/html; charset=UTF-8", "<title>Garden Notes</title>"},
+        {"book://book/Chapter/SECOND.html", "text/html; charset=UTF-8", "Watering"},  // letter case ignored
         {"book://book/css/style.css", "text/css", "background"},
         {"book://book/js/app.js", "text/javascript", "addEventListener"},
         {"book://book/images/leaf.png", "image/png", "PNG"},

@@ -329,6 +329,13 @@ TEST(ViewerWindow, SearchFindsMarkedPagesOnlyAndOpensHitsHighlighted)
     EXPECT_EQ(find("cucumbers"), 1);
     EXPECT_EQ(find("zucchini"), 0);
     EXPECT_EQ(find("早上浇水"), 1);
+    // Results follow the typing, without Enter, and say how many pages hold the words.
+    search->QueryEdit()->clear();
+    shown = -1;
+    QTest::keyClicks(search->QueryEdit(), "WATERING cucumb");
+    EXPECT_TRUE(WaitFor([&] { return shown == 1; }));
+    EXPECT_EQ(search->Status()->text(), "1 page(s) found.");
+    EXPECT_EQ(find("早上浇水"), 1);
     ASSERT_TRUE(v.Open([&] { emit search->Results()->itemActivated(search->Results()->item(0)); },
                        "chapter\\second.html"));
     EXPECT_TRUE(WaitFor([&] { return v.window.findChild<QLineEdit*>("edtFind")->isVisible(); }));

@@ -1,11 +1,11 @@
 // MIME types from Qt's copy of the shared MIME database, with the web's own
 // choices for the types a page depends on.
-#include "viewer/MimeTypes.h"
+#include "text/MimeTypes.h"
 
 #include <QHash>
 #include <QMimeDatabase>
 
-namespace pw::viewer {
+namespace pw {
 
 namespace {
 
@@ -41,4 +41,4 @@ bool IsHtmlType(const QByteArray& mimeType)
     return mimeType == "text/html" || mimeType == "application/xhtml+xml";
 }
 
-}  // namespace pw::viewer
+}  // namespace pw

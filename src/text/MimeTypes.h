@@ -4,7 +4,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace pw::viewer {
+namespace pw {
 
 // The MIME type the web view is told for the entry `entryName`, from its
 // extension (any letter case); "application/octet-stream" when unknown.
@@ -14,4 +14,4 @@ QByteArray MimeTypeOf(const QString& entryName);
 // True for the types whose text a page's charset applies to.
 bool IsHtmlType(const QByteArray& mimeType);
 
-}  // namespace pw::viewer
+}  // namespace pw

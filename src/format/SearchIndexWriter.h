@@ -1,0 +1,34 @@
+// Writing the search index a book stores beside its pages; its layout is in
+// docs/FORMATS.md, "Search index".
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace pw {
+
+inline constexpr char SearchIndexMagic[4] = {'P', 'W', 'S', 'I'};
+inline constexpr std::uint32_t SearchIndexVersion = 1;
+
+// Collects the text of a book's searched pages, in book order. Not
+// thread-safe; one writer per index.
+class SearchIndexWriter {
+public:
+    // Adds a page: its entry name, title and readable text, all UTF-8 (the
+    // caller guarantees it; BookSearch::Load refuses malformed text).
+    void AddPage(std::string_view path, std::string_view title, std::string_view text);
+
+    std::size_t PageCount() const { return m_pageCount; }
+
+    // The index bytes: header and every page added so far.
+    std::vector<std::uint8_t> Bytes() const;
+
+private:
+    void AppendField(std::string_view bytes);
+
+    std::vector<std::uint8_t> m_pages;
+    std::uint32_t m_pageCount = 0;
+};
+
+}  // namespace pw
