@@ -15,7 +15,7 @@ namespace {
 // of some hundred nodes, a project file, a page, a language file, a small
 // picture, a small book behind a viewer program, an icon image, a few
 // request heads; a search index of a few pages.
-const std::array<Target, 13> Table = {{
+const std::array<Target, 14> Table = {{
     {"container", 65536, RunContainer, ContainerSeeds},
     {"decompress", 16384, RunDecompress, DecompressSeeds},
     {"decipher", 4096, RunDecipher, DecipherSeeds},

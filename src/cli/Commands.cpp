@@ -48,12 +48,11 @@ const QCommandLineOption BookIdOption("book-id", "The book's id, kept across edi
 const QCommandLineOption TocOption("toc", "\"auto\" or \"folders\": contents by folders; \"links\": by links from the start page.",
                                    "MODE");
 const QCommandLineOption StartOption("start", "The start page, below the source folder.", "PAGE");
-const QCommandLineOption JsonOption("json", "Write the findings as JSON.");
+const QCommandLineOption JsonOption("json", "Answer as JSON.");
 const QCommandLineOption StrictOption("strict", "Fail on warnings too.");
 const QCommandLineOption IncludeHiddenOption("include-hidden", "Also pack hidden files and editor backups.");
 const QCommandLineOption AllowOutsideOption("allow-outside",
                                             "Compile a project that reaches outside its source folder.");
-const QCommandLineOption JsonOption("json", "Answer as JSON.");
 const QCommandLineOption LimitOption("limit", "Show at most N pages.", "N", "20");
 
 QByteArray BookKey() { return QByteArray(install::BookKey); }

@@ -105,15 +105,15 @@ public:
         }
     }
 
-    bool ReadSplash(std::vector<std::uint8_t>& out, std::string& error) const override
+    bool ReadPacked(std::string_view name, std::vector<std::uint8_t>& out, std::string& error) const override
     {
-        if (!ReadRecord(entry::Splash, out, error))
+        if (!ReadRecord(name, out, error))
             return false;
         try {
             out = codec::DecodePayload(out, m_key);
             return true;
         } catch (const FormatError& damage) {
-            error = "The splash picture of " + m_path + " is damaged: " + damage.what();
+            error = "The entry \"" + std::string(name) + "\" of " + m_path + " is damaged: " + damage.what();
             return false;
         }
     }

@@ -51,13 +51,16 @@ public:
     // Stored bytes of an entry without extra data (settings, trees, search
     // index, the viewer), as they are. False with `error` when missing.
     virtual bool ReadRecord(std::string_view name, std::vector<std::uint8_t>& out, std::string& error) const = 0;
-    // The splash picture (BMP bytes). False with `error` when the book has none
-    // or it is damaged.
-    virtual bool ReadSplash(std::vector<std::uint8_t>& out, std::string& error) const
+    // Plain bytes of an entry without extra data that is stored as packed
+    // files are (the splash picture, the search index). False with `error`
+    // when the book has none or it is damaged.
+    virtual bool ReadPacked(std::string_view name, std::vector<std::uint8_t>& out, std::string& error) const
     {
-        out.clear();
-        error = "the book has no splash picture";
-        return false;
+        return ReadRecord(name, out, error);
+    }
+    bool ReadSplash(std::vector<std::uint8_t>& out, std::string& error) const
+    {
+        return ReadPacked("Splash", out, error);
     }
     // The page the book opens with: startFile; without one the first packed
     // page, else the first packed file, else empty.

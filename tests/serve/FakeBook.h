@@ -47,11 +47,6 @@ public:
         out.assign(found->second.begin(), found->second.end());
         return true;
     }
-    bool ReadSplash(std::vector<std::uint8_t>&, std::string& error) const override
-    {
-        error = "no splash picture";
-        return false;
-    }
     std::string StartEntry() const override { return settings.startFile; }
     const BookSettings& Settings() const override { return settings; }
     const std::vector<BookTocNode>& Toc() const override { return toc; }

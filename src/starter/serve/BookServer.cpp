@@ -310,7 +310,7 @@ HttpResponse BookServer::Search(std::string_view query)
     if (!searchLoaded_) {
         searchLoaded_ = true;
         std::vector<std::uint8_t> bytes;
-        if (!book_.ReadRecord(SearchIndexEntryName, bytes, searchError_))
+        if (!book_.ReadPacked(SearchIndexEntryName, bytes, searchError_))
             searchError_ = "This book has no search index.";
         else if (!(search_ = loadSearch_(std::move(bytes), searchError_)))
             searchError_ = "The search index of this book is damaged: " + searchError_;
@@ -324,7 +324,7 @@ HttpResponse BookServer::Splash(const HttpRequest& request)
 {
     Bytes bytes;
     std::string error;
-    if (!book_.ReadRecord("Splash", bytes, error))
+    if (!book_.ReadSplash(bytes, error))
         return MessagePage(404, "This book has no splash picture.");
     ServedFile file;
     file.contentType = SplashType(bytes);
