@@ -282,8 +282,8 @@ void Print(const Row& r)
 // --- Ciphers ---
 
 using DesPath = pw::BitsliceDes::Path;
-constexpr DesPath DesPaths[] = {DesPath::Portable, DesPath::Sse2, DesPath::Avx2};
-constexpr const char* DesPathNames[] = {"bitslice 64", "SSE2 128", "AVX2 256"};
+constexpr DesPath DesPaths[] = {DesPath::Portable, DesPath::Sse2, DesPath::Avx2, DesPath::Avx512};
+constexpr const char* DesPathNames[] = {"bitslice 64", "SSE2 128", "AVX2 256", "AVX-512 512"};
 constexpr uint8_t BenchKey[8] = {0x70, 0x69, 0x6e, 0x65, 0x62, 0x6f, 0x78, 0x21};
 
 // Enciphers and deciphers every payload as the stream codec does, with the

@@ -1,6 +1,7 @@
-// Compiles a generated book folder at every compression level and compares
-// the speed with `zip -r -6 -q` of the same folder in the same run; reports
-// each compile's peak memory, and the peak for one large file.
+// Compiles a book folder (generated, or given) at every compression level
+// and compares the speed with `zip -r -6 -q` and `tar c | pigz` of the same
+// folder in the same run, median of a few runs each; reports each compile's
+// peak memory, and the peak for one large file.
 // Each compile runs in a child process (this program, re-executed), so its
 // peak resident size is the child's own (wait4's ru_maxrss). The book made at
 // the default level is read back and compared with the folder, file by file.
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -226,7 +228,7 @@ double Seconds(const timeval& time)
 }
 
 // Runs a program and waits for it; its wall time and peak resident size.
-Measure Run(const QStringList& args)
+Measure RunOnce(const QStringList& args)
 {
     std::vector<QByteArray> storage;
     std::vector<char*> argv;
@@ -245,6 +247,35 @@ Measure Run(const QStringList& args)
         Fail(QStringLiteral("%1 failed").arg(args.join(' ')));
     return {std::chrono::duration<double>(Clock::now() - start).count(),
             Seconds(usage.ru_utime) + Seconds(usage.ru_stime), double(usage.ru_maxrss) * 1024 / MiB};
+}
+
+int Runs = 1;
+
+// The run of median wall time among `Runs` runs; the largest peak of all.
+Measure Run(const QStringList& args)
+{
+    std::vector<Measure> runs;
+    for (int i = 0; i < Runs; ++i)
+        runs.push_back(RunOnce(args));
+    std::sort(runs.begin(), runs.end(), [](const Measure& a, const Measure& b) { return a.seconds < b.seconds; });
+    Measure median = runs[runs.size() / 2];
+    for (const Measure& m : runs)
+        median.peakMiB = std::max(median.peakMiB, m.peakMiB);
+    return median;
+}
+
+// The folder's files and their bytes; the largest file.
+Corpus Survey(const QString& folder)
+{
+    Corpus corpus;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const qint64 size = QFileInfo(it.next()).size();
+        ++corpus.pages;
+        corpus.pageBytes += size;
+        corpus.largest = std::max(corpus.largest, size);
+    }
+    return corpus;
 }
 
 // The child: compiles `source` into `output` as pwbook build would.
@@ -312,34 +343,47 @@ int main(int argc, char* argv[])
 
     double sizeMb = 300, bigMb = 200;
     int threads = 0;
+    QString folder;
     bool keep = args.removeAll("--keep") > 0;
+    const QString usage = QStringLiteral(
+        "usage: compile_bench [--size MB | --folder DIR] [--big MB] [--threads N] [--runs N] [--keep]");
     for (qsizetype i = 0; i + 1 < args.size(); i += 2) {
         if (args[i] == u"--size")
             sizeMb = args[i + 1].toDouble();
+        else if (args[i] == u"--folder")
+            folder = QDir(args[i + 1]).absolutePath();
         else if (args[i] == u"--big")
             bigMb = args[i + 1].toDouble();
         else if (args[i] == u"--threads")
             threads = args[i + 1].toInt();
+        else if (args[i] == u"--runs")
+            Runs = std::max(1, args[i + 1].toInt());
         else
-            Fail(QStringLiteral("usage: compile_bench [--size MB] [--big MB] [--threads N] [--keep]"));
+            Fail(usage);
     }
     if (args.size() % 2 != 0 || sizeMb <= 0 || bigMb < 0)
-        Fail(QStringLiteral("usage: compile_bench [--size MB] [--big MB] [--threads N] [--keep]"));
+        Fail(usage);
 
     QTemporaryDir work;
     work.setAutoRemove(!keep);
     if (keep)
         std::printf("work folder, kept: %s\n", qPrintable(work.path()));
-    const QString source = work.filePath("book"), big = work.filePath("big"), viewer = work.filePath("interface.dll");
+    const QString source = folder.isEmpty() ? work.filePath("book") : folder, big = work.filePath("big"),
+                  viewer = work.filePath("interface.dll");
     WriteFile(viewer, QByteArray("#!fake viewer\n") + QByteArray("\x28\0\0\0", 4) + QByteArray(2212, 'v'));
     const auto generating = Clock::now();
-    const Corpus corpus = MakeCorpus(source, qint64(sizeMb * MB));
-    std::printf("corpus: %.1f MB in %d files: %.1f MB in %d pages, %.1f MB in %d pictures; largest %.2f MiB "
-                "(made in %.1f s)\n",
-                corpus.Bytes() / MB, corpus.pages + corpus.pictures + 1, corpus.pageBytes / MB, corpus.pages + 1,
-                corpus.pictureBytes / MB, corpus.pictures, corpus.largest / MiB,
-                std::chrono::duration<double>(Clock::now() - generating).count());
-    std::printf("compiling threads: %s\n\n", threads > 0 ? qPrintable(QString::number(threads)) : "one per core");
+    const Corpus corpus = folder.isEmpty() ? MakeCorpus(source, qint64(sizeMb * MB)) : Survey(source);
+    if (folder.isEmpty())
+        std::printf("corpus: %.1f MB in %d files: %.1f MB in %d pages, %.1f MB in %d pictures; largest %.2f MiB "
+                    "(made in %.1f s)\n",
+                    corpus.Bytes() / MB, corpus.pages + corpus.pictures + 1, corpus.pageBytes / MB, corpus.pages + 1,
+                    corpus.pictureBytes / MB, corpus.pictures, corpus.largest / MiB,
+                    std::chrono::duration<double>(Clock::now() - generating).count());
+    else
+        std::printf("corpus: %s, %.1f MB in %d files; largest %.2f MiB\n", qPrintable(source), corpus.Bytes() / MB,
+                    corpus.pages, corpus.largest / MiB);
+    std::printf("compiling threads: %s; median of %d runs per case\n\n",
+                threads > 0 ? qPrintable(QString::number(threads)) : "one per core", Runs);
     std::printf("%-24s %8s %8s %9s %8s %10s %9s\n", "case", "seconds", "cpu s", "MB/s", "x zip", "out MiB",
                 "peak MiB");
 
@@ -348,21 +392,30 @@ int main(int argc, char* argv[])
     const double zipRate = corpus.Bytes() / MB / zip.seconds;
     PrintRow("zip -r -6 -q", corpus.Bytes(), zip, zipRate, FileMiB(zipFile));
     QFile::remove(zipFile);
-    const QString tarFile = work.filePath("book.tar.gz");
-    const Measure tar = Run({"tar", "czf", tarFile, "-C", work.path(), "book"});
+    const QString tarFile = work.filePath("book.tar.gz"), parent = QFileInfo(source).absolutePath(),
+                  name = QFileInfo(source).fileName();
+    const Measure tar = Run({"tar", "czf", tarFile, "-C", parent, name});
     PrintRow("tar czf", corpus.Bytes(), tar, zipRate, FileMiB(tarFile));
     QFile::remove(tarFile);
+    if (!QStandardPaths::findExecutable("pigz").isEmpty()) {
+        const Measure pigz = Run({"sh", "-c", "tar cf - -C \"$1\" \"$2\" | pigz -p2 -6 > \"$3\"", "sh", parent, name,
+                                  tarFile});
+        PrintRow("tar c | pigz -p2", corpus.Bytes(), pigz, zipRate, FileMiB(tarFile));
+        QFile::remove(tarFile);
+    }
 
     const QString self = QCoreApplication::applicationFilePath(), book = work.filePath("book.exe");
     const auto compile = [&](const QString& folder, int level) {
         return Run({self, "--child-compile", folder, book, viewer, QString::number(level), QString::number(threads)});
     };
-    double defaultRate = 0, corpusPeak = 0;
+    double defaultRate = 0, noneRate = 0, corpusPeak = 0;
     for (int level = 0; level < 4; ++level) {
         const Measure m = compile(source, level);
         const std::string what = QStringLiteral("level %1 (%2)").arg(level).arg(LevelNames[level]).toStdString();
         PrintRow(what.c_str(), corpus.Bytes(), m, zipRate, FileMiB(book));
         corpusPeak = std::max(corpusPeak, m.peakMiB);
+        if (level == 0)
+            noneRate = corpus.Bytes() / MB / m.seconds;
         if (level == DefaultLevel) {
             defaultRate = corpus.Bytes() / MB / m.seconds;
             CheckRoundTrip(source, book);
@@ -386,7 +439,10 @@ int main(int argc, char* argv[])
     const double corpusLimit = 100 + 3 * corpus.largest / MiB, bigLimit = 100 + 3 * bigBytes / MiB;
     std::printf("\n(seconds: wall time; cpu s: user + system time of all threads; MB/s: source bytes over wall\n"
                 " time, 1 MB = 10^6 bytes; x zip: MB/s over zip's MB/s; MiB = 2^20 bytes)\n");
-    std::printf("target: default level >= 3x zip -6: %.2fx, %s\n", speedRatio, speedRatio >= 3 ? "met" : "NOT met");
+    const double speedTarget = folder.isEmpty() ? 5 : 4, noneRatio = noneRate / zipRate;
+    std::printf("target: default level >= %.0fx zip -6 (4x on a folder of pages, 5x on the mixed corpus): %.2fx, %s\n",
+                speedTarget, speedRatio, speedRatio >= speedTarget ? "met" : "NOT met");
+    std::printf("target: level none >= 10x zip -6: %.2fx, %s\n", noneRatio, noneRatio >= 10 ? "met" : "NOT met");
     std::printf("target: peak <= 100 MiB + 3 x largest file: corpus %.1f <= %.1f %s", corpusPeak, corpusLimit,
                 corpusPeak <= corpusLimit ? "met" : "NOT met");
     if (bigBytes > 0)

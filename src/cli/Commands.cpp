@@ -38,6 +38,9 @@ const QCommandLineOption QuietOption("quiet", "Show no progress bar.");
 const QCommandLineOption LevelOption("level", "Compression: default, none, fastest or smallest.", "LEVEL", "default");
 const QCommandLineOption SaveProjectOption("save-project", "Also save the project to FILE.", "FILE");
 const QCommandLineOption TocOption("toc", "\"auto\": a table of contents from the folders and page titles.", "MODE");
+const QCommandLineOption IncludeHiddenOption("include-hidden", "Also pack hidden files and editor backups.");
+const QCommandLineOption AllowOutsideOption("allow-outside",
+                                            "Compile a project that reaches outside its source folder.");
 
 QByteArray BookKey() { return QByteArray(install::BookKey); }
 
@@ -96,6 +99,8 @@ int RunCompile(CompileJob job, bool quiet)
         sizes.insert(EntryNameOf(path, job.Settings.SourceInfo.SourceFolder()), QFileInfo(path).size());
     ProgressBar bar(!quiet && isatty(STDERR_FILENO), sizes);
     const CompileResult result = CompileBook(std::move(job), bar.Callback());
+    for (const QString& warning : result.Warnings)
+        std::fprintf(stderr, "pwbook: warning: %s\n", warning.toUtf8().constData());
     switch (result.Outcome) {
     case CompileOutcome::Written:
         return 0;
@@ -154,6 +159,32 @@ std::unique_ptr<TreeModel> ProjectSourceTree(OpenedProject& opened)
     return tree;
 }
 
+// A name on one line of its own: a control character in it (a line break,
+// a tab) is written as "\xHH". Backslashes stay: they separate folders.
+QString EscapedName(const QString& name)
+{
+    QString escaped;
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            escaped += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            escaped += c;
+    }
+    return escaped;
+}
+
+// A project from someone else may name any file to pack or overwrite: what
+// lies outside its source folder is compiled only when allowed.
+void CheckReachOutside(const TeBookSet2& settings, const QCommandLineParser& parser)
+{
+    const QStringList outside = PathsOutsideSourceFolder(settings);
+    if (outside.isEmpty() || parser.isSet(AllowOutsideOption))
+        return;
+    throw Error(QStringLiteral("The project reaches outside its source folder %1:\n  %2\n"
+                               "Check these files, then compile with --allow-outside")
+                    .arg(settings.SourceInfo.SourceFolder(), outside.join(QStringLiteral("\n  "))));
+}
+
 // Settings of a book or project as JSON; for a book or current project also
 // its number of container entries, which a legacy document has none of.
 QJsonObject InfoOf(const QString& path)
@@ -172,9 +203,12 @@ QJsonObject InfoOf(const QString& path)
 int Build(const QStringList& args)
 {
     QCommandLineParser parser;
+    const QList<QCommandLineOption> options = {OutputOption,      ViewerOption, QuietOption,        LevelOption,
+                                               SaveProjectOption, TocOption,    IncludeHiddenOption};
     const QString folder =
-        Parse(parser, args, {OutputOption, ViewerOption, QuietOption, LevelOption, SaveProjectOption, TocOption}, 1,
-              "build SOURCE_DIR -o BOOK [--level LEVEL] [--toc auto] [--save-project FILE.ebp] [--viewer FILE] [--quiet]")[0];
+        Parse(parser, args, options, 1,
+              "build SOURCE_DIR -o BOOK [--level LEVEL] [--toc auto] [--save-project FILE.ebp] [--include-hidden] "
+              "[--viewer FILE] [--quiet]")[0];
     if (parser.isSet(TocOption) && parser.value(TocOption) != u"auto")
         throw Error(QStringLiteral("Unknown table of contents mode \"%1\": use auto").arg(parser.value(TocOption)));
     const QFileInfo folderInfo(folder);
@@ -183,7 +217,7 @@ int Build(const QStringList& args)
     const QString sourceFolder = RecordablePath(AddSlashIfDirectory(folderInfo.absoluteFilePath()));
 
     std::unique_ptr<TreeModel> tree = NewSourceTree();
-    LoadSourceFolder(*tree, sourceFolder);
+    LoadSourceFolder(*tree, sourceFolder, parser.isSet(IncludeHiddenOption));
     ChooseStartPage(*tree);
 
     CompileJob job;
@@ -197,8 +231,12 @@ int Build(const QStringList& args)
     job.Settings.SourceTree = WriteTreeStream(*tree);
     if (parser.isSet(TocOption))
         AddAutoToc(job.Settings, *tree);
-    if (parser.isSet(SaveProjectOption))
-        SaveProjectToFile(parser.value(SaveProjectOption), job.Settings);
+    if (parser.isSet(SaveProjectOption)) {
+        job.ProjectFile = parser.value(SaveProjectOption);
+        if (ResolvedPath(job.ProjectFile) == ResolvedPath(source.OutputFile()))
+            throw Error(QStringLiteral("The book %1 would replace the project file").arg(source.OutputFile()));
+        SaveProjectToFile(job.ProjectFile, job.Settings);
+    }
 
     return CompileWithTree(std::move(job), *tree, parser);
 }
@@ -206,13 +244,17 @@ int Build(const QStringList& args)
 int Compile(const QStringList& args)
 {
     QCommandLineParser parser;
-    const QString project = Parse(parser, args, {OutputOption, ViewerOption, QuietOption}, 1,
-                                  "compile PROJECT [-o BOOK] [--viewer FILE] [--quiet]")[0];
+    const QString project = Parse(parser, args, {OutputOption, ViewerOption, QuietOption, AllowOutsideOption}, 1,
+                                  "compile PROJECT [-o BOOK] [--allow-outside] [--viewer FILE] [--quiet]")[0];
     OpenedProject opened = OpenProjectSettings(project);
     std::unique_ptr<TreeModel> tree = ProjectSourceTree(opened);
     CompileJob job;
     job.Settings = std::move(opened.Settings);
     job.Settings.Global = CurrentGlobalInfo();
+    job.ProjectFile = project;
+    if (parser.isSet(OutputOption))
+        job.Settings.SourceInfo.SetOutputFile({});  // the project's own book file is not used
+    CheckReachOutside(job.Settings, parser);
     if (parser.isSet(OutputOption))
         job.Settings.SourceInfo.SetOutputFile(OutputPath(parser));
     return CompileWithTree(std::move(job), *tree, parser);
@@ -231,9 +273,9 @@ int List(const QStringList& args)
     QCommandLineParser parser;
     BookReader book(Parse(parser, args, {}, 1, "list FILE")[0], BookKey());
     for (const TResEntry& entry : book.Entries()) {
-        QString line = entry.Name + u'\t' + QString::number(entry.Size);
+        QString line = EscapedName(entry.Name) + u'\t' + QString::number(entry.Size);
         if (BookReader::IsPackedFile(entry))
-            line += u'\t' + QString::number(book.ReadPackedFile(entry.Name).size()) +
+            line += u'\t' + QString::number(book.PlainSize(entry)) +
                     (BookReader::IsSearched(entry) ? QStringLiteral("\tsearch") : QString());
         Print(line + u'\n');
     }

@@ -14,11 +14,14 @@ const char Help[] = R"(Usage: pwbook COMMAND ...
 Turns a folder of web pages into a book program, and reads books and projects.
 
   build SOURCE_DIR -o BOOK [--level default|none|fastest|smallest] [--toc auto]
-        [--save-project FILE.ebp] [--viewer FILE] [--quiet]
-                       scan a folder and compile it into a book
-  compile PROJECT [-o BOOK] [--viewer FILE] [--quiet]
+        [--save-project FILE.ebp] [--include-hidden] [--viewer FILE] [--quiet]
+                       scan a folder and compile it into a book; hidden files
+                       and editor backups (~) are left out unless included
+  compile PROJECT [-o BOOK] [--allow-outside] [--viewer FILE] [--quiet]
                        compile a saved project (a legacy XML project is
-                       converted and its source folder scanned)
+                       converted and its source folder scanned); a project
+                       whose files, book, icon or splash picture lie outside
+                       its source folder is refused unless allowed
   info FILE            the settings of a book or project, as JSON, with its
                        EntryCount; a legacy XML project shows its converted
                        settings and no EntryCount

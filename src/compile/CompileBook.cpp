@@ -4,20 +4,20 @@
 #include "Error.h"
 #include "compile/IconChange.h"
 #include "compile/SourceTree.h"
+#include "container/BookReader.h"
 #include "container/EntryNames.h"
 #include "container/HostStream.h"
 #include "container/JpegToBitmap.h"
 #include "container/ResFileAccess.h"
 #include "container/StreamCodec.h"
 #include "text/DebugLog.h"
+#include "text/WholeFile.h"
 #include "tree/TreeModel.h"
 #include "tree/TreeStream.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
-#include <cstdio>
 #include <utility>
 
 namespace pw {
@@ -44,51 +44,78 @@ QByteArray ReadWholeFile(const QString& path, const QString& what)
     return bytes;
 }
 
-// The paths to pack: the include list less the book being written, which
-// never goes into itself.
-QStringList FilesToPack(const QStringList& includeList, const QString& outputFile)
+bool IsBook(const QString& path, const QByteArray& key)
 {
-    const QString output = QFileInfo(outputFile).absoluteFilePath();
+    if (!QFileInfo(path).isFile())
+        return false;  // opening a FIFO would wait for a writer
+    try {
+        BookReader book(path, key);
+        return true;
+    } catch (const Error&) {
+        return false;
+    }
+}
+
+// The paths to pack: the include list less an earlier book at the output,
+// which never goes into itself. An output that is any other input is refused.
+QStringList FilesToPack(const CompileJob& job)
+{
+    const QString outputFile = job.Settings.SourceInfo.OutputFile();
+    const QString output = ResolvedPath(outputFile);
+    if (!job.ProjectFile.isEmpty() && ResolvedPath(job.ProjectFile) == output)
+        throw Error(QStringLiteral("The book %1 would replace the project file").arg(outputFile));
     QStringList paths;
-    for (const QString& path : includeList) {
-        if (QFileInfo(path).absoluteFilePath() != output)
+    for (const QString& path : job.IncludeList) {
+        if (ResolvedPath(path) != output)
             paths << path;
+        else if (!IsBook(path, job.BookKey))
+            throw Error(QStringLiteral("The book %1 would replace the source file %2").arg(outputFile, path));
     }
     return paths;
 }
 
-// The book file being built: a temporary file in the output's folder.
+// A compile that would pack nothing of what it lists has lost its sources:
+// it must not replace a good book with an empty one.
+void CheckSourcesThere(const CompileJob& job, const QStringList& paths)
+{
+    const QString folder = job.Settings.SourceInfo.SourceFolder();
+    if (!QFileInfo(folder).isDir())
+        throw Error(QStringLiteral("The source folder %1 does not exist; the book was not written").arg(folder));
+    if (!IsListable(folder))
+        throw Error(QStringLiteral("The source folder %1 cannot be read; the book was not written").arg(folder));
+    if (!job.UnreadableFolders.isEmpty())
+        throw Error(QStringLiteral("These folders cannot be read:\n%1").arg(job.UnreadableFolders.join(u'\n')));
+    const bool anyThere = std::any_of(paths.begin(), paths.end(), [](const QString& path) {
+        return QFileInfo(path).exists() || QFileInfo(path).isSymLink();
+    });
+    if (!paths.isEmpty() && !anyThere)
+        throw Error(QStringLiteral("None of the %1 files to pack is in %2 any more; the book was not written")
+                        .arg(paths.size())
+                        .arg(folder));
+}
+
+// A level out of range compiles at the default, as the window shows it.
+quint8 CompressLevelOf(const TSourceInfo& source, QStringList& warnings)
+{
+    if (source.CompressLevel() <= LevelSmallest)
+        return source.CompressLevel();
+    warnings << QStringLiteral("The compression level %1 is unknown; the default level was used")
+                    .arg(source.CompressLevel());
+    return LevelDefault;
+}
+
+// The book file being built: a whole file in place of the output, with
+// execute bits.
 class BookFile {
 public:
-    explicit BookFile(const QString& outputFile) : m_outputFile(outputFile)
-    {
-        if (outputFile.isEmpty())
-            throw Error(QStringLiteral("No book file name is set"));
-        const QFileInfo info(outputFile);
-        m_file.setFileTemplate(info.absolutePath() + QStringLiteral("/.%1.XXXXXX").arg(info.fileName()));
-        if (!m_file.open())
-            throw Error(QStringLiteral("Cannot create the book %1: %2").arg(outputFile, m_file.errorString()));
-    }
+    explicit BookFile(const QString& outputFile) : m_file(outputFile, 0777) {}
 
     HostStream& Host() { return m_host; }
-
-    // Puts the finished book in place of the output file, with execute bits.
-    void Commit()
-    {
-        if (!m_file.flush())
-            throw Error(QStringLiteral("Cannot write the book %1: %2").arg(m_outputFile, m_file.errorString()));
-        m_file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                              QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
-                              QFileDevice::ExeOther);
-        if (std::rename(QFile::encodeName(m_file.fileName()).constData(), QFile::encodeName(m_outputFile).constData()) != 0)
-            throw Error(QStringLiteral("Cannot write the book %1: %2").arg(m_outputFile, qt_error_string(errno)));
-        m_file.setAutoRemove(false);
-    }
+    void Commit() { m_file.Commit(); }
 
 private:
-    QString m_outputFile;
-    QTemporaryFile m_file;
-    FileHost m_host{m_file};
+    WholeFile m_file;
+    FileHost m_host{m_file.Device(), m_file.Target()};
 };
 
 void AddSplash(HostStream& host, const CompileJob& job)
@@ -108,9 +135,15 @@ void AddSplash(HostStream& host, const CompileJob& job)
     TResFileAccess(host).AppendEntry(payload, EntrySplash);
 }
 
-void RunSteps(CompileJob& job, const ProgressProc& progress)
+void RunSteps(CompileJob& job, const ProgressProc& progress, QStringList& warnings)
 {
     const TSourceInfo& source = job.Settings.SourceInfo;
+    const QStringList paths = FilesToPack(job);
+    CheckSourcesThere(job, paths);
+    for (const QString& path : paths) {
+        if (LiesOutside(path, source.SourceFolder()))
+            warnings << QStringLiteral("%1 lies outside the source folder").arg(path);
+    }
     Report(progress, QStringLiteral("Compile Begin"), 10);
 
     WriteLog(QStringLiteral("Compile :Load Dll"));
@@ -127,13 +160,16 @@ void RunSteps(CompileJob& job, const ProgressProc& progress)
     Report(progress, QStringLiteral(" Save complete"), 10);
 
     TMakeBook maker;
-    maker.Level = source.CompressLevel();
+    maker.Level = CompressLevelOf(source, warnings);
     maker.BookKey = job.BookKey;
     maker.Threads = job.Threads;
     WriteLog(QStringLiteral("Compile :Make Obj complete"));
-    const bool packed = maker.PackFiles(book.Host(), source.SourceFolder(), progress, job.SearchList,
-                                        FilesToPack(job.IncludeList, source.OutputFile()));
-    WriteLog(QStringLiteral("Compile :Write File complete"));
+    QStringList skipped;
+    const bool packed = maker.PackFiles(book.Host(), source.SourceFolder(), progress, job.SearchList, paths, &skipped);
+    for (const QString& path : skipped)
+        warnings << QStringLiteral("%1 was gone and is not in the book").arg(path);
+    if (packed)
+        WriteLog(QStringLiteral("Compile :Write File complete"));
     Report(progress, QStringLiteral("Write File complete"), 10);
     if (!packed)
         throw Stopped();  // the book has no index; a later answer cannot change that
@@ -148,12 +184,34 @@ void RunSteps(CompileJob& job, const ProgressProc& progress)
     WriteLog(QStringLiteral("Compile : Saved"));
 }
 
+void RunCompile(CompileJob& job, const ProgressProc& progress, CompileResult& result)
+{
+    try {
+        TakeFromTree(job);
+        WriteLog(QStringLiteral("Compile Begin"));
+        RunSteps(job, progress, result.Warnings);
+    } catch (const Stopped&) {
+        result.Outcome = CompileOutcome::Stopped;
+    } catch (const Error& error) {
+        result.Outcome = CompileOutcome::Failed;
+        result.Error = error.message();
+    } catch (const std::bad_alloc&) {
+        result.Outcome = CompileOutcome::Failed;
+        result.Error = QStringLiteral("Out of memory");
+    }
+    if (result.Outcome == CompileOutcome::Failed)
+        WriteLog(QStringLiteral("Save Error"));
+}
+
 }  // namespace
 
-void MarkStartPage(CompileJob& job)
+void TakeFromTree(CompileJob& job)
 {
     TreeModel* tree = std::exchange(job.SourceTree, nullptr);
-    if (!job.Settings.SourceInfo.StartFile().isEmpty() || !tree)
+    if (!tree)
+        return;
+    job.UnreadableFolders = GetUnreadableFolders(*tree);
+    if (!job.Settings.SourceInfo.StartFile().isEmpty())
         return;
     ChooseStartPage(*tree);
     job.Settings.SourceInfo.SetStartFile(GetStartPage(*tree, job.Settings.SourceInfo.SourceFolder()));
@@ -162,22 +220,11 @@ void MarkStartPage(CompileJob& job)
 
 CompileResult CompileBook(CompileJob job, const ProgressProc& progress)
 {
+    CompileResult result{CompileOutcome::Written, {}, {}};
     if (job.Settings.SourceInfo.SourceFolder().isEmpty())
-        return {CompileOutcome::NoSourceFolder, {}};
-    CompileResult result{CompileOutcome::Written, {}};
-    try {
-        MarkStartPage(job);
-        WriteLog(QStringLiteral("Compile Begin"));
-        RunSteps(job, progress);
-    } catch (const Stopped&) {
-        result.Outcome = CompileOutcome::Stopped;
-    } catch (const Error& error) {
-        result = {CompileOutcome::Failed, error.message()};
-    } catch (const std::bad_alloc&) {
-        result = {CompileOutcome::Failed, QStringLiteral("Out of memory")};
-    }
-    if (result.Outcome == CompileOutcome::Failed)
-        WriteLog(QStringLiteral("Save Error"));
+        result.Outcome = CompileOutcome::NoSourceFolder;
+    else
+        RunCompile(job, progress, result);
     WriteLog(QStringLiteral("Compile : Cleaned"));
     return result;
 }

@@ -14,9 +14,11 @@ struct CompileJob {
     TeBookSet2 Settings;          // records and tree streams as the pages give them
     QStringList IncludeList;      // full paths in the file tree's flat order
     QStringList SearchList;
-    // The file tree, for marking a start page when SourceInfo names none;
-    // may be null. The compile marks it and stores it again.
+    // The file tree, for marking a start page when SourceInfo names none and
+    // for its folders; may be null. The compile marks it and stores it again.
     TreeModel* SourceTree = nullptr;
+    QStringList UnreadableFolders;  // folders of the tree that cannot be listed
+    QString ProjectFile;          // the project compiled, which the book never replaces
     QString ViewerImagePath;      // the viewer program ("interface.dll")
     QByteArray BookKey;           // key text the files are enciphered with
     int Threads = 0;              // compressing threads; 0 means one per core
@@ -32,19 +34,29 @@ enum class CompileOutcome {
 struct CompileResult {
     CompileOutcome Outcome = CompileOutcome::Failed;
     QString Error;
+    // What the author must hear of even when the book was written: listed
+    // files gone when packed, a compression level out of range.
+    QStringList Warnings;
 };
 
-// When SourceInfo names no start page, marks one in the job's file tree and
-// takes it, and the tree's new stream, into the job; then lets go of the
-// tree. Call it on the thread that owns the tree (its observers hear the
-// mark) before handing the job to another thread. CompileBook does it
-// itself for a job that still holds a tree.
-void MarkStartPage(CompileJob& job);
+// Takes from the job's file tree what the compile needs: when SourceInfo
+// names no start page, marks one and takes it, and the tree's new stream;
+// and the folders that cannot be listed. Then lets go of the tree. Call it on
+// the thread that owns the tree (its observers hear the mark) before handing
+// the job to another thread. CompileBook does it itself for a job that still
+// holds a tree.
+void TakeFromTree(CompileJob& job);
 
 // Builds the book and writes it to the job's OutputFile: through a temporary
-// file beside it, renamed over it at the very end, so that every way out
-// other than Written leaves an existing book untouched. The book gets its
-// execute bits. Stages go to the debug log and to `progress` (see
+// file beside it, synced and renamed over it at the very end, so that every
+// way out other than Written leaves an existing book untouched. The book gets
+// its execute bits. Fails before writing anything when the source folder is
+// gone, when none of the listed files is left, when a folder of the tree
+// cannot be read, when the output is the project or a listed file (an
+// earlier book among the listed files is left out instead), or when the
+// output is read-only. Listed files that vanish are skipped, and a
+// compression level above the highest compiles at the default; both are
+// named in the result's warnings. Stages go to the debug log and to `progress` (see
 // ProgressProc); a stop answer ends the compile at once. Never throws: every
 // error comes back as the result's message. Runs on the calling thread.
 CompileResult CompileBook(CompileJob job, const ProgressProc& progress);

@@ -37,11 +37,13 @@ struct PackedFile {
 // Pictures and archives are compressed already: deflating them again takes
 // as long as a page and ends in stored blocks all the same. Three slices of a
 // larger file, deflated fast, tell; a file that gains under 1% there is
-// stored (level 0): as valid a stream, and no longer.
+// stored (level 0): as valid a stream, and no longer. Small slices keep the
+// test cheap beside the deflating of a page (it was a twentieth of it).
 quint8 LevelFor(const QByteArray& plain, quint8 level)
 {
-    constexpr qsizetype Slice = 16 * 1024;
-    if (level == LevelNone || plain.size() < 4 * Slice)
+    constexpr qsizetype Slice = 4 * 1024;
+    constexpr qsizetype SampledFrom = 64 * 1024;
+    if (level == LevelNone || plain.size() < SampledFrom)
         return level;
     const QByteArray sample = plain.first(Slice) + plain.mid(plain.size() / 2, Slice) + plain.last(Slice);
     return CompressStream(sample, LevelFastest).size() * 100 >= sample.size() * 99 ? quint8(LevelNone) : level;
@@ -170,13 +172,21 @@ void CheckEntryNames(const QStringList& includeList, const QString& sourceFolder
     QHash<QString, QString> pathByName;
     for (const QString& path : includeList) {
         const QString name = EntryNameOf(path, sourceFolder);
+        // A name on the disk that is not UTF-8 reads with replacement characters.
+        if (path.contains(QChar::ReplacementCharacter) && !QFileInfo(path).exists())
+            throw Error(QStringLiteral("The name of %1 is not valid UTF-8; rename it to put it in a book").arg(path));
         if (name.toUtf8().size() > ShortTextMaxLength)
             throw Error(QStringLiteral("The path of %1 is too long for a book: entry names hold at most 255 bytes")
                             .arg(path));
         const QString key = name.toLower();
-        if (pathByName.contains(key))
-            throw Error(QStringLiteral("%1 and %2 differ only in letter case; a book cannot hold both")
-                            .arg(pathByName.value(key), path));
+        if (pathByName.contains(key)) {
+            const QString other = pathByName.value(key);
+            if (other.compare(path, Qt::CaseInsensitive) == 0)
+                throw Error(QStringLiteral("%1 and %2 differ only in letter case; a book cannot hold both")
+                                .arg(other, path));
+            throw Error(QStringLiteral("%1 and %2 would both be named \"%3\" in the book; a book cannot hold both")
+                            .arg(other, path, name));
+        }
         pathByName.insert(key, path);
     }
 }
@@ -195,7 +205,8 @@ QString EntryNameOf(const QString& path, const QString& sourceFolder)
 }
 
 bool TMakeBook::PackFiles(HostStream& host, const QString& sourceFolder, const ProgressProc& progress,
-                          const QStringList& searchList, const QStringList& includeList) const
+                          const QStringList& searchList, const QStringList& includeList,
+                          QStringList* skipped) const
 {
     CheckEntryNames(includeList, sourceFolder);
     QSet<QString> searched;
@@ -208,8 +219,11 @@ bool TMakeBook::PackFiles(HostStream& host, const QString& sourceFolder, const P
     ParallelPacker packer(includeList, Level, BookKey, threads);
     for (qsizetype i = 0; i < includeList.size(); ++i) {
         PackedFile packed = packer.Take(i);
-        if (packed.missing)
+        if (packed.missing) {
+            if (skipped)
+                skipped->append(includeList[i]);
             continue;
+        }
         if (!packed.error.isEmpty())
             throw Error(packed.error);
         const QString name = EntryNameOf(includeList[i], sourceFolder);

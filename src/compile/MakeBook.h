@@ -31,18 +31,21 @@ public:
     // container that ends `host`, in list order, and writes the index again.
     // Entry extra data: byte 0 is 0, byte 1 is 1 when the file is in
     // `searchList` (compared without regard to case). Files that no longer
-    // exist are skipped without a progress call; every packed file calls
+    // exist are skipped without a progress call and added to `skipped` when
+    // given; every packed file calls
     // `progress` (entry name, 1) in list order. Answers false, leaving the
     // host without an index, when `progress` said stop.
     // Files are read and compressed on several threads, but the entries,
     // their offsets and the progress calls are those of one thread.
     // Throws Error, before the host is touched, when two files would get the
-    // same entry name (letter case aside) or a name longer than 255 bytes;
+    // same entry name (letter case aside), a name longer than 255 bytes or
+    // a name that is not valid UTF-8 (it cannot be opened by its shown name);
     // and, during packing, when a file exists but is no regular file or cannot
     // be read, or the book would pass 2 GiB (a file that alone would is not
     // read at all).
     bool PackFiles(HostStream& host, const QString& sourceFolder, const ProgressProc& progress,
-                   const QStringList& searchList, const QStringList& includeList) const;
+                   const QStringList& searchList, const QStringList& includeList,
+                   QStringList* skipped = nullptr) const;
 };
 
 }  // namespace pw

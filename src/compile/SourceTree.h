@@ -29,11 +29,36 @@ QString DefaultOutputFile(const QString& sourceFolder);
 // Replaces the tree by the root "eBook" and everything below `folder`.
 // Every real folder is entered once, so links that lead back into the tree
 // end in an empty folder node; unreadable folders stay empty too.
-void LoadSourceFolder(TreeModel& tree, const QString& folder);
+// Hidden files (see IsHiddenName), and every file in a hidden folder, are
+// listed with their include mark off unless `includeHidden`.
+void LoadSourceFolder(TreeModel& tree, const QString& folder, bool includeHidden = false);
 
 // Adds the entries of `folder` below `parent`: files in the order listed
-// (by name), each folder moved to the front of its siblings when met.
-void ScanFolder(TreeModel& tree, TreeNode* parent, const QString& folder);
+// (by name), each folder moved to the front of its siblings when met. An
+// unfinished write (".NAME.XXXXXX", see IsUnfinishedWrite) is left out.
+void ScanFolder(TreeModel& tree, TreeNode* parent, const QString& folder, bool includeHidden = false);
+
+// Names that are no part of a site: hidden ones (".git", ".svn", ".hg" and
+// every other starting with ".") and editor backups ending in "~".
+bool IsHiddenName(const QString& name);
+
+// The folders below the root of the tree that cannot be listed: their files
+// would be missing from the book without a word.
+QStringList GetUnreadableFolders(const TreeModel& tree);
+
+// Whether the folder exists and its entries can be listed and opened.
+bool IsListable(const QString& folder);
+
+// The included files of the tree that lie outside `sourceFolder` once links
+// are followed, in flat order.
+QStringList GetPathsOutside(const TreeModel& tree, const QString& sourceFolder);
+
+// The path a file name leads to, links followed; for a file not there yet,
+// its folder's resolved path and its name.
+QString ResolvedPath(const QString& path);
+
+// Whether `path` lies outside `folder`, links of both followed.
+bool LiesOutside(const QString& path, const QString& folder);
 
 // Marks a start page among the included files, the root skipped: the first
 // "index.htm" or "index.html", else the first ".htm" or ".html" page, else

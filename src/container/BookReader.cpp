@@ -6,6 +6,8 @@
 #include "container/HostStream.h"
 #include "container/StreamCodec.h"
 
+#include <QtEndian>
+
 namespace pw {
 
 namespace {
@@ -23,7 +25,7 @@ BookReader::BookReader(const QString& path, QByteArray bookKey)
     : m_path(path), m_bookKey(std::move(bookKey)), m_file(path), m_host(OpenHost(m_file)), m_access(*m_host)
 {
     if (m_access.LoadIndex() == 0)
-        throw Error(QStringLiteral("%1 is not a Pagewright book or project").arg(path));
+        throw Error(QStringLiteral("%1 is not a Pagewright book or project: %2").arg(path, m_access.LoadFailure()));
 }
 
 TeBookSet2 BookReader::Settings()
@@ -51,6 +53,34 @@ QByteArray BookReader::ReadPackedFile(const QString& entryName)
     if (!payload)
         throw Error(QStringLiteral("%1 holds no file \"%2\"").arg(m_path, entryName));
     return Decode(*payload, entryName);
+}
+
+qint64 BookReader::PlainSize(const TResEntry& entry)
+{
+    constexpr qint64 Word = 4, Block = 8;
+    const auto damaged = [&] {
+        return Error(QStringLiteral("The entry \"%1\" of %2 is damaged").arg(entry.Name, m_path));
+    };
+    if (entry.Size < Block + Word || qint64(entry.Offset) + entry.Size > m_host->Size())
+        throw damaged();
+    const qint64 blocksLength = entry.Size - Word;
+    const qint32 compressedLength =
+        qFromLittleEndian<qint32>(m_host->Read(entry.Offset + blocksLength, Word).constData());
+    if (compressedLength < Word || compressedLength > blocksLength || blocksLength % Block != 0)
+        throw damaged();
+    // The deciphered blocks from the one holding the word's first byte.
+    const qint64 first = (compressedLength - Word) / Block * Block;
+    const qint64 end = (compressedLength + Block - 1) / Block * Block;
+    QByteArray image = m_host->Read(entry.Offset + first, end - first);
+    image.append(Word, '\0');
+    qToLittleEndian(qint32(end - first), image.data() + (end - first));
+    QByteArray plain;
+    if (!DecipherStream(image, plain, m_bookKey))
+        throw damaged();
+    const qint32 size = qFromLittleEndian<qint32>(plain.constData() + (compressedLength - Word - first));
+    if (size < 0)
+        throw damaged();
+    return size;
 }
 
 std::optional<QByteArray> BookReader::ReadSplash()

@@ -31,6 +31,11 @@ public:
     // Throws Error when there is no such packed file or it does not decode.
     QByteArray ReadPackedFile(const QString& entryName);
 
+    // The plain size of a packed file, read from the length word of its
+    // compressed image without inflating it: only the cipher block or two
+    // that hold that word are deciphered. Throws Error for a damaged entry.
+    qint64 PlainSize(const TResEntry& entry);
+
     // The splash picture (a BMP image), when the book has one. Throws Error
     // when it does not decode.
     std::optional<QByteArray> ReadSplash();

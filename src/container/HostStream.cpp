@@ -31,6 +31,11 @@ void MemoryHost::Truncate(qint64 length)
     m_bytes.truncate(length);
 }
 
+FileHost::FileHost(QFileDevice& file, QString shownName)
+    : m_file(file), m_shownName(shownName.isEmpty() ? file.fileName() : std::move(shownName))
+{
+}
+
 qint64 FileHost::Size() const
 {
     return m_file.size();
@@ -41,21 +46,21 @@ QByteArray FileHost::Read(qint64 offset, qint64 length)
     CheckRange(offset, length, Size());
     QByteArray bytes(length, Qt::Uninitialized);
     if (!m_file.seek(offset) || m_file.read(bytes.data(), length) != length)
-        throw Error(QStringLiteral("Cannot read %1: %2").arg(m_file.fileName(), m_file.errorString()));
+        throw Error(QStringLiteral("Cannot read %1: %2").arg(m_shownName, m_file.errorString()));
     return bytes;
 }
 
 void FileHost::Append(QByteArrayView bytes)
 {
     if (!m_file.seek(m_file.size()) || m_file.write(bytes.data(), bytes.size()) != bytes.size())
-        throw Error(QStringLiteral("Cannot write %1: %2").arg(m_file.fileName(), m_file.errorString()));
+        throw Error(QStringLiteral("Cannot write %1: %2").arg(m_shownName, m_file.errorString()));
 }
 
 void FileHost::Truncate(qint64 length)
 {
     if (length < 0 || length > Size() || !m_file.resize(length))
         throw Error(QStringLiteral("Cannot cut %1 to %2 bytes: %3")
-                        .arg(m_file.fileName()).arg(length).arg(m_file.errorString()));
+                        .arg(m_shownName).arg(length).arg(m_file.errorString()));
 }
 
 }  // namespace pw

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 #include <utility>
 
 class QFileDevice;
@@ -40,10 +41,11 @@ private:
 };
 
 // A host that is an open file (QFile, QTemporaryFile, ...), borrowed; reads
-// need the file open for reading, appends and cuts for writing.
+// need the file open for reading, appends and cuts for writing. Errors name
+// `shownName` when given (the file a temporary one stands for), else the file.
 class FileHost final : public HostStream {
 public:
-    explicit FileHost(QFileDevice& file) : m_file(file) {}
+    explicit FileHost(QFileDevice& file, QString shownName = {});
 
     qint64 Size() const override;
     QByteArray Read(qint64 offset, qint64 length) override;
@@ -52,6 +54,7 @@ public:
 
 private:
     QFileDevice& m_file;
+    QString m_shownName;
 };
 
 }  // namespace pw

@@ -19,17 +19,21 @@ constexpr qint64 MaxHostSize = std::numeric_limits<qint32>::max();
 qint32 TResFileAccess::LoadIndex() noexcept
 {
     m_indexLoaded = true;
+    m_loadFailure.clear();
     try {
         const qint64 hostSize = m_host.Size();
         if (hostSize < 4)
-            return 0;
+            throw Error(QStringLiteral("%1 bytes hold no index size word").arg(hostSize));
         const qint32 blockSize = qFromLittleEndian<qint32>(m_host.Read(hostSize - 4, 4).constData());
         m_index.ReadIndex(m_host, blockSize);
         return blockSize;
+    } catch (const Error& error) {
+        m_loadFailure = error.message();
     } catch (...) {
-        m_index = TResIdxBuilder();
-        return 0;
+        m_loadFailure = QStringLiteral("out of memory");
     }
+    m_index = TResIdxBuilder();
+    return 0;
 }
 
 std::optional<QByteArray> TResFileAccess::ReadEntry(const QString& name, QByteArray* extraData,

@@ -16,9 +16,11 @@ public:
     const TResIdxBuilder& Index() const { return m_index; }
 
     // Loads the index from the host's end and answers its block size N, or 0
-    // when the host holds no readable container (then the index is empty).
-    // Never throws.
+    // when the host holds no readable container (then the index is empty and
+    // LoadFailure says why). Never throws.
     qint32 LoadIndex() noexcept;
+    // Why the last LoadIndex found no container (which field, at what offset).
+    const QString& LoadFailure() const { return m_loadFailure; }
 
     // The payload of the first entry named `name` (any letter case) that passes
     // `filter`, loading
@@ -49,6 +51,7 @@ private:
     HostStream& m_host;
     TResIdxBuilder m_index;
     bool m_indexLoaded = false;
+    QString m_loadFailure;
 };
 
 }  // namespace pw

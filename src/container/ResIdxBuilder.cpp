@@ -106,8 +106,16 @@ void TResIdxBuilder::ReadIndex(HostStream& host, qint32 blockSize)
     m_indicesByLowerName.clear();
     const qint64 blockStart = host.Size() - 4 - blockSize;
     if (blockSize < 4 || blockStart < 0)
-        throw Error(QStringLiteral("The index size word does not fit the data"));
-    for (TResEntry& entry : ParseIndexImage(DecompressStream(host.Read(blockStart, blockSize))))
+        throw Error(QStringLiteral("the index size word at offset %1 (%2) does not fit the data of %3 bytes")
+                        .arg(host.Size() - 4).arg(blockSize).arg(host.Size()));
+    QByteArray image;
+    try {
+        image = DecompressStream(host.Read(blockStart, blockSize));
+    } catch (const Error& error) {
+        throw Error(QStringLiteral("the index block at offset %1 (%2 bytes) is damaged: %3")
+                        .arg(blockStart).arg(blockSize).arg(error.message()));
+    }
+    for (TResEntry& entry : ParseIndexImage(image))
         Add(std::move(entry));
 }
 

@@ -42,7 +42,7 @@ void TeBookSet2::LoadFromStream(HostStream& host)
 {
     TResFileAccess access(host);
     if (access.LoadIndex() == 0)
-        throw Error(QStringLiteral("The file holds no Pagewright container"));
+        throw Error(QStringLiteral("The file holds no Pagewright container: %1").arg(access.LoadFailure()));
     LoadFromIndex(access);
 }
 

@@ -11,6 +11,9 @@
 #include <libdeflate.h>
 #include <limits>
 #include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
 #include <nettle/des.h>
 #include <zlib.h>
 
@@ -93,18 +96,53 @@ qint32 TrailingInt32(QByteArrayView bytes)
 // Below this many bytes one bitsliced batch costs more than nettle's
 // block-by-block DES (bench/codec_bench); from here on it is faster.
 constexpr size_t BitsliceFrom = 256;
+// From this size a payload is shared out among all cores: ECB blocks are
+// independent, so the bytes are the same, and a large file that is packed
+// while the other cores have nothing left to do is done sooner.
+constexpr size_t SharedFrom = 4 << 20;
+constexpr size_t LargestBatch = 4096;
 
 enum class Direction { Encipher, Decipher };
+
+void RunBitslice(const BitsliceDes& des, Direction direction, const uint8_t* in, uint8_t* out, size_t length)
+{
+    if (direction == Direction::Encipher)
+        des.Encipher(in, out, length);
+    else
+        des.Decipher(in, out, length);
+}
+
+// Parts of whole batches, one per core, the first on this thread. A helper
+// thread that cannot start leaves its part to this one.
+void RunShared(const BitsliceDes& des, Direction direction, const uint8_t* in, uint8_t* out, size_t length)
+{
+    const size_t parts = std::max(1u, std::thread::hardware_concurrency());
+    const size_t part = (length / parts + LargestBatch - 1) / LargestBatch * LargestBatch;
+    const auto runPart = [&](size_t start) {
+        RunBitslice(des, direction, in + start, out + start, std::min(part, length - start));
+    };
+    std::vector<std::thread> helpers;
+    for (size_t start = part; start < length; start += part) {
+        try {
+            helpers.emplace_back(runPart, start);
+        } catch (const std::system_error&) {
+            runPart(start);
+        }
+    }
+    runPart(0);
+    for (std::thread& helper : helpers)
+        helper.join();
+}
 
 // DES-ECB over `length` bytes, a multiple of 8; `in` may be `out`.
 void RunDes(Direction direction, const CipherKey& key, const uint8_t* in, uint8_t* out, size_t length)
 {
     if (length >= BitsliceFrom) {
         const BitsliceDes des(key.data());
-        if (direction == Direction::Encipher)
-            des.Encipher(in, out, length);
+        if (length >= SharedFrom)
+            RunShared(des, direction, in, out, length);
         else
-            des.Decipher(in, out, length);
+            RunBitslice(des, direction, in, out, length);
         return;
     }
     des_ctx ctx;

@@ -287,6 +287,7 @@ void RunPortable(const uint8_t* in, uint8_t* out, size_t length, const uint64_t*
 #ifdef PW_DES_X86
 using Lanes2 = uint64_t __attribute__((vector_size(16)));
 using Lanes4 = uint64_t __attribute__((vector_size(32)));
+using Lanes8 = uint64_t __attribute__((vector_size(64)));
 
 __attribute__((target("sse2"))) void RunSse2(const uint8_t* in, uint8_t* out, size_t length, const uint64_t* keys)
 {
@@ -296,6 +297,12 @@ __attribute__((target("sse2"))) void RunSse2(const uint8_t* in, uint8_t* out, si
 __attribute__((target("avx2"))) void RunAvx2(const uint8_t* in, uint8_t* out, size_t length, const uint64_t* keys)
 {
     Run<Lanes4>(in, out, length, keys);
+}
+
+// AVX-512 also merges each multiplexer's three operations into one.
+__attribute__((target("avx512f"))) void RunAvx512(const uint8_t* in, uint8_t* out, size_t length, const uint64_t* keys)
+{
+    Run<Lanes8>(in, out, length, keys);
 }
 #endif
 
@@ -331,9 +338,11 @@ BitsliceDes::RoundKeys MakeRoundKeys(const uint8_t* key)
     return keys;
 }
 
-void Dispatch(BitsliceDes::Path path, const uint8_t* in, uint8_t* out, size_t length, const uint64_t* keys)
+void RunPath(BitsliceDes::Path path, const uint8_t* in, uint8_t* out, size_t length, const uint64_t* keys)
 {
 #ifdef PW_DES_X86
+    if (path == BitsliceDes::Path::Avx512)
+        return RunAvx512(in, out, length, keys);
     if (path == BitsliceDes::Path::Avx2)
         return RunAvx2(in, out, length, keys);
     if (path == BitsliceDes::Path::Sse2)
@@ -341,6 +350,25 @@ void Dispatch(BitsliceDes::Path path, const uint8_t* in, uint8_t* out, size_t le
 #endif
     (void)path;
     RunPortable(in, out, length, keys);
+}
+
+// Bytes in one batch: paths are listed by width, from 64 blocks up.
+size_t BatchBytes(BitsliceDes::Path path) { return size_t(BlockBits * 8) << int(path); }
+
+// Whole batches on `path`; a last part shorter than a batch goes through the
+// narrowest path that holds it in one batch, which costs less.
+void Dispatch(BitsliceDes::Path path, const uint8_t* in, uint8_t* out, size_t length, const uint64_t* keys)
+{
+    const size_t whole = length / BatchBytes(path) * BatchBytes(path);
+    RunPath(path, in, out, whole, keys);
+    BitsliceDes::Path tailPath = path;
+    while (tailPath != BitsliceDes::Path::Portable) {
+        const auto narrower = BitsliceDes::Path(int(tailPath) - 1);
+        if (BatchBytes(narrower) < length - whole || !BitsliceDes::Runs(narrower))
+            break;
+        tailPath = narrower;
+    }
+    RunPath(tailPath, in + whole, out + whole, length - whole, keys);
 }
 
 }  // namespace
@@ -355,6 +383,8 @@ bool BitsliceDes::Runs(Path path)
         return __builtin_cpu_supports("sse2");
     case Path::Avx2:
         return __builtin_cpu_supports("avx2");
+    case Path::Avx512:
+        return __builtin_cpu_supports("avx512f");
 #endif
     default:
         return false;
@@ -363,7 +393,10 @@ bool BitsliceDes::Runs(Path path)
 
 BitsliceDes::Path BitsliceDes::Fastest()
 {
-    static const Path fastest = Runs(Path::Avx2) ? Path::Avx2 : Runs(Path::Sse2) ? Path::Sse2 : Path::Portable;
+    static const Path fastest = Runs(Path::Avx512) ? Path::Avx512
+                                : Runs(Path::Avx2) ? Path::Avx2
+                                : Runs(Path::Sse2) ? Path::Sse2
+                                                   : Path::Portable;
     return fastest;
 }
 

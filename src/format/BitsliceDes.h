@@ -12,8 +12,9 @@ namespace pw {
 class BitsliceDes {
 public:
     // How wide the words are: 64 blocks per batch in portable C++, 128 with
-    // SSE2, 256 with AVX2. All paths give the same bytes.
-    enum class Path { Portable, Sse2, Avx2 };
+    // SSE2, 256 with AVX2, 512 with AVX-512 (listed by width). All paths
+    // give the same bytes.
+    enum class Path { Portable, Sse2, Avx2, Avx512 };
 
     // The widest path this processor runs, found once at run time.
     static Path Fastest();
@@ -27,7 +28,8 @@ public:
     // Enciphers or deciphers `length` bytes, a multiple of 8, block by block
     // from `in` to `out`. The two may be the same buffer but must not
     // overlap otherwise. Any length works; a last part shorter than a batch
-    // costs one batch. Thread-safe: the object is not changed.
+    // goes through the narrowest path that holds it in one batch.
+    // Thread-safe: the object is not changed.
     void Encipher(const uint8_t* in, uint8_t* out, size_t length) const;
     void Decipher(const uint8_t* in, uint8_t* out, size_t length) const;
 

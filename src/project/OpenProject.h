@@ -12,6 +12,9 @@ struct OpenedProject {
     // file tree from the source folder.
     TeBookSet2 Settings;
     bool WasLegacy = false;
+    // A book (its container behind a viewer program), not a project file:
+    // saving to it would replace the book, so it opens for reading only.
+    bool IsBook = false;
 };
 
 // Reads the project (or book) file at `path` for reading only. A file whose
@@ -21,5 +24,12 @@ struct OpenedProject {
 // naming the path when the file cannot be opened, is shorter than 20 bytes,
 // or is neither a convertible legacy document nor a settings container.
 OpenedProject OpenProjectSettings(const QString& path);
+
+// What a project reaches outside its source folder, links followed: the
+// included files of its stored tree, its book file, and its icon and splash
+// picture when used. A project from someone else could pack or overwrite any
+// file this way, so these are shown before it is compiled. In flat order, the
+// others last; empty for a project that stays inside.
+QStringList PathsOutsideSourceFolder(const TeBookSet2& settings);
 
 }  // namespace pw

@@ -2,6 +2,7 @@
 #include "project/VersionConverter.h"
 
 #include "Error.h"
+#include "container/EntryNames.h"
 #include "project/LegacyData.h"
 
 #include <QIODevice>
@@ -72,6 +73,8 @@ TViewerOption ViewerFrom(const t_eb_data_control& document)
 TMenuOption MenuFrom(const t_eb_data_control& document)
 {
     TMenuOption menu;
+    // A converted project carries 0 in byte 0, where the page always writes 1.
+    menu.Assign(QByteArray(TMenuOption::Size, '\0'), EntryMenuOption);
     menu.SetPrint(document.ReadPrintAllow());
     menu.SetCopy(document.ReadCopyAllow());
     menu.SetViewSource(document.ReadSourceAccess());

@@ -3,10 +3,10 @@
 
 #include "Error.h"
 #include "text/SysUtils.h"
+#include "text/WholeFile.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <optional>
 
 namespace pw {
@@ -133,10 +133,7 @@ void IniFile::UpdateFile() const
             text += entry.name + u'=' + entry.value + u'\n';
         text += u'\n';
     }
-    QSaveFile file(m_fileName);
-    const QByteArray bytes = text.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw Error(QStringLiteral("Cannot write \"%1\": %2").arg(m_fileName, file.errorString()));
+    WriteWholeFile(m_fileName, text.toUtf8());
 }
 
 }  // namespace pw

@@ -60,6 +60,8 @@ CompileOutcome TCompileCommand::Run(CompileJob job)
     if (result->Outcome == CompileOutcome::Failed) {
         QMessageBox::critical(m_owner, m_messages.GetMsg(QStringLiteral("Note")), result->Error);
     } else if (result->Outcome == CompileOutcome::Written) {
+        if (!result->Warnings.isEmpty())
+            QMessageBox::warning(m_owner, m_messages.GetMsg(QStringLiteral("Note")), result->Warnings.join(u'\n'));
         QMessageBox ask(QMessageBox::Information, AppInfo().ProductName, m_messages.GetMsg(QStringLiteral("Complie_OK")),
                         QMessageBox::Yes | QMessageBox::No, m_owner);
         if (ask.exec() == QMessageBox::Yes)

@@ -13,8 +13,24 @@ TTProgress::~TTProgress()
 
 bool TTProgress::ReportProgress(const QString& text, int steps)
 {
-    emit Progress(steps, text);
+    bool first = false;
+    {
+        std::lock_guard lock(m_reportsMutex);
+        m_waitingSteps += steps;
+        if (!text.isEmpty())
+            m_waitingText = text;
+        first = !std::exchange(m_reportsWaiting, true);
+    }
+    if (first)
+        emit ReportsWaiting();
     return !Terminated();
+}
+
+std::pair<int, QString> TTProgress::TakeReports()
+{
+    std::lock_guard lock(m_reportsMutex);
+    m_reportsWaiting = false;
+    return {std::exchange(m_waitingSteps, 0), std::exchange(m_waitingText, QString())};
 }
 
 void TTProgress::ReportDone()

@@ -319,8 +319,9 @@ void TFrmMain::btnCompileClick()
     job.SourceTree = &m_frmSource->SourceTree();
     job.ViewerImagePath = m_appPath + QStringLiteral("interface.dll");
     job.BookKey = QByteArray(install::BookKey);
+    job.ProjectFile = m_projectReadOnly ? QString() : m_projectFileName;  // a book may be compiled anew
     // Here, where the page's tree lives; the worker gets copies only.
-    MarkStartPage(job);
+    TakeFromTree(job);
     m_compileFailed = m_compile->Run(std::move(job)) == CompileOutcome::Failed;
 }
 

@@ -54,8 +54,11 @@ public:
     // A new, untitled project on the basic settings page.
     void ResetProject();
     // Shows the project file's settings in the pages (a legacy document
-    // converted, its file tree rescanned). Throws Error when it cannot be
-    // read; the pages then show what was read up to the failure.
+    // converted, its file tree rescanned). A project that reaches outside its
+    // source folder is shown only when the author agrees, after a list of
+    // what lies outside; otherwise the project is a new one. A book opens for
+    // reading only: saving it asks for a project file. Throws Error when it
+    // cannot be read; the pages then show what was read up to the failure.
     void LoadProject(const QString& path);
     // Writes the pages' settings image as the file at `path`, whole or not at
     // all. Throws Error when it cannot be written.
@@ -116,6 +119,12 @@ private:
     bool SaveProjectAs(const QString& path);
     // The chosen project file, empty when the dialog was cancelled.
     QString ChooseProjectFile(QFileDialog::AcceptMode mode);
+    // Where Save writes: the project file, or a chosen one for an untitled
+    // project or a book; empty when the dialog was cancelled.
+    QString SavePath();
+    // Lists what the project reaches outside its source folder and asks
+    // whether to open it; true when nothing lies outside.
+    bool AcceptReachOutside(const TeBookSet2& settings);
     QMessageBox::StandardButton AskSaveChanges();
 
     QStringList m_arguments;
@@ -123,6 +132,7 @@ private:
     TGlobalInfo m_global;
     bool m_compileFailed = false;
     bool m_shown = false;
+    bool m_projectReadOnly = false;  // a book opened as a project
     std::unique_ptr<TDefaultLang> m_messages;
     std::unique_ptr<TeBookSet2> m_bookSet;
 

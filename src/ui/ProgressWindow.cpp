@@ -8,10 +8,15 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 namespace pw {
 
 namespace {
+
+// How long reports gather before the window shows them: short enough to look
+// live, long enough that thousands of small files cost a few repaints.
+constexpr int ReportBatchMs = 25;
 
 void MakeBold(QWidget* widget)
 {
@@ -42,6 +47,10 @@ TfrmBar::TfrmBar(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWi
     m_button1->setAutoDefault(false);
     MakeBold(m_button1);
     connect(m_button1, &QPushButton::clicked, this, &TfrmBar::Button1Click);
+    m_reportTimer = new QTimer(this);
+    m_reportTimer->setSingleShot(true);
+    m_reportTimer->setInterval(ReportBatchMs);
+    connect(m_reportTimer, &QTimer::timeout, this, &TfrmBar::TakeReports);
     if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
@@ -51,8 +60,11 @@ void TfrmBar::Follow(TTProgress* worker)
     m_worker = worker;
     // Queued even when the worker is done before the modal loop runs: the
     // reports then wait in the queue and close the window from inside it.
-    connect(worker, &TTProgress::Progress, this, &TfrmBar::WorkerProgress, Qt::QueuedConnection);
-    connect(worker, &TTProgress::Done, this, &TfrmBar::WorkerDone, Qt::QueuedConnection);
+    connect(worker, &TTProgress::ReportsWaiting, m_reportTimer, qOverload<>(&QTimer::start), Qt::QueuedConnection);
+    connect(worker, &TTProgress::Done, this, [this] {
+        TakeReports();
+        WorkerDone();
+    }, Qt::QueuedConnection);
 }
 
 void TfrmBar::StartWork(int maximum, const QString& intro, TTProgress* worker, const QString& cancelCaption)
@@ -82,7 +94,12 @@ void TfrmBar::WorkerProgress(int steps, const QString& text)
     m_proBar->setValue(qMin(m_proBar->value() + steps, m_proBar->maximum()));
     if (!text.isEmpty())
         m_lblIntro->setText(text);
-    repaint();
+}
+
+void TfrmBar::TakeReports()
+{
+    const auto [steps, text] = m_worker->TakeReports();
+    WorkerProgress(steps, text);
 }
 
 void TfrmBar::WorkerDone()

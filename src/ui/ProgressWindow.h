@@ -6,13 +6,15 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QTimer;
 
 namespace pw {
 
 class TTProgress;
 
 // A small borderless modal window: the current stage, a bar and "Cancel".
-// It follows a worker's queued reports and closes (accepted) on its done
+// It follows a worker's reports, taking them in batches a few times a second
+// (the bar and label then repaint once), and closes (accepted) on its done
 // report, or at once (rejected) on Cancel, without waiting for the worker.
 // GUI thread only; the worker is not owned and may outlive the window.
 class TfrmBar final : public QDialog {
@@ -40,11 +42,13 @@ public slots:
 
 private:
     void Follow(TTProgress* worker);
+    void TakeReports();
 
     QLabel* m_lblIntro;
     QProgressBar* m_proBar;
     QPushButton* m_button1;
     TTProgress* m_worker = nullptr;
+    QTimer* m_reportTimer;
     bool m_cancelled = false;
 };
 

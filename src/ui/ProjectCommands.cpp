@@ -42,6 +42,7 @@ void TFrmMain::ResetProject()
 {
     m_frmLeftBar->lblBasicClick(m_frmLeftBar->findChild<QLabel*>(QStringLiteral("lblBasic")));
     m_projectFileName.clear();
+    m_projectReadOnly = false;
     m_frmSource->SetSourceInfo(TSourceInfo());
     m_frmViewerMenu->SetMenuOption(0);
     // The maker's texts, a new book id and the current time.
@@ -56,6 +57,11 @@ void TFrmMain::LoadProject(const QString& path)
 {
     WriteLog(QStringLiteral("load Project:") + path);
     OpenedProject opened = OpenProjectSettings(path);
+    if (!AcceptReachOutside(opened.Settings)) {
+        ResetProject();
+        return;
+    }
+    m_projectReadOnly = opened.IsBook;
     *m_bookSet = std::move(opened.Settings);
     const TSourceInfo& source = m_bookSet->SourceInfo;
     WriteLog(QStringLiteral("Show Toc :") + BoolToText(source.ShowToc()));
@@ -99,7 +105,29 @@ bool TFrmMain::SaveProjectAs(const QString& path)
         return false;
     }
     m_projectFileName = path;
+    m_projectReadOnly = false;
     return true;
+}
+
+QString TFrmMain::SavePath()
+{
+    return m_projectFileName.isEmpty() || m_projectReadOnly ? ChooseProjectFile(QFileDialog::AcceptSave)
+                                                            : m_projectFileName;
+}
+
+bool TFrmMain::AcceptReachOutside(const TeBookSet2& settings)
+{
+    const QStringList outside = PathsOutsideSourceFolder(settings);
+    if (outside.isEmpty())
+        return true;
+    QMessageBox box(QMessageBox::Warning, m_messages->GetMsg(QStringLiteral("note")),
+                    QStringLiteral("This project reaches outside its source folder %1:\n\n%2\n\n"
+                                   "A project from someone else could pack or replace any of these files. Open it?")
+                        .arg(settings.SourceInfo.SourceFolder(), outside.join(u'\n')),
+                    QMessageBox::Yes | QMessageBox::No, this);
+    box.setObjectName(QStringLiteral("ReachOutsideBox"));
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 QString TFrmMain::ChooseProjectFile(QFileDialog::AcceptMode mode)
@@ -138,7 +166,7 @@ bool TFrmMain::QuerySaveChanges()
         return false;
     if (answer != QMessageBox::Yes)
         return true;
-    const QString path = m_projectFileName.isEmpty() ? ChooseProjectFile(QFileDialog::AcceptSave) : m_projectFileName;
+    const QString path = SavePath();
     // A save that fails keeps the project: the caller must not drop it.
     return path.isEmpty() || SaveProjectAs(path);
 }
@@ -167,7 +195,7 @@ void TFrmMain::btnOpenClick()
 
 void TFrmMain::btnSaveClick()
 {
-    const QString path = m_projectFileName.isEmpty() ? ChooseProjectFile(QFileDialog::AcceptSave) : m_projectFileName;
+    const QString path = SavePath();
     if (path.isEmpty() || !SaveProjectAs(path))
         return;
     UpdateCaption();

@@ -146,3 +146,100 @@ TEST_F(PwbookTest, PathsTooLongForTheBookAreRefused)
         EXPECT_EQ(QDir(deep).entryList(QDir::Files | QDir::Hidden), QStringList{});
     }
 }
+
+TEST_F(PwbookTest, ProjectReachingOutsideItsFolderIsCompiledOnlyWhenAllowed)
+{
+    WriteFile(Path("secret.txt"), "not for the book");
+    ASSERT_TRUE(QFile::link(Path("secret.txt"), Path("src/style.css")));
+    const QString project = Path("book.ebp");
+    const Outcome build = Pwbook({"build", Path("src"), "-o", Path("src/book.exe"), "--save-project", project,
+                                  "--viewer", Path("interface.dll"), "--quiet"});
+    ASSERT_EQ(build.status, 0) << build.err.toStdString();
+    EXPECT_TRUE(build.err.contains(Path("src/style.css") + " lies outside the source folder")) << build.err.toStdString();
+
+    const QStringList compile{"compile", project, "--viewer", Path("interface.dll"), "--quiet"};
+    const Outcome refused = Pwbook(compile);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.err.contains(Path("src/style.css")) && refused.err.contains("--allow-outside"))
+        << refused.err.toStdString();
+    const Outcome allowed = Pwbook(compile + QStringList{"--allow-outside"});
+    EXPECT_EQ(allowed.status, 0) << allowed.err.toStdString();
+
+    // A book file outside the folder is listed the same way; one named by -o is the user's own.
+    const Outcome outside = Pwbook({"build", Path("src"), "-o", Path("book.exe"), "--save-project", project,
+                                    "--viewer", Path("interface.dll"), "--quiet"});
+    ASSERT_EQ(outside.status, 0) << outside.err.toStdString();
+    QFile::remove(Path("src/style.css"));
+    EXPECT_TRUE(Pwbook(compile).err.contains(Path("book.exe")));
+    EXPECT_EQ(Pwbook(compile + QStringList{"-o", Path("other.exe")}).status, 0);
+}
+
+TEST_F(PwbookTest, BookNeverReplacesItsOwnProject)
+{
+    const QString project = Path("book.ebp");
+    const Outcome run = Pwbook({"build", Path("src"), "-o", project, "--save-project", Path("src/../book.ebp"),
+                                "--viewer", Path("interface.dll"), "--quiet"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.contains("project")) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(project));
+}
+
+TEST_F(PwbookTest, HiddenFilesAndBackupsStayOutUnlessIncluded)
+{
+    WriteFile(Path("src/.git/config"), "[core]");
+    WriteFile(Path("src/.htaccess"), "deny");
+    WriteFile(Path("src/index.htm~"), "backup");
+    const QStringList hidden{".git\\config", ".htaccess", "index.htm~"};
+    for (const bool include : {false, true}) {
+        QStringList args{"build", Path("src"), "-o", Path("book.exe"), "--viewer", Path("interface.dll"), "--quiet"};
+        if (include)
+            args << "--include-hidden";
+        ASSERT_EQ(Pwbook(args).status, 0);
+        const QString list = Pwbook({"list", Path("book.exe")}).out;
+        for (const QString& name : hidden)
+            EXPECT_EQ(list.contains(name + '\t'), include) << name.toStdString() << include;
+    }
+}
+
+TEST_F(PwbookTest, ListWritesEachNameOnOneLine)
+{
+    WriteFile(Path("src/two\nlines.htm"), "x");
+    ASSERT_EQ(Pwbook({"build", Path("src"), "-o", Path("book.exe"), "--viewer", Path("interface.dll"), "--quiet"}).status, 0);
+    const Outcome list = Pwbook({"list", Path("book.exe")});
+    EXPECT_TRUE(list.out.contains(QRegularExpression("\ntwo\\\\x0alines\\.htm\\t\\d+\\t1\\tsearch\n"))) << list.out.toStdString();
+}
+
+// A power cut after "success" must find the old file or the new one, never
+// an empty one: each is synced before its rename, and its folder after.
+TEST_F(PwbookTest, BookAndProjectAreSyncedBeforeTheirRenameAndTheFolderAfter)
+{
+    QProcess strace;
+    const QString trace = Path("trace.txt");
+    strace.start("strace", {"-f", "-e", "trace=openat,fsync,rename", "-o", trace, PW_PWBOOK, "build", Path("src"),
+                            "-o", Path("book.exe"), "--save-project", Path("book.ebp"), "--viewer",
+                            Path("interface.dll"), "--quiet"});
+    if (!strace.waitForFinished(60000) || strace.exitCode() != 0 || !QFile::exists(trace))
+        GTEST_SKIP() << "strace cannot run here";
+    const QStringList lines = QString::fromUtf8(ReadFile(trace)).split('\n');
+    for (const QString name : {"book.exe", "book.ebp"}) {
+        const QString temp = QRegularExpression::escape(m_dir.path() + "/." + name) + "\\.\\w{6}";
+        const QRegularExpression opened("openat\\(AT_FDCWD, \"" + temp + "\".* = (\\d+)$");
+        int step = 0;
+        QString fd;
+        for (const QString& line : lines) {
+            if (step == 0 && opened.match(line).hasMatch()) {
+                fd = opened.match(line).captured(1);
+                step = 1;
+            } else if (step == 1 && line.contains(QRegularExpression("fsync\\(" + fd + "\\)\\s*= 0"))) {
+                step = 2;
+            } else if (step == 2 && line.contains(QRegularExpression("rename\\(\"" + temp + "\", \"" +
+                                                                      QRegularExpression::escape(Path(name)) +
+                                                                      "\"\\)\\s*= 0"))) {
+                step = 3;
+            } else if (step == 3 && line.contains(QRegularExpression("fsync\\(\\d+\\)\\s*= 0"))) {
+                step = 4;
+            }
+        }
+        EXPECT_EQ(step, 4) << name.toStdString() << ": opened, synced, renamed, folder synced";
+    }
+}

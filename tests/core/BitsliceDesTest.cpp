@@ -27,13 +27,17 @@ Bytes FromHex(const std::string& hex)
 std::vector<Path> RunnablePaths()
 {
     std::vector<Path> paths;
-    for (Path path : {Path::Portable, Path::Sse2, Path::Avx2})
+    for (Path path : {Path::Portable, Path::Sse2, Path::Avx2, Path::Avx512})
         if (BitsliceDes::Runs(path))
             paths.push_back(path);
     return paths;
 }
 
-std::string NameOf(Path path) { return path == Path::Portable ? "portable" : path == Path::Sse2 ? "SSE2" : "AVX2"; }
+std::string NameOf(Path path)
+{
+    const char* const names[] = {"portable", "SSE2", "AVX2", "AVX-512"};
+    return names[int(path)];
+}
 
 Bytes NettleEncipher(const Bytes& key, const Bytes& plain)
 {
@@ -74,8 +78,8 @@ TEST(BitsliceDes, MatchesKnownAnswersOnEveryPath)
         for (const Case& c : cases) {
             const BitsliceDes des(FromHex(c.key).data(), path);
             const Bytes plain = FromHex(c.plain), cipher = FromHex(c.cipher);
-            for (size_t lane : {0, 1, 63, 64, 127, 255}) {
-                Bytes batch(256 * 8, 0x5a);
+            for (size_t lane : {0, 1, 63, 64, 127, 255, 511}) {
+                Bytes batch(512 * 8, 0x5a);
                 std::copy(plain.begin(), plain.end(), batch.begin() + 8 * lane);
                 des.Encipher(batch.data(), batch.data(), batch.size());
                 EXPECT_EQ(Bytes(batch.begin() + 8 * lane, batch.begin() + 8 * lane + 8), cipher)
@@ -87,13 +91,13 @@ TEST(BitsliceDes, MatchesKnownAnswersOnEveryPath)
     }
 }
 
-// Lengths around each batch width (64, 128, 256 blocks) and random ones up to
+// Lengths around each batch width (64 to 512 blocks) and random ones up to
 // 3 MB, random keys, both directions, into another buffer and in place.
 TEST(BitsliceDes, GivesNettlesBytesForAnyKeyAndLength)
 {
     std::mt19937_64 random(16);
     std::vector<size_t> lengths = {0, 8, 16, 63 * 8, 64 * 8, 65 * 8, 127 * 8, 128 * 8, 129 * 8,
-                                   255 * 8, 256 * 8, 257 * 8, 512 * 8 + 8};
+                                   255 * 8, 256 * 8, 257 * 8, 511 * 8, 512 * 8, 513 * 8, 1024 * 8 + 8};
     for (int i = 0; i < 6; ++i)
         lengths.push_back(size_t(random() % (3 << 20)) / 8 * 8);
     for (Path path : RunnablePaths()) {

@@ -10,17 +10,20 @@
 #include "container/JpegToBitmap.h"
 #include "container/ResFileAccess.h"
 #include "project/NewProject.h"
+#include "text/AppConstants.h"
 #include "tree/TreeModel.h"
 #include "tree/TreeStream.h"
 
 #include "DiskFull.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <fcntl.h>
+#include <functional>
 #include <future>
 #include <gtest/gtest.h>
 #include <jpeglib.h>
@@ -221,19 +224,27 @@ TEST_F(CompileBookTest, EmptySourceFolderNameDoesNothing)
     EXPECT_TRUE(OtherFiles().isEmpty());
 }
 
-TEST_F(CompileBookTest, AllListedFilesGoneGivesBookOfSettingsAlone)
+TEST_F(CompileBookTest, LostSourcesFailAndLeaveTheOldBook)
 {
-    AddSource("a.htm", "a");
-    AddSource("b.png", "b");
-    const CompileJob job = Job();
-    QDir(SourcePath()).removeRecursively();
-
-    ASSERT_EQ(Compile(job).Outcome, CompileOutcome::Written);
-    const Calls expected{{"Compile Begin", 10}, {" Save complete", 10}, {"Write File complete", 10}, {"Finished", 10}};
-    EXPECT_EQ(m_calls, expected);
-    BookReader book(OutputPath(), Key);
-    EXPECT_EQ(EntryNames(book), SettingsEntries);
-    EXPECT_EQ(book.Settings().SourceInfo.StartFile(), "a.htm");
+    // How the sources were lost, and a word the message must hold.
+    const std::pair<std::function<void()>, const char*> cases[] = {
+        {[this] { QDir(SourcePath()).removeRecursively(); }, "does not exist"},
+        {[this] { QDir().rename(SourcePath(), m_dir.filePath("moved")); }, "does not exist"},
+        {[this] { QFile::remove(SourcePath() + "a.htm"), QFile::remove(SourcePath() + "b.png"); }, "None of the 2 files"},
+    };
+    for (const auto& [lose, word] : cases) {
+        QDir(m_dir.filePath("moved")).removeRecursively();
+        AddSource("a.htm", "a");
+        AddSource("b.png", "b");
+        const CompileJob job = Job();
+        lose();
+        WriteFile(OutputPath(), "old book");
+        const CompileResult result = Compile(job);
+        EXPECT_EQ(result.Outcome, CompileOutcome::Failed) << word;
+        EXPECT_TRUE(result.Error.contains(word)) << result.Error.toStdString();
+        EXPECT_EQ(ReadFile(OutputPath()), "old book") << word;
+        EXPECT_TRUE(m_calls.isEmpty()) << word;
+    }
 }
 
 TEST_F(CompileBookTest, StopAnsweredAtAnyStageLeavesTheOldBook)
@@ -448,7 +459,9 @@ TEST_F(CompileBookTest, VanishedFileIsSkippedUnreadableOneEndsTheCompile)
         CompileJob job = Job();
         job.Threads = threads;
         QFile::remove(gone);
-        ASSERT_EQ(Compile(job).Outcome, CompileOutcome::Written) << threads;
+        const CompileResult written = Compile(job);
+        ASSERT_EQ(written.Outcome, CompileOutcome::Written) << threads;
+        EXPECT_EQ(written.Warnings, QStringList{gone + " was gone and is not in the book"});
         EXPECT_EQ(EntryNames(BookReader(OutputPath(), Key)), SettingsEntries + QStringList({"a.htm", "c.htm", "d.htm"}));
         EXPECT_FALSE(m_calls.contains(Calls::value_type("b.htm", 1)));
 
@@ -616,4 +629,137 @@ TEST_F(CompileBookTest, OutputFolderRemovedDuringTheCompileFailsClearly)
     EXPECT_EQ(result.Outcome, CompileOutcome::Failed);
     EXPECT_TRUE(result.Error.contains(outputFolder)) << result.Error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(outputFolder));
+}
+
+TEST_F(CompileBookTest, OutputThatIsAnInputIsRefused)
+{
+    const QString page = AddSource("index.htm", "the page");
+    const QString project = m_dir.filePath("book.ebp");
+    WriteFile(project, "the project");
+    ASSERT_TRUE(QFile::link(SourcePath(), m_dir.filePath("linked")));
+    const QString linkedPage = m_dir.filePath("linked/index.htm");
+    // The output named, and the file it must leave alone.
+    const std::pair<QString, QString> cases[] = {
+        {page, page},
+        {linkedPage, page},
+        {project, project},
+        {m_dir.filePath("linked/../book.ebp"), project},
+    };
+    for (const auto& [output, input] : cases) {
+        CompileJob job = Job();
+        job.ProjectFile = project;
+        job.Settings.SourceInfo.SetOutputFile(output);
+        const QByteArray before = ReadFile(input);
+        const CompileResult result = Compile(std::move(job));
+        EXPECT_EQ(result.Outcome, CompileOutcome::Failed) << output.toStdString();
+        EXPECT_TRUE(result.Error.contains(output)) << result.Error.toStdString();
+        EXPECT_EQ(ReadFile(input), before) << output.toStdString();
+    }
+}
+
+TEST_F(CompileBookTest, EarlierBookReachedThroughALinkIsNotPackedIntoItself)
+{
+    AddSource("a.htm", "a");
+    ASSERT_TRUE(QFile::link(SourcePath(), m_dir.filePath("linked")));
+    CompileJob job = Job();
+    job.Settings.SourceInfo.SetOutputFile(SourcePath() + "eBook.exe");
+    ASSERT_EQ(Compile(job).Outcome, CompileOutcome::Written);
+
+    job = Job();
+    job.Settings.SourceInfo.SetSourceFolder(m_dir.filePath("linked/"));
+    job.IncludeList = QStringList{m_dir.filePath("linked/a.htm"), m_dir.filePath("linked/eBook.exe")};
+    job.Settings.SourceInfo.SetOutputFile(SourcePath() + "eBook.exe");
+    ASSERT_EQ(Compile(job).Outcome, CompileOutcome::Written);
+    EXPECT_EQ(EntryNames(BookReader(SourcePath() + "eBook.exe", Key)), SettingsEntries + QStringList({"a.htm"}));
+}
+
+TEST_F(CompileBookTest, ReadOnlyBookIsNotReplaced)
+{
+    AddSource("a.htm", "a");
+    WriteFile(OutputPath(), "old book");
+    ASSERT_TRUE(QFile::setPermissions(OutputPath(), QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    const CompileResult result = Compile(Job());
+    EXPECT_EQ(result.Outcome, CompileOutcome::Failed);
+    EXPECT_TRUE(result.Error.contains("read-only") && result.Error.contains(OutputPath())) << result.Error.toStdString();
+    EXPECT_EQ(ReadFile(OutputPath()), "old book");
+    EXPECT_EQ(OtherFiles(), QStringList{"book.exe"});
+}
+
+TEST_F(CompileBookTest, NameThatIsNotUtf8IsRefusedByName)
+{
+    AddSource("a.htm", "a");
+    const QByteArray raw = QFile::encodeName(SourcePath()) + "caf\xe9.htm";
+    const int fd = ::open(raw.constData(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    WriteFile(OutputPath(), "old book");
+    const CompileResult result = Compile(Job());
+    EXPECT_EQ(result.Outcome, CompileOutcome::Failed);
+    EXPECT_TRUE(result.Error.contains(QFile::decodeName(raw)) && result.Error.contains("UTF-8"))
+        << result.Error.toStdString();
+    EXPECT_EQ(ReadFile(OutputPath()), "old book");
+}
+
+TEST_F(CompileBookTest, WarningsNameWhatTheAuthorMustHearOf)
+{
+    AddSource("a.htm", "a");
+    const QString outside = m_dir.filePath("elsewhere.css");
+    WriteFile(outside, "outside");
+    ASSERT_TRUE(QFile::link(outside, SourcePath() + "style.css"));
+    CompileJob job = Job();
+    job.Settings.SourceInfo.SetCompressLevel(7);
+    const CompileResult result = Compile(std::move(job));
+    ASSERT_EQ(result.Outcome, CompileOutcome::Written) << result.Error.toStdString();
+    EXPECT_EQ(result.Warnings, (QStringList{SourcePath() + "style.css lies outside the source folder",
+                                            "The compression level 7 is unknown; the default level was used"}));
+    EXPECT_EQ(BookReader(OutputPath(), Key).ReadPackedFile("style.css"), "outside");
+}
+
+TEST_F(CompileBookTest, DebugLogTellsOnlyTheStagesReached)
+{
+    AddSource("a.htm", "a");
+    AddSource("b.htm", "b");
+    int argc = 2;
+    char program[] = "core_tests";
+    char debugSwitch[] = "/debug";
+    char* argv[] = {program, debugSwitch, nullptr};
+    const QCoreApplication app(argc, argv);
+    QFile log(LogFileName());
+    const bool existed = log.exists();
+    const qint64 before = log.size();
+    const auto linesSince = [&](qint64 start) {
+        QStringList lines;
+        if (log.open(QIODevice::ReadOnly) && log.seek(start)) {
+            for (const QString& line : QString::fromUtf8(log.readAll()).split("\r\n", Qt::SkipEmptyParts))
+                lines << line.mid(24);
+        }
+        log.close();
+        return lines;
+    };
+
+    CompileJob noFolder = Job();
+    noFolder.Settings.SourceInfo.SetSourceFolder("");
+    Compile(std::move(noFolder));
+    EXPECT_EQ(linesSince(before), QStringList{"Compile : Cleaned"});
+
+    const qint64 afterFirst = log.size();
+    Compile(Job(), "a.htm");
+    const QStringList cancelled = linesSince(afterFirst);
+    EXPECT_FALSE(cancelled.contains("Compile :Write File complete")) << cancelled.join(" | ").toStdString();
+    EXPECT_EQ(cancelled.value(cancelled.size() - 1), "Compile : Cleaned");
+    if (existed)
+        log.resize(before);
+    else
+        log.remove();
+}
+
+TEST_F(CompileBookTest, NamesAlikeOnlyThroughABackslashAreNotCalledACaseClash)
+{
+    const QString slash = AddSource("back/slash.html", "folder");
+    const QString backslash = AddSource("back\\slash.html", "file");
+    const CompileResult result = Compile(Job());
+    EXPECT_EQ(result.Outcome, CompileOutcome::Failed);
+    EXPECT_TRUE(result.Error.contains(slash) && result.Error.contains(backslash) &&
+                !result.Error.contains("letter case"))
+        << result.Error.toStdString();
 }

@@ -125,8 +125,7 @@ TEST(LegacyConversion, CompleteDocumentFillsEveryFieldAndNothingElse)
     expected.ViewerOption.SetWinWidth(640);
     expected.ViewerOption.SetScreenCenter(true);
     expected.ViewerOption.SetNoIcon(true);
-    expected.MenuOption.SetPrint(true);
-    expected.MenuOption.SetViewSource(true);
+    expected.MenuOption.Assign(QByteArray("\0\1\0\1", 4), "MenuOption");  // print and view source; byte 0 is 0
 
     const TeBookSet2 settings = Converted(CompleteDocument);
     EXPECT_EQ(settings.SourceInfo.Bytes(), expected.SourceInfo.Bytes());

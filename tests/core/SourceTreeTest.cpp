@@ -235,3 +235,40 @@ TEST(SourceTree, DefaultOutputFileLiesInTheSourceFolder)
     EXPECT_EQ(DefaultOutputFile("/books/src"), "/books/src/eBook.exe");
     EXPECT_EQ(DefaultOutputFile("/books/src/"), "/books/src/eBook.exe");
 }
+
+TEST(SourceTree, HiddenFilesAndBackupsAreListedButLeftOut)
+{
+    const SourceFolder folder({"index.htm", ".htaccess", "page.htm~", ".git/config", ".git/sub/a.htm", "img/.thumbs"});
+    for (const bool includeHidden : {false, true}) {
+        std::unique_ptr<TreeModel> tree = NewSourceTree();
+        LoadSourceFolder(*tree, folder.Path(), includeHidden);
+        for (const char* name : {".htaccess", "page.htm~", "config", "a.htm", ".thumbs"}) {
+            const TreeNode* node = NodeNamed(*tree, name);
+            ASSERT_NE(node, nullptr) << name;
+            EXPECT_EQ(node->Cell(Col::Include).IsTrue(), includeHidden) << name;
+        }
+        EXPECT_TRUE(NodeNamed(*tree, "index.htm")->Cell(Col::Include).IsTrue());
+        EXPECT_EQ(NodeNamed(*tree, "a.htm")->Cell(Col::Search).IsTrue(), includeHidden);
+    }
+}
+
+TEST(SourceTree, UnfinishedWritesAreNotScanned)
+{
+    const SourceFolder folder({"index.htm", ".eBook.exe.Gv3zSb", ".book.ebp.a1B2c3"});
+    EXPECT_EQ(FlatPaths(*folder.Scan(), folder.Path()), (QStringList{"", "index.htm"}));
+}
+
+TEST(SourceTree, UnreadableFoldersAreNamed)
+{
+    SourceFolder folder({"locked/secret.htm", "open/page.htm"});
+    const std::unique_ptr<TreeModel> tree = folder.Scan();
+    QFile::setPermissions(folder.Path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                             QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(folder.PathOf("open"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                     QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(folder.PathOf("locked"), {});
+    const bool passed = PassesWithoutRoot(
+        [&] { return GetUnreadableFolders(*tree) == QStringList{folder.PathOf("locked")}; });
+    QFile::setPermissions(folder.PathOf("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(passed);
+}

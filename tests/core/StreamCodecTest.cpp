@@ -29,12 +29,13 @@ TEST(Cipher, MatchesDesKnownAnswers)
         {"133457799bbcdff1", "0123456789abcdef", "85e813540f0ab405"},
         {"0e329232ea6d0d73", "8787878787878787", "0000000000000000"},
     };
-    // A single block, and enough of them for the bitsliced cipher.
-    for (int blocks : {1, 67}) {
+    // A single block, enough of them for the bitsliced cipher, and enough
+    // for it to share them out among the cores.
+    for (int blocks : {1, 67, 700001}) {
         for (const Case& c : cases) {
             QByteArray stream = Hex(c.plain).repeated(blocks);
             ASSERT_TRUE(EncipherStream(stream, KeyTextFor(Hex(c.key))));
-            EXPECT_EQ(stream.first(8 * blocks), Hex(c.cipher).repeated(blocks)) << c.key << " x" << blocks;
+            EXPECT_TRUE(stream.first(8 * blocks) == Hex(c.cipher).repeated(blocks)) << c.key << " x" << blocks;
             EXPECT_EQ(Trailer(stream), 8 * blocks);
         }
     }
@@ -42,14 +43,14 @@ TEST(Cipher, MatchesDesKnownAnswers)
 
 TEST(Cipher, ImageSizesFollowThePlainLength)
 {
-    for (int length : {0, 1, 7, 8, 9, 16, 17, 255, 256, 257, 5001}) {
+    for (int length : {0, 1, 7, 8, 9, 16, 17, 255, 256, 257, 5001, 5000003}) {
         QByteArray stream(length, 'x');
         ASSERT_TRUE(EncipherStream(stream, "pinebox"));
         EXPECT_EQ(stream.size(), (length + 7) / 8 * 8 + 4) << length;
         EXPECT_EQ(Trailer(stream), length);
         QByteArray plain;
         ASSERT_TRUE(DecipherStream(stream, plain, "pinebox"));
-        EXPECT_EQ(plain, QByteArray(length, 'x'));
+        EXPECT_TRUE(plain == QByteArray(length, 'x')) << length;
     }
 }
 

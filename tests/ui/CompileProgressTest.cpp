@@ -174,6 +174,26 @@ private slots:
         QCOMPARE(bar.findChild<QProgressBar*>(QStringLiteral("proBar"))->value(), 10);
     }
 
+    // A book of thousands of small files must not cost the window an
+    // update (and a repaint) per file; every step and the last text arrive.
+    void reportsReachTheWindowInBatches()
+    {
+        constexpr int Files = 2000;
+        TTProgress worker([](TTProgress& thread) {
+            for (int i = 0; i < Files; ++i)
+                thread.ReportProgress(QStringLiteral("page%1.htm").arg(i), 1);
+        });
+        TfrmBar bar;
+        auto* proBar = bar.findChild<QProgressBar*>(QStringLiteral("proBar"));
+        int updates = 0;
+        connect(proBar, &QProgressBar::valueChanged, this, [&updates] { ++updates; });
+        bar.StartWork(Files + 100, QStringLiteral("Initializing..."), &worker, QStringLiteral("Cancel"));
+        QCOMPARE(bar.exec(), int(QDialog::Accepted));
+        QCOMPARE(proBar->value(), Files);
+        QCOMPARE(bar.findChild<QLabel*>(QStringLiteral("lblIntro"))->text(), QStringLiteral("page1999.htm"));
+        QVERIFY2(updates < Files / 10, qPrintable(QStringLiteral("%1 updates").arg(updates)));
+    }
+
     void cancelWhilePackingClosesAtOnceAndWritesNothing()
     {
         WriteFile(Book(), "the old book");

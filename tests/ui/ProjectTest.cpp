@@ -135,7 +135,7 @@ class ProjectTest : public QObject {
         source->IncludePropertiesEditValueChanged(files.Nodes().back());
         TSourceInfo info;
         info.SetSourceFolder(Site());
-        info.SetOutputFile(Path(QStringLiteral("out/My Book.exe")));
+        info.SetOutputFile(Site() + QStringLiteral("out/My Book.exe"));
         info.SetCompressLevel(3);
         info.SetEnableToc(true);
         info.SetShowToc(true);
@@ -157,12 +157,12 @@ class ProjectTest : public QObject {
         about.SetBuildTime(QDateTime(QDate(2024, 5, 6), QTime(7, 8, 9)));
         m_window->AboutPage()->SetAboutInfo(about);
 
-        const QString icon = Path(QStringLiteral("book.ico"));
+        const QString icon = Site() + QStringLiteral("book.ico");
         WriteFile(icon, IconFileBytes());
         TViewerOption viewer;
         viewer.SetTitle(QStringLiteral("My Book"));
         viewer.SetIconFile(icon);
-        viewer.SetSplashFile(Path(QStringLiteral("splash.bmp")));
+        viewer.SetSplashFile(Site() + QStringLiteral("splash.bmp"));
         viewer.SetPosX(12);
         viewer.SetPosY(34);
         viewer.SetWinWidth(1024);
@@ -465,7 +465,7 @@ private slots:
                         "   <make_time>38765,5</make_time>\r\n  </about>\r\n"
                         "  <ebookid>{0f8fad5b-d9cb-469f-a165-70867728950e}</ebookid>\r\n"
                         "  <home_dir>" + Site().toUtf8() + "</home_dir>\r\n  <home_page>index.html</home_page>\r\n"
-                        "  <output_dir>" + Path(QStringLiteral("book.exe")).toUtf8() + "</output_dir>\r\n"
+                        "  <output_dir>" + Site().toUtf8() + "book.exe</output_dir>\r\n"
                         "  <compresstype>1</compresstype>\r\n  <skin>\r\n   <title>Old Book</title>\r\n"
                         "   <icon></icon>\r\n   <splash></splash>\r\n   <windowstyle>center</windowstyle>\r\n"
                         "   <width>640</width>\r\n   <height>480</height>\r\n   <left>10</left>\r\n"
@@ -518,6 +518,59 @@ private slots:
         QCOMPARE(ReadAll(path), saved);
         QCOMPARE(m_window->ProjectFileName(), path);
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+
+    void projectReachingOutsideItsFolderOpensOnlyWhenAllowed()
+    {
+        Open();
+        TeBookSet2 settings = m_window->ProjectSettings();
+        settings.SourceInfo.SetSourceFolder(Site());
+        settings.SourceInfo.SetOutputFile(Path(QStringLiteral("elsewhere/book.exe")));
+        const QString path = Path(QStringLiteral("foreign.ebp"));
+        SaveProjectToFile(path, settings);
+        const QStringList refused = OpenThroughDialog(path, {Press(QMessageBox::No)});
+        QCOMPARE(refused.size(), 2);
+        QVERIFY2(refused[1].contains(Path(QStringLiteral("elsewhere/book.exe"))), qPrintable(refused[1]));
+        QVERIFY(m_window->ProjectFileName().isEmpty());
+        QVERIFY(m_window->SourcePage()->GetSourceInfo().SourceFolder().isEmpty());
+
+        QCOMPARE(OpenThroughDialog(path, {Press(QMessageBox::Yes)}).size(), 2);
+        QCOMPARE(m_window->ProjectFileName(), path);
+        QCOMPARE(m_window->SourcePage()->GetSourceInfo().SourceFolder(), Site());
+    }
+
+    void bookOpensForReadingOnlyAndSavesAsAProject()
+    {
+        Open();
+        FillPages(true);
+        MemoryHost host(QByteArray("#!a viewer program\n"));
+        WriteProjectImage(host, m_window->ProjectSettings());
+        const QString book = Path(QStringLiteral("book.exe"));
+        WriteFile(book, host.Bytes());
+        m_window->ResetProject();
+        QCOMPARE(OpenThroughDialog(book), QStringList{QStringLiteral("file")});
+        QCOMPARE(m_window->ProjectFileName(), book);
+
+        {
+            Modals modals({Choose(QString())});
+            m_window->btnSaveClick();
+            QCOMPARE(modals.Seen(), QStringList{QStringLiteral("file")});
+        }
+        {
+            Modals modals({Press(QMessageBox::Yes), Choose(QString())});
+            QVERIFY(m_window->QuerySaveChanges());
+            QCOMPARE(modals.Seen(), (QStringList{Question, QStringLiteral("file")}));
+        }
+        QCOMPARE(ReadAll(book), host.Bytes());
+        const QString project = Path(QStringLiteral("from book.ebp"));
+        QFile::remove(project);
+        {
+            Modals modals({Choose(project)});
+            m_window->btnSaveClick();
+        }
+        QCOMPARE(m_window->ProjectFileName(), project);
+        QCOMPARE(ReadAll(project), Image());
+        QCOMPARE(ReadAll(book), host.Bytes());
     }
 
     void failedSaveAsKeepsTheOldNameAndTheChanges()
