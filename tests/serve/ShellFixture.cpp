@@ -67,7 +67,7 @@ pw::testing::FakeBook SampleBook()
 int main()
 {
     const pw::testing::FakeBook book = SampleBook();
-    setenv("BROWSER", "true", 1);  // the address is printed; a test opens it
+    setenv("BROWSER", "true", 0);  // the address is printed; a test opens it
     const pw::StarterOptions options;
     return pw::serve::RunReaderSession(
         book, options, [](std::vector<std::uint8_t>, std::string&) { return std::make_unique<SubstringSearch>(); });

@@ -150,8 +150,14 @@ int RunReaderSession(const BookArchive& book, const StarterOptions& options, Sea
         std::printf("Reading %s in the browser at %s\n", title.empty() ? "the book" : title.c_str(), url.c_str());
         if (isatty(STDOUT_FILENO))
             std::printf("Press Ctrl+C to stop; the reader also stops a few minutes after its page is closed.\n");
-        if (!OpenInBrowser(url))
-            std::fprintf(stderr, "No browser could be started: open the address above in one.\n");
+        if (!OpenInBrowser(url)) {
+            // Without a terminal nobody sees the address: serving on is pointless.
+            const bool seen = isatty(STDOUT_FILENO) || isatty(STDERR_FILENO);
+            std::fprintf(stderr, "The browser reader found no browser to start (set BROWSER to one)%s\n",
+                         seen ? ": open the address above in one." : ", and ends.");
+            if (!seen)
+                return 2;
+        }
     }
     std::fflush(stdout);
     server.Run(serve ? std::chrono::milliseconds::zero() : std::chrono::milliseconds(QuietExit));

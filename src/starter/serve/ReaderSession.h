@@ -9,7 +9,8 @@ namespace pw::serve {
 
 // Serves `book` as `options` ask until the reader leaves or a signal ends
 // it. Returns 0; 1 when the --serve address is not one; 2 when it cannot be
-// bound or no random token can be drawn.
+// bound, no random token can be drawn, or no browser starts and no terminal
+// shows the address.
 int RunReaderSession(const BookArchive& book, const StarterOptions& options, SearchLoader loadSearch);
 
 // Reads "[ADDRESS:]PORT" (an IPv6 address in brackets). Without an address
