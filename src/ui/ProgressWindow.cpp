@@ -98,12 +98,18 @@ void TfrmBar::WorkerProgress(int steps, const QString& text)
 
 void TfrmBar::TakeReports()
 {
+    if (!m_worker)
+        return;
     const auto [steps, text] = m_worker->TakeReports();
     WorkerProgress(steps, text);
 }
 
 void TfrmBar::WorkerDone()
 {
+    // The worker may be gone once the window is closed, while the window
+    // itself lives on behind the next question; its reports end here.
+    m_reportTimer->stop();
+    m_worker = nullptr;
     accept();
 }
 
