@@ -70,8 +70,11 @@ void RunArchive(QByteArrayView input)
     } catch (const Error&) {
         Require(false, "the core refuses settings the format library read");
     }
-    Require(settings.SourceInfo.StartFile().toStdString() == book->Settings().startFile, "the readers disagree on the start page");
-    Require(settings.AboutInfo.Author().toStdString() == book->Settings().author, "the readers disagree on the author");
+    // Stored bytes need not be UTF-8: compare the texts as the core decodes them.
+    Require(settings.SourceInfo.StartFile() == QString::fromStdString(book->Settings().startFile),
+            "the readers disagree on the start page");
+    Require(settings.AboutInfo.Author() == QString::fromStdString(book->Settings().author),
+            "the readers disagree on the author");
 }
 
 QList<QByteArray> ArchiveSeeds()
