@@ -113,11 +113,11 @@ int ParseRange(std::string_view header, std::size_t size, std::size_t& first, st
 {
     if (header.substr(0, 6) != "bytes=" || header.find(',') != std::string_view::npos)
         return 0;
-    const std::string_view spec = header.substr(6);
-    const std::size_t dash = spec.find('-');
+    const std::string_view range = header.substr(6);
+    const std::size_t dash = range.find('-');
     if (dash == std::string_view::npos)
         return 0;
-    const std::string_view from = spec.substr(0, dash), to = spec.substr(dash + 1);
+    const std::string_view from = range.substr(0, dash), to = range.substr(dash + 1);
     std::size_t a = 0, b = 0;
     if (from.empty()) {
         if (!ParseNumber(to, b))
