@@ -3,6 +3,7 @@
 
 #include "Error.h"
 #include "compile/MakeBook.h"
+#include "compile/OrderedWorkers.h"
 #include "compile/SourceTree.h"
 #include "text/HtmlDecoder.h"
 #include "tree/TreeModel.h"
@@ -13,7 +14,6 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QThread>
-#include <future>
 
 namespace pw {
 
@@ -152,21 +152,15 @@ PageFile ReadPageFile(const QString& realPath)
 
 bool ReadPagesInOrder(const QStringList& realPaths, const std::function<bool(int place, PageFile& page)>& consume)
 {
-    // A batch of a few pages per core: parsing, not reading, takes the time.
-    const qsizetype batch = 4 * std::max(1, QThread::idealThreadCount());
-    for (qsizetype first = 0; first < realPaths.size(); first += batch) {
-        std::vector<std::future<PageFile>> pages;
-        for (qsizetype i = first; i < std::min(first + batch, realPaths.size()); ++i)
-            pages.push_back(std::async(std::launch::async, ReadPageFile, realPaths[i]));
-        for (qsizetype i = 0; i < qsizetype(pages.size()); ++i) {
-            PageFile page = pages[i].get();
-            if (!consume(int(first + i), page)) {
-                for (std::future<PageFile>& rest : pages)
-                    if (rest.valid())
-                        rest.wait();
-                return false;
-            }
-        }
+    // A few pages per core ahead: parsing, not reading, takes the time, and
+    // each page being parsed holds its whole tree.
+    const int threads = std::max(1, QThread::idealThreadCount());
+    OrderedWorkers<PageFile> pages(realPaths.size(), threads, [&](qsizetype i) { return ReadPageFile(realPaths[i]); },
+                                   4 * threads);
+    for (qsizetype i = 0; i < realPaths.size(); ++i) {
+        PageFile page = pages.Take(i);
+        if (!consume(int(i), page))
+            return false;
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include "container/BookSearchIndex.h"
 #include "container/ResFileAccess.h"
 #include "container/ShortText.h"
+#include "compile/OrderedWorkers.h"
 #include "container/StreamCodec.h"
 #include "text/SearchText.h"
 #include "text/SysUtils.h"
@@ -13,11 +14,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <QThread>
-#include <condition_variable>
 #include <limits>
-#include <map>
-#include <mutex>
-#include <thread>
 
 namespace pw {
 
@@ -98,82 +95,6 @@ PackedFile PackOne(const QString& path, const QString& searchName, quint8 level,
     return packed;
 }
 
-// Workers pack files ahead of the consumer within a byte budget; the consumer
-// takes the results strictly in list order.
-class ParallelPacker {
-public:
-    ParallelPacker(const QStringList& paths, const QStringList& searchNames, quint8 level, QByteArray key, int threads)
-        : m_paths(paths), m_searchNames(searchNames), m_level(level), m_key(std::move(key))
-    {
-        for (const QString& path : paths)
-            m_sizes.push_back(QFileInfo(path).size());
-        for (int i = 0; i < threads; ++i)
-            m_workers.emplace_back([this] { Work(); });
-    }
-
-    ~ParallelPacker()
-    {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stopped = true;
-        }
-        m_changed.notify_all();
-        for (std::thread& worker : m_workers)
-            worker.join();
-    }
-
-    // The packed form of file `index`; call with 0, 1, 2, ... in turn.
-    PackedFile Take(qsizetype index)
-    {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_done.count(index) > 0; });
-        PackedFile packed = std::move(m_done.at(index));
-        m_done.erase(index);
-        m_inFlightBytes -= m_sizes[index];
-        m_taken = index + 1;
-        lock.unlock();
-        m_changed.notify_all();
-        return packed;
-    }
-
-private:
-    bool MayClaim() const
-    {
-        return m_next == m_taken || m_inFlightBytes + m_sizes[m_next] <= ReadAheadBudget;
-    }
-
-    void Work()
-    {
-        for (;;) {
-            std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [&] { return m_stopped || m_next >= m_paths.size() || MayClaim(); });
-            if (m_stopped || m_next >= m_paths.size())
-                return;
-            const qsizetype index = m_next++;
-            m_inFlightBytes += m_sizes[index];
-            lock.unlock();
-            PackedFile packed = PackOne(m_paths[index], m_searchNames[index], m_level, m_key);
-            lock.lock();
-            m_done.emplace(index, std::move(packed));
-            lock.unlock();
-            m_changed.notify_all();
-        }
-    }
-
-    const QStringList& m_paths;
-    const QStringList& m_searchNames;
-    const quint8 m_level;
-    const QByteArray m_key;
-    std::vector<qint64> m_sizes;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    qsizetype m_next = 0, m_taken = 0;
-    qint64 m_inFlightBytes = 0;
-    std::map<qsizetype, PackedFile> m_done;
-    bool m_stopped = false;
-    std::vector<std::thread> m_workers;
-};
-
 void CheckEntryNames(const QStringList& includeList, const QString& sourceFolder)
 {
     QHash<QString, QString> pathByName;
@@ -236,7 +157,14 @@ bool TMakeBook::PackFiles(HostStream& host, const QString& sourceFolder, const P
     TResFileAccess access(host);
     access.RemoveIndex();
     const int threads = Threads > 0 ? Threads : std::max(1, QThread::idealThreadCount());
-    ParallelPacker packer(includeList, searchNames, Level, BookKey, threads);
+    std::vector<qint64> sizes;
+    for (const QString& path : includeList)
+        sizes.push_back(QFileInfo(path).size());
+    // Workers pack files ahead of the appending within a byte budget.
+    OrderedWorkers<PackedFile> packer(
+        includeList.size(), threads,
+        [&](qsizetype i) { return PackOne(includeList[i], searchNames[i], Level, BookKey); }, ReadAheadBudget,
+        [&](qsizetype i) { return sizes[i]; });
     SearchIndexWriter index;
     bool anySearched = false;
     for (qsizetype i = 0; i < includeList.size(); ++i) {

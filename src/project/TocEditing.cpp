@@ -2,6 +2,7 @@
 #include "project/TocEditing.h"
 
 #include "Error.h"
+#include "compile/OrderedWorkers.h"
 #include "compile/SourceTree.h"
 #include "project/TocTree.h"
 #include "text/DebugLog.h"
@@ -11,7 +12,10 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace pw {
 
@@ -61,6 +65,96 @@ bool IsOtherThanFile(const QString& path)
     const QFileInfo info(path);
     return info.exists() && !info.isFile();
 }
+
+// The pages "Auto TOC" reads below file tree node `folder`, in the order it
+// makes their entries.
+void CollectAutoTocPages(const TreeNode* folder, std::vector<const TreeNode*>& pages)
+{
+    for (int row = 0; row < folder->ChildCount(); ++row) {
+        const TreeNode* child = folder->Child(row);
+        if (IsAutoTocPage(*child))
+            pages.push_back(child);
+        else if (child->HasChildren())
+            CollectAutoTocPages(child, pages);
+    }
+}
+
+// The contents of "Auto TOC", the pages' titles read on every core a few
+// pages ahead of the entries made in tree order.
+class AutoTocBuilder {
+public:
+    AutoTocBuilder(const TreeNode* root, const QString& sourceFolder,
+                   const std::function<void(const QString& path)>& pageRead)
+        : m_root(root), m_sourceFolder(sourceFolder), m_pageRead(pageRead), m_pages(Pages(root)),
+          m_titles(qsizetype(m_pages.size()), Threads(), [this](qsizetype i) { return TitleOf(*m_pages[i]); },
+                   8 * Threads())
+    {
+    }
+
+    void Build(TreeModel& toc, TreeNode* top) { Level(m_root, toc, top); }
+
+private:
+    // A page's title; none for a page that is not a regular file, which a
+    // pipe or a device could hold the run for good.
+    using Title = std::optional<QString>;
+
+    static int Threads() { return std::max(1, QThread::idealThreadCount()); }
+
+    static std::vector<const TreeNode*> Pages(const TreeNode* root)
+    {
+        std::vector<const TreeNode*> pages;
+        CollectAutoTocPages(root, pages);
+        return pages;
+    }
+
+    static Title TitleOf(const TreeNode& page)
+    {
+        const QString path = page.Cell(SourceColumn::RealPath).Text();
+        if (IsOtherThanFile(path))
+            return std::nullopt;
+        return AutoTitle(path, page.Cell(SourceColumn::Source).Text());
+    }
+
+    void Level(const TreeNode* folder, TreeModel& toc, TreeNode* entry)
+    {
+        for (int row = 0; row < folder->ChildCount(); ++row) {
+            const TreeNode* child = folder->Child(row);
+            const QString path = child->Cell(SourceColumn::RealPath).Text();
+            if (IsAutoTocPage(*child)) {
+                AddPage(toc, entry, path);
+            } else if (child->HasChildren()) {
+                TreeNode* group = AddEntry(toc, entry, child->Cell(SourceColumn::Source).Text(), QString());
+                Level(child, toc, group);
+                if (!group->HasChildren())
+                    toc.Delete(group);  // a folder without pages, however deep
+            }
+        }
+    }
+
+    // An unreadable page leaves its entry, without a title, and stops the run.
+    void AddPage(TreeModel& toc, TreeNode* entry, const QString& path)
+    {
+        const QString name = RelativePath(path, m_sourceFolder);
+        Title title;
+        try {
+            title = m_titles.Take(m_taken++);
+        } catch (...) {
+            AddEntry(toc, entry, QString(), name);
+            throw;
+        }
+        if (title)
+            AddEntry(toc, entry, *title, name);
+        if (m_pageRead)
+            m_pageRead(path);
+    }
+
+    const TreeNode* m_root;
+    const QString& m_sourceFolder;
+    const std::function<void(const QString& path)>& m_pageRead;
+    const std::vector<const TreeNode*> m_pages;
+    OrderedWorkers<Title> m_titles;
+    qsizetype m_taken = 0;
+};
 
 void CleanUp(TreeModel& toc)
 {
@@ -180,39 +274,12 @@ int AutoTocPageCount(const TreeModel& sourceTree)
     return int(std::count_if(nodes.begin(), nodes.end(), [](const TreeNode* node) { return IsAutoTocPage(*node); }));
 }
 
-void BuildTocLevel(const TreeNode* folder, TreeModel& toc, TreeNode* entry,
-                   const QString& sourceFolder, const std::function<void(const QString& path)>& pageRead)
-{
-    for (int row = 0; row < folder->ChildCount(); ++row) {
-        const TreeNode* child = folder->Child(row);
-        const QString path = child->Cell(SourceColumn::RealPath).Text();
-        const QString name = child->Cell(SourceColumn::Source).Text();
-        if (IsAutoTocPage(*child)) {
-            // A pipe or a device could hold the run for good.
-            if (IsOtherThanFile(path)) {
-                if (pageRead)
-                    pageRead(path);
-                continue;
-            }
-            TreeNode* page = AddEntry(toc, entry, QString(), RelativePath(path, sourceFolder));
-            toc.SetCell(page, TocColumn::Toc, AutoTitle(path, name));
-            if (pageRead)
-                pageRead(path);
-        } else if (child->HasChildren()) {
-            TreeNode* group = AddEntry(toc, entry, name, QString());
-            BuildTocLevel(child, toc, group, sourceFolder, pageRead);
-            if (!group->HasChildren())
-                toc.Delete(group);  // a folder without pages, however deep
-        }
-    }
-}
-
 void AutoToc(const TreeModel& sourceTree, TreeModel& toc, const QString& sourceFolder,
              const std::function<void(const QString& path)>& pageRead)
 {
     TocClear(toc);
     if (sourceTree.NodeCount() > 0)
-        BuildTocLevel(sourceTree.NodeAt(0), toc, toc.NodeAt(0), sourceFolder, pageRead);
+        AutoTocBuilder(sourceTree.NodeAt(0), sourceFolder, pageRead).Build(toc, toc.NodeAt(0));
     CleanUp(toc);
 }
 

@@ -61,9 +61,4 @@ void AutoToc(const TreeModel& sourceTree, TreeModel& toc, const QString& sourceF
 bool IsAutoTocPage(const TreeNode& fileNode);
 int AutoTocPageCount(const TreeModel& sourceTree);
 
-// One level of "Auto TOC": the children of file tree node `folder` below
-// contents entry `entry`.
-void BuildTocLevel(const TreeNode* folder, TreeModel& toc, TreeNode* entry,
-                   const QString& sourceFolder, const std::function<void(const QString& path)>& pageRead = {});
-
 }  // namespace pw

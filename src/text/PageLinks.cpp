@@ -5,28 +5,55 @@
 #include <QByteArray>
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 #include <gumbo.h>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace pw {
 
 namespace {
 
-struct OutputDeleter {
-    void operator()(GumboOutput* output) const { gumbo_destroy_output(&kGumboDefaultOptions, output); }
-};
+// The parse tree's memory, taken in large blocks and given back all at once
+// with the tree: gumbo allocates every node, attribute and string on its own,
+// and with malloc that came to a third of the parse. The freeing gumbo does
+// while it parses returns nothing here: the blocks end up at most about 1.6
+// times what malloc would hold at its peak.
+class ParseArena {
+public:
+    GumboOptions Options()
+    {
+        GumboOptions options = kGumboDefaultOptions;
+        options.max_errors = 0;  // parse errors are not wanted: collecting them costs time and memory
+        options.allocator = [](void* arena, size_t size) { return static_cast<ParseArena*>(arena)->Take(size); };
+        options.deallocator = [](void*, void*) {};
+        options.userdata = this;
+        return options;
+    }
 
-// Parse errors are not wanted: collecting them costs time and memory.
-const GumboOptions& ParseOptions()
-{
-    static const GumboOptions options = [] {
-        GumboOptions o = kGumboDefaultOptions;
-        o.max_errors = 0;
-        return o;
-    }();
-    return options;
-}
+private:
+    static constexpr size_t BlockSize = 1 << 20;
+
+    void* Take(size_t size)
+    {
+        size = (size + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+        if (size > m_left) {
+            const size_t block = std::max(size, BlockSize);
+            m_blocks.push_back(std::make_unique_for_overwrite<char[]>(block));
+            m_free = m_blocks.back().get();
+            m_left = block;
+        }
+        void* taken = m_free;
+        m_free += size;
+        m_left -= size;
+        return taken;
+    }
+
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    char* m_free = nullptr;
+    size_t m_left = 0;
+};
 
 bool IsSpace(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r'; }
 
@@ -236,16 +263,21 @@ private:
 };
 
 // Elements that never hold others, or that the next of their kind closes:
-// they leave the nesting depth as it was.
+// they leave the nesting depth as it was. `name` is ASCII letters, digits
+// and '-'.
 bool LeavesDepth(QByteArrayView name)
 {
-    static constexpr const char* names[] = {"area", "base", "br",   "col", "embed", "hr", "img", "input", "link", "meta",
-                                            "param", "source", "track", "wbr", "p", "li", "dt", "dd", "option",
-                                            "tr", "td", "th"};
-    for (const char* known : names)
-        if (name.compare(known, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    static constexpr std::string_view names[] = {"area", "base", "br",   "col", "embed", "hr", "img", "input", "link",
+                                                 "meta", "param", "source", "track", "wbr", "p", "li", "dt", "dd",
+                                                 "option", "tr", "td", "th"};
+    constexpr size_t Longest = 6;
+    if (name.size() > qsizetype(Longest))
+        return false;
+    char lower[Longest];
+    for (qsizetype i = 0; i < name.size(); ++i)
+        lower[i] = char(std::tolower(uchar(name[i])));
+    const std::string_view key(lower, size_t(name.size()));
+    return std::find(std::begin(names), std::end(names), key) != std::end(names);
 }
 
 // The number of tags times the deepest nesting, estimated from the tags
@@ -369,8 +401,9 @@ PageLinks ReadPageLinks(QByteArrayView utf8)
     for (qsizetype from = 0; from < html.size();) {
         const qsizetype end = whole ? html.size() : PieceEnd(html, from);
         const QByteArrayView piece = html.sliced(from, end - from);
-        std::unique_ptr<GumboOutput, OutputDeleter> output(
-            gumbo_parse_with_options(&ParseOptions(), piece.data(), size_t(piece.size())));
+        ParseArena arena;
+        const GumboOptions options = arena.Options();
+        const GumboOutput* output = gumbo_parse_with_options(&options, piece.data(), size_t(piece.size()));
         if (output)
             collector.Walk(output->document, lineOffset);
         lineOffset += int(piece.count('\n'));
