@@ -130,8 +130,8 @@ int main(int argc, char** argv)
     std::printf("read and decode the pages:         %9.0f pages/s %7.1f MB/s\n", count / decodeSeconds, bytes / 1e6 / decodeSeconds);
     std::printf("CheckBook:                         %9.0f pages/s %7.1f MB/s\n", count / checkSeconds, bytes / 1e6 / checkSeconds);
     std::printf("LinksToc:                          %9.0f pages/s %7.1f MB/s\n", count / tocSeconds, bytes / 1e6 / tocSeconds);
-    std::printf("ratio CheckBook / read:            %9.2f\n", readSeconds / checkSeconds);
-    std::printf("ratio CheckBook / read and decode: %9.2f\n", decodeSeconds / checkSeconds);
+    std::printf("ratio CheckBook / read:            %9.3f\n", readSeconds / checkSeconds);
+    std::printf("ratio CheckBook / read and decode: %9.3f\n", decodeSeconds / checkSeconds);
     std::printf("peak memory: %ld MB before the check, %ld MB after it\n", baseMegabytes, checkMegabytes);
     return 0;
 }

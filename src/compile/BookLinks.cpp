@@ -139,13 +139,18 @@ PageFile ReadPageFile(const QString& realPath)
         page.ReadError = file.errorString();
         return page;
     }
-    QByteArray utf8;
+    // Pages in UTF-8 are their own text: only the rest are decoded.
+    const std::optional<QByteArrayView> text = Utf8PageText(bytes);
+    QByteArray decoded;
     try {
-        utf8 = DecodeHtmlStream(bytes).toUtf8();
+        if (!text)
+            decoded = DecodeHtmlStream(bytes).toUtf8();
     } catch (const Error&) {
     }
+    const QByteArrayView utf8 = text ? *text : QByteArrayView(decoded);
     page.Undecodable = utf8.isEmpty() && !bytes.isEmpty() && bytes.front() != '\0';
-    bytes = QByteArray();
+    if (!text)
+        bytes = QByteArray();  // decoded: the parse needs the text alone
     page.Links = ReadPageLinks(utf8);
     return page;
 }

@@ -6,6 +6,7 @@
 
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QUtf8StringView>
 #include <QtEndian>
 #include <algorithm>
 #include <optional>
@@ -40,11 +41,16 @@ QStringView UpToDelimiter(QStringView value)
     return value.first(end - value.begin());
 }
 
-// The name of the first charset declaration, or nothing when there is none:
-// the value after "charset=" up to the next quote, or, where the value itself
-// stands in quotes (<meta charset="gbk">), the quoted value; either cut
-// where a blank, ';', '>' or the like ends the name.
-std::optional<QString> DeclaredCharset(QByteArrayView bytes)
+struct Declaration {
+    std::optional<QString> Name;  // nothing when there is none
+    qsizetype End = 0;            // where the name ended: at a character that ends it, or at the end of the text
+};
+
+// The first charset declaration: the value after "charset=" up to the next
+// quote, or, where the value itself stands in quotes (<meta charset="gbk">),
+// the quoted value; either cut where a blank, ';', '>' or the like ends the
+// name.
+Declaration FindDeclaration(QByteArrayView bytes)
 {
     // Lazy and dot-all: from "charset" and "=" to the nearest quote after it.
     // Written ".*" where a capture group "(.)*" would match the same text:
@@ -60,13 +66,31 @@ std::optional<QString> DeclaredCharset(QByteArrayView bytes)
     const QRegularExpressionMatch match = pattern.match(text, 0, QRegularExpression::NormalMatch,
                                                         QRegularExpression::DontCheckSubjectStringMatchOption);
     if (!match.hasMatch())
-        return std::nullopt;
+        return {};
     const QStringView declaration = match.capturedView(0);
     QStringView value = declaration.sliced(declaration.indexOf(u'=') + 1);
     while (!value.isEmpty() && IsBlankOrControl(value.front()))
         value = value.sliced(1);
     const bool quotedValue = value.size() == 1;  // nothing but the quote that ended the match
-    return UpToDelimiter(quotedValue ? QStringView(text).sliced(match.capturedEnd(0)) : value).toString();
+    if (!quotedValue)
+        return {UpToDelimiter(value).toString(), match.capturedEnd(0)};
+    const QStringView name = UpToDelimiter(QStringView(text).sliced(match.capturedEnd(0)));
+    return {name.toString(), match.capturedEnd(0) + name.size()};
+}
+
+// The name of the first charset declaration, or nothing when there is none.
+// A declaration found and ended in the first few kilobytes is the first in
+// the whole text as well: an earlier "charset=" would have matched up to the
+// same quote or an earlier one. Most pages declare their charset there.
+std::optional<QString> DeclaredCharset(QByteArrayView bytes)
+{
+    constexpr qsizetype Head = 4096;
+    if (bytes.size() > Head) {
+        Declaration head = FindDeclaration(bytes.first(Head));
+        if (head.Name && head.End < Head)
+            return std::move(head.Name);
+    }
+    return FindDeclaration(bytes).Name;
 }
 
 // A page whose declaration reads as ASCII cannot be in UTF-16 or UTF-32,
@@ -154,6 +178,8 @@ DecodedPage DecodeUndeclared(QByteArrayView bytes)
     return {QString::fromUtf8(bytes), "UTF-8"};
 }
 
+bool IsUtf8(QByteArrayView bytes) { return QUtf8StringView(bytes).isValidUtf8(); }
+
 DecodedPage Decode(QByteArrayView page)
 {
     if (page.startsWith("\xFF\xFE"))
@@ -178,6 +204,23 @@ DecodedPage Decode(QByteArrayView page)
 }  // namespace
 
 QString DecodeHtmlStream(QByteArrayView page) { return Decode(page).text; }
+
+std::optional<QByteArrayView> Utf8PageText(QByteArrayView page)
+{
+    if (page.startsWith("\xFF\xFE") || page.startsWith("\xFE\xFF"))
+        return std::nullopt;
+    const qsizetype zero = page.indexOf('\0');
+    QByteArrayView bytes = zero < 0 ? page : page.first(zero);
+    const TCharsetDecoder declared(DeclaredCharset(bytes).value_or(QString()));
+    // As Decode chooses: UTF-7 first, then UTF-8 declared, then no known declaration.
+    const bool readAsUtf8 = declared.CodePage() != CodePageUtf7
+        && (declared.CodePage() == CodePageUtf8 || IsWideUnicode(declared.Charset()) || declared.Charset().isEmpty());
+    if (!readAsUtf8 || !IsUtf8(bytes))
+        return std::nullopt;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);  // the decoder drops a leading byte-order mark
+    return bytes;
+}
 
 QString DecodePage(QByteArrayView page)
 {

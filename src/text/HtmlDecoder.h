@@ -5,6 +5,7 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <optional>
 
 namespace pw {
 
@@ -19,6 +20,12 @@ namespace pw {
 // UTF-8 with replacement characters. Throws Error "Invalid UTF7" for bad
 // UTF-7. Reentrant; reads only `page`.
 QString DecodeHtmlStream(QByteArrayView page);
+
+// The text DecodeHtmlStream reads from `page`, as UTF-8, when that is the
+// page's own bytes (the ones before the first zero byte, less a UTF-8
+// byte-order mark): the page reads as UTF-8 and is valid UTF-8. Nothing
+// otherwise. Found without decoding. Never throws.
+std::optional<QByteArrayView> Utf8PageText(QByteArrayView page);
 
 // DecodeHtmlStream, reading a page that claims UTF-7 and is not as UTF-8.
 // What the reader's search indexes. Never throws.

@@ -136,11 +136,14 @@ qsizetype EndOfFirstTitle(QByteArrayView html)
 
 QString ReadHtmlTitle(QByteArrayView page)
 {
-    const QByteArray utf8 = DecodeHtmlStream(page).toUtf8();
+    // Pages in UTF-8 are their own text: only the rest are decoded.
+    const std::optional<QByteArrayView> text = Utf8PageText(page);
+    const QByteArray decoded = text ? QByteArray() : DecodeHtmlStream(page).toUtf8();
+    const QByteArrayView utf8 = text ? *text : QByteArrayView(decoded);
     // Most pages settle their title in the head: parse just that far first.
-    const qsizetype end = EndOfFirstTitle(QByteArrayView(utf8).first(qMin(utf8.size(), TitleParseMaxBytes)));
+    const qsizetype end = EndOfFirstTitle(utf8.first(qMin(utf8.size(), TitleParseMaxBytes)));
     if (end > 0 && EndsInsideCap(utf8, end)) {
-        const OutputPtr head = Parse(QByteArrayView(utf8).first(end));
+        const OutputPtr head = Parse(utf8.first(end));
         if (const GumboNode* title = FindTitle(*head); title && IsFinal(title))
             return TitleText(title);
     }
