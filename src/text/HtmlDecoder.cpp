@@ -180,6 +180,22 @@ DecodedPage DecodeUndeclared(QByteArrayView bytes)
 
 bool IsUtf8(QByteArrayView bytes) { return QUtf8StringView(bytes).isValidUtf8(); }
 
+// Whether Decode reads valid UTF-8 bytes declaring charset `name` (empty for
+// none) as UTF-8: UTF-7 first, then UTF-8 declared, then no declaration ICU
+// knows. The last name's answer is kept per thread: looking a name up costs
+// as much as checking a page's bytes, and the pages of a site share one.
+bool ReadsAsUtf8(const QString& name)
+{
+    static thread_local std::optional<std::pair<QString, bool>> last;
+    if (!last || last->first != name) {
+        const TCharsetDecoder declared(name);
+        last.emplace(name, declared.CodePage() != CodePageUtf7
+                               && (declared.CodePage() == CodePageUtf8 || IsWideUnicode(declared.Charset())
+                                   || declared.Charset().isEmpty()));
+    }
+    return last->second;
+}
+
 DecodedPage Decode(QByteArrayView page)
 {
     if (page.startsWith("\xFF\xFE"))
@@ -211,11 +227,7 @@ std::optional<QByteArrayView> Utf8PageText(QByteArrayView page)
         return std::nullopt;
     const qsizetype zero = page.indexOf('\0');
     QByteArrayView bytes = zero < 0 ? page : page.first(zero);
-    const TCharsetDecoder declared(DeclaredCharset(bytes).value_or(QString()));
-    // As Decode chooses: UTF-7 first, then UTF-8 declared, then no known declaration.
-    const bool readAsUtf8 = declared.CodePage() != CodePageUtf7
-        && (declared.CodePage() == CodePageUtf8 || IsWideUnicode(declared.Charset()) || declared.Charset().isEmpty());
-    if (!readAsUtf8 || !IsUtf8(bytes))
+    if (!ReadsAsUtf8(DeclaredCharset(bytes).value_or(QString())) || !IsUtf8(bytes))
         return std::nullopt;
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes = bytes.sliced(3);  // the decoder drops a leading byte-order mark

@@ -2,28 +2,25 @@
 #include "text/HtmlTitle.h"
 
 #include "Error.h"
+#include "text/GumboArena.h"
 #include "text/HtmlDecoder.h"
 
 #include <QByteArray>
 #include <gumbo.h>
-#include <memory>
 #include <vector>
 
 namespace pw {
 
 namespace {
 
-struct OutputDeleter {
-    void operator()(GumboOutput* output) const { gumbo_destroy_output(&kGumboDefaultOptions, output); }
-};
-using OutputPtr = std::unique_ptr<GumboOutput, OutputDeleter>;
-
-OutputPtr Parse(QByteArrayView html)
+// The parse of `html`, its memory in `arena`.
+const GumboOutput& Parse(QByteArrayView html, GumboArena& arena)
 {
-    OutputPtr output(gumbo_parse_with_options(&kGumboDefaultOptions, html.data(), size_t(html.size())));
+    const GumboOptions options = arena.Options();
+    const GumboOutput* output = gumbo_parse_with_options(&options, html.data(), size_t(html.size()));
     if (!output)
         throw Error(QStringLiteral("The page could not be parsed as HTML"));
-    return output;
+    return *output;
 }
 
 bool IsElement(const GumboNode* node, GumboTag tag)
@@ -143,16 +140,16 @@ QString ReadHtmlTitle(QByteArrayView page)
     // Most pages settle their title in the head: parse just that far first.
     const qsizetype end = EndOfFirstTitle(utf8.first(qMin(utf8.size(), TitleParseMaxBytes)));
     if (end > 0 && EndsInsideCap(utf8, end)) {
-        const OutputPtr head = Parse(utf8.first(end));
-        if (const GumboNode* title = FindTitle(*head); title && IsFinal(title))
+        GumboArena arena;
+        if (const GumboNode* title = FindTitle(Parse(utf8.first(end), arena)); title && IsFinal(title))
             return TitleText(title);
     }
     const QByteArrayView html = Capped(utf8);
     // Without the start tag's name anywhere there is no title element.
     if (FindIgnoringCase(html, "<title", 0) < 0)
         return QString();
-    const OutputPtr whole = Parse(html);
-    const GumboNode* title = FindTitle(*whole);
+    GumboArena arena;
+    const GumboNode* title = FindTitle(Parse(html, arena));
     return title ? TitleText(title) : QString();
 }
 

@@ -2,58 +2,18 @@
 // scanner of their comments, strings, url() and @import.
 #include "text/PageLinks.h"
 
+#include "text/GumboArena.h"
+
 #include <QByteArray>
 #include <algorithm>
 #include <cctype>
-#include <cstddef>
 #include <gumbo.h>
-#include <memory>
 #include <string_view>
 #include <vector>
 
 namespace pw {
 
 namespace {
-
-// The parse tree's memory, taken in large blocks and given back all at once
-// with the tree: gumbo allocates every node, attribute and string on its own,
-// and with malloc that came to a third of the parse. The freeing gumbo does
-// while it parses returns nothing here: the blocks end up at most about 1.6
-// times what malloc would hold at its peak.
-class ParseArena {
-public:
-    GumboOptions Options()
-    {
-        GumboOptions options = kGumboDefaultOptions;
-        options.max_errors = 0;  // parse errors are not wanted: collecting them costs time and memory
-        options.allocator = [](void* arena, size_t size) { return static_cast<ParseArena*>(arena)->Take(size); };
-        options.deallocator = [](void*, void*) {};
-        options.userdata = this;
-        return options;
-    }
-
-private:
-    static constexpr size_t BlockSize = 1 << 20;
-
-    void* Take(size_t size)
-    {
-        size = (size + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
-        if (size > m_left) {
-            const size_t block = std::max(size, BlockSize);
-            m_blocks.push_back(std::make_unique_for_overwrite<char[]>(block));
-            m_free = m_blocks.back().get();
-            m_left = block;
-        }
-        void* taken = m_free;
-        m_free += size;
-        m_left -= size;
-        return taken;
-    }
-
-    std::vector<std::unique_ptr<char[]>> m_blocks;
-    char* m_free = nullptr;
-    size_t m_left = 0;
-};
 
 bool IsSpace(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r'; }
 
@@ -401,7 +361,7 @@ PageLinks ReadPageLinks(QByteArrayView utf8)
     for (qsizetype from = 0; from < html.size();) {
         const qsizetype end = whole ? html.size() : PieceEnd(html, from);
         const QByteArrayView piece = html.sliced(from, end - from);
-        ParseArena arena;
+        GumboArena arena;
         const GumboOptions options = arena.Options();
         const GumboOutput* output = gumbo_parse_with_options(&options, piece.data(), size_t(piece.size()));
         if (output)
