@@ -157,11 +157,13 @@ PageFile ReadPageFile(const QString& realPath)
 
 bool ReadPagesInOrder(const QStringList& realPaths, const std::function<bool(int place, PageFile& page)>& consume)
 {
-    // A few pages per core ahead: parsing, not reading, takes the time, and
-    // each page being parsed holds its whole tree.
+    // Runs of a few pages, a few runs per core ahead: one page being parsed
+    // per core holds its whole tree, the pages read hold their links alone.
+    constexpr qsizetype PagesPerRun = 4;
     const int threads = std::max(1, QThread::idealThreadCount());
-    OrderedWorkers<PageFile> pages(realPaths.size(), threads, [&](qsizetype i) { return ReadPageFile(realPaths[i]); },
-                                   4 * threads);
+    OrderedWorkers<PageFile> pages(
+        realPaths.size(), threads, [&](qsizetype i) { return ReadPageFile(realPaths[i]); }, PagesPerRun * 4 * threads,
+        {}, PagesPerRun);
     for (qsizetype i = 0; i < realPaths.size(); ++i) {
         PageFile page = pages.Take(i);
         if (!consume(int(i), page))

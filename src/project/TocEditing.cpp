@@ -80,20 +80,23 @@ void CollectAutoTocPages(const TreeNode* folder, std::vector<const TreeNode*>& p
 }
 
 // The contents of "Auto TOC", the pages' titles read on every core a few
-// pages ahead of the entries made in tree order.
+// runs of pages ahead of the entries made in tree order.
 class AutoTocBuilder {
 public:
     AutoTocBuilder(const TreeNode* root, const QString& sourceFolder,
                    const std::function<void(const QString& path)>& pageRead)
         : m_root(root), m_sourceFolder(sourceFolder), m_pageRead(pageRead), m_pages(Pages(root)),
           m_titles(qsizetype(m_pages.size()), Threads(), [this](qsizetype i) { return TitleOf(*m_pages[i]); },
-                   8 * Threads())
+                   PagesPerRun * 4 * Threads(), {}, PagesPerRun)
     {
     }
 
     void Build(TreeModel& toc, TreeNode* top) { Level(m_root, toc, top); }
 
 private:
+    // Titles go from thread to thread in runs of pages.
+    static constexpr qsizetype PagesPerRun = 16;
+
     // A page's title; none for a page that is not a regular file, which a
     // pipe or a device could hold the run for good.
     using Title = std::optional<QString>;
