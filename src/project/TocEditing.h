@@ -51,7 +51,8 @@ TreeNode* TocDropFile(TreeModel& toc, TreeNode* target, const QString& realPath,
 // titles. A folder without such a page below it leaves no group; a page that
 // is not a regular file (a pipe, a device) is skipped. The entries left
 // without children and path are deleted (logging each one looked at).
-// `pageRead` is told each page read or skipped. Throws Error naming the page
+// The titles are read on every core; `pageRead` is told each page read or
+// skipped, on the calling thread, in tree order. Throws Error naming the page
 // that cannot be read or decoded; the contents keep what was made.
 void AutoToc(const TreeModel& sourceTree, TreeModel& toc, const QString& sourceFolder,
              const std::function<void(const QString& path)>& pageRead = {});
