@@ -336,7 +336,7 @@ void TFrmMain::btnCompileClick()
     job.SearchList = m_frmSource->GetSearchList();
     job.SourceTree = &m_frmSource->SourceTree();
     job.ViewerImagePath = m_appPath + ViewerFileName;
-    job.StarterImagePath = m_appPath + StarterFileName;
+    job.StarterImagePath = m_appPath + StarterFileFor(job.Settings.Platform);
     job.BookKey = QByteArray(install::BookKey);
     job.ProjectFile = m_projectReadOnly ? QString() : m_projectFileName;  // a book may be compiled anew
     // Here, where the page's tree lives; the worker gets copies only.
