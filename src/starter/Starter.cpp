@@ -68,12 +68,13 @@ int OpenBook(const StarterOptions& options)
     std::string error;
     const std::unique_ptr<BookArchive> book = BookArchive::Open(options.bookPath, error);
     if (!book) {
+        // The starter alone, or a damaged book: a reader who started it must
+        // hear why nothing opens (on Windows, without a console, in a message box).
         if (!options.bookNamed) {
             Print(stdout,
                   "This is the Pagewright book starter. It opens the book it is part of; "
                   "name a book to open another one.\n");
             Print(stdout, StarterUsage("pwstarter"));
-            return StarterOk;
         }
         Print(stderr, error);
         return StarterBadBook;
