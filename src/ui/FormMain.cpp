@@ -318,6 +318,7 @@ TeBookSet2 TFrmMain::ProjectSettings() const
     settings.MenuOption = TMenuOption::FromValue(m_frmViewerMenu->GetMenuOption());
     settings.ViewerOption = m_frmViewer->GetViewerOption();
     settings.Global = m_global;
+    settings.Platform = m_frmSource->GetPlatform();
     return settings;
 }
 
@@ -330,6 +331,7 @@ void TFrmMain::btnCompileClick()
     }
     m_compile->WaitForWorker();
     m_compileFailed = false;
+    m_frmSource->NameBookForPlatform();
     CompileJob job;
     job.Settings = ProjectSettings();
     job.IncludeList = m_frmSource->GetIncludeList();

@@ -2,6 +2,8 @@
 // the core.
 #include "ui/FrmSource.h"
 
+#include "compile/CompileBook.h"
+
 #include "compile/SourceMarks.h"
 #include "compile/SourceTree.h"
 #include "project/TocEditing.h"
@@ -173,6 +175,11 @@ QGroupBox* TfrmSource::NewFileSettings()
     m_cboCompress->setObjectName(QStringLiteral("cboCompress"));
     m_cboCompress->addItems({"Default(Recommended)", "None", "Fastest", "Smallest"});
     grid->addWidget(m_cboCompress, 2, 1, Qt::AlignLeft);
+    grid->addWidget(NewCaption(QStringLiteral("lblPlatform"), QStringLiteral("Book For"), group), 3, 0);
+    m_cboPlatform = new QComboBox(group);
+    m_cboPlatform->setObjectName(QStringLiteral("cboPlatform"));
+    m_cboPlatform->addItems({"Linux", "Windows (.exe)"});  // in the order of BookPlatform
+    grid->addWidget(m_cboPlatform, 3, 1, Qt::AlignLeft);
     grid->addWidget(m_btnCompile = NewButton(QStringLiteral("btnCompile"), QStringLiteral("Compile"), group), 2, 3);
     m_btnRefresh->setIcon(OurIcon(QStringLiteral("refresh"), QStringLiteral("view-refresh")));
     m_btnSourceBrowse->setIcon(OurIcon(QStringLiteral("open")));
@@ -614,6 +621,21 @@ TSourceInfo TfrmSource::GetSourceInfo() const
     return info;
 }
 
+BookPlatform TfrmSource::GetPlatform() const
+{
+    return m_cboPlatform->currentIndex() == 1 ? BookPlatform::Windows : BookPlatform::Linux;
+}
+
+void TfrmSource::SetPlatform(BookPlatform platform)
+{
+    m_cboPlatform->setCurrentIndex(platform == BookPlatform::Windows ? 1 : 0);
+}
+
+void TfrmSource::NameBookForPlatform()
+{
+    m_edtOutPut->setText(BookFileName(m_edtOutPut->text(), GetPlatform()));
+}
+
 void TfrmSource::SetSourceInfo(const TSourceInfo& info)
 {
     m_edtSource->setText(info.SourceFolder());
@@ -668,6 +690,7 @@ void TfrmSource::ResetSourcePage()
     m_edtSource->clear();
     m_edtOutPut->clear();
     m_cboCompress->setCurrentIndex(0);
+    m_cboPlatform->setCurrentIndex(0);
     btnClearClick();
     EnableFileSettings(false);
     m_history->Forget();

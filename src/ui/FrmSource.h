@@ -2,6 +2,7 @@
 // tree with its marks, and the table of contents editor beside it.
 #pragma once
 
+#include "container/SettingsImage.h"
 #include "container/SettingsRecords.h"
 
 #include <QPersistentModelIndex>
@@ -50,6 +51,11 @@ public:
     // Shows the record (its start page aside: the tree carries that) and
     // enables the file settings when it names a source folder.
     void SetSourceInfo(const TSourceInfo& info);
+    // The system the book is made for.
+    BookPlatform GetPlatform() const;
+    void SetPlatform(BookPlatform platform);
+    // Gives the book file the name its platform needs (".exe" for Windows).
+    void NameBookForPlatform();
     // The file tree's stream; empty when the tree has no node.
     QByteArray GetSourceTreeStream() const;
     // Replaces the file tree by the stream's; an empty stream empties it.
@@ -158,7 +164,7 @@ private:
     QLineEdit *m_edtSource = nullptr, *m_edtOutPut = nullptr;
     QPushButton *m_btnSourceBrowse = nullptr, *m_btnRefresh = nullptr, *m_btnOutPut = nullptr,
                 *m_btnCompile = nullptr, *m_btnAuto = nullptr;
-    QComboBox *m_cboCompress = nullptr, *m_cboTocWay = nullptr;
+    QComboBox *m_cboCompress = nullptr, *m_cboTocWay = nullptr, *m_cboPlatform = nullptr;
     TreeListView *m_tvlSource = nullptr, *m_tvlToc = nullptr;
     QCheckBox *m_chkEnableToc = nullptr, *m_chkShowToc = nullptr;
     QSplitter* m_spl = nullptr;
