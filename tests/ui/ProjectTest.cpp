@@ -20,6 +20,7 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -198,16 +199,22 @@ private slots:
     void everyPageComesBackByteForByte_data()
     {
         QTest::addColumn<bool>("withToc");
-        QTest::addRow("with a table of contents") << true;
-        QTest::addRow("with an empty table of contents") << false;
+        QTest::addColumn<bool>("forWindows");
+        QTest::addRow("with a table of contents") << true << false;
+        QTest::addRow("with an empty table of contents") << false << false;
+        QTest::addRow("a book for Windows") << true << true;
     }
     void everyPageComesBackByteForByte()
     {
         QFETCH(bool, withToc);
+        QFETCH(bool, forWindows);
         Open();
         FillPages(withToc);
+        if (forWindows)
+            QTest::keyClick(m_window->findChild<QComboBox*>(QStringLiteral("cboPlatform")), Qt::Key_Down);
         const TeBookSet2 filled = m_window->ProjectSettings();
         QCOMPARE(filled.TocTree.isEmpty(), !withToc);
+        QCOMPARE(filled.Platform, forWindows ? BookPlatform::Windows : BookPlatform::Linux);
         const QByteArray before = ImageOf(filled);
         const QString path = Path(QStringLiteral("round.ebp"));
         QFile::remove(path);

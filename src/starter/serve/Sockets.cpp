@@ -1,14 +1,13 @@
 // POSIX sockets under epoll, woken through an eventfd.
 #include "starter/serve/Sockets.h"
 
-#include <arpa/inet.h>
+#include "starter/serve/SocketNames.h"
+
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,30 +17,6 @@
 namespace pw::serve::net {
 
 namespace {
-
-// Fills `storage` from an IPv4 or IPv6 literal (brackets allowed).
-bool SocketAddressOf(const std::string& address, std::uint16_t port, sockaddr_storage& storage, socklen_t& length)
-{
-    std::memset(&storage, 0, sizeof storage);
-    auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
-    if (inet_pton(AF_INET, address.c_str(), &v4->sin_addr) == 1) {
-        v4->sin_family = AF_INET;
-        v4->sin_port = htons(port);
-        length = sizeof *v4;
-        return true;
-    }
-    std::string bare = address;
-    if (bare.size() > 2 && bare.front() == '[' && bare.back() == ']')
-        bare = bare.substr(1, bare.size() - 2);
-    auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
-    if (inet_pton(AF_INET6, bare.c_str(), &v6->sin6_addr) == 1) {
-        v6->sin6_family = AF_INET6;
-        v6->sin6_port = htons(port);
-        length = sizeof *v6;
-        return true;
-    }
-    return false;
-}
 
 // A descriptor kept in reserve, given up to accept and drop a client when
 // the process is out of descriptors.
@@ -91,15 +66,6 @@ int OpenListener(const std::string& address, std::uint16_t port, std::string& er
     return fd;
 }
 
-std::uint16_t BoundPort(int listener)
-{
-    sockaddr_storage storage{};
-    socklen_t length = sizeof storage;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&storage), &length);
-    return ntohs(storage.ss_family == AF_INET ? reinterpret_cast<sockaddr_in*>(&storage)->sin_port
-                                              : reinterpret_cast<sockaddr_in6*>(&storage)->sin6_port);
-}
-
 int AcceptClient(int listener, bool& again)
 {
     const int fd = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
@@ -141,12 +107,6 @@ void ShutdownSending(int socket)
 void CloseSocket(int socket)
 {
     close(socket);
-}
-
-std::string HostName()
-{
-    char name[256] = {};
-    return gethostname(name, sizeof name - 1) == 0 && name[0] ? name : "localhost";
 }
 
 std::size_t ConnectionRoom(std::size_t wanted)

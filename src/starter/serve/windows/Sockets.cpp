@@ -3,11 +3,9 @@
 #include "starter/serve/Sockets.h"
 
 #include "format/windows/WideText.h"
+#include "starter/serve/SocketNames.h"
 
-#include <winsock2.h>
-#include <ws2tcpip.h>
-
-#include <cstring>
+#include <algorithm>
 #include <unordered_map>
 #include <vector>
 
@@ -18,29 +16,6 @@ namespace {
 SOCKET Handle(int socket)
 {
     return SOCKET(socket);
-}
-
-bool SocketAddressOf(const std::string& address, std::uint16_t port, sockaddr_storage& storage, int& length)
-{
-    std::memset(&storage, 0, sizeof storage);
-    auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
-    if (inet_pton(AF_INET, address.c_str(), &v4->sin_addr) == 1) {
-        v4->sin_family = AF_INET;
-        v4->sin_port = htons(port);
-        length = sizeof *v4;
-        return true;
-    }
-    std::string bare = address;
-    if (bare.size() > 2 && bare.front() == '[' && bare.back() == ']')
-        bare = bare.substr(1, bare.size() - 2);
-    auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
-    if (inet_pton(AF_INET6, bare.c_str(), &v6->sin6_addr) == 1) {
-        v6->sin6_family = AF_INET6;
-        v6->sin6_port = htons(port);
-        length = sizeof *v6;
-        return true;
-    }
-    return false;
 }
 
 bool MakeNonBlocking(SOCKET socket)
@@ -62,7 +37,7 @@ Failure LastFailure()
 int OpenListener(const std::string& address, std::uint16_t port, std::string& error)
 {
     sockaddr_storage storage{};
-    int length = 0;
+    socklen_t length = 0;
     if (!SocketAddressOf(address, port, storage, length)) {
         error = "\"" + address + "\" is not an IPv4 or IPv6 address";
         return -1;
@@ -81,15 +56,6 @@ int OpenListener(const std::string& address, std::uint16_t port, std::string& er
         return -1;
     }
     return int(socket);
-}
-
-std::uint16_t BoundPort(int listener)
-{
-    sockaddr_storage storage{};
-    int length = sizeof storage;
-    getsockname(Handle(listener), reinterpret_cast<sockaddr*>(&storage), &length);
-    return ntohs(storage.ss_family == AF_INET ? reinterpret_cast<sockaddr_in*>(&storage)->sin_port
-                                              : reinterpret_cast<sockaddr_in6*>(&storage)->sin6_port);
 }
 
 int AcceptClient(int listener, bool& again)
@@ -133,12 +99,6 @@ void ShutdownSending(int socket)
 void CloseSocket(int socket)
 {
     closesocket(Handle(socket));
-}
-
-std::string HostName()
-{
-    char name[256] = {};
-    return gethostname(name, sizeof name - 1) == 0 && name[0] ? name : "localhost";
 }
 
 std::size_t ConnectionRoom(std::size_t wanted)
