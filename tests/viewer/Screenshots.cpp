@@ -17,6 +17,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 #include <cstdio>
 
@@ -88,6 +89,9 @@ int main(int argc, char* argv[])
     Load(window, [&] { emit results->itemActivated(results->item(0)); });
     Save(window, folder + QStringLiteral("/viewer.png"));
 
+    // The find bar closed by its last button.
+    QTest::mouseClick(window.findChild<QWidget*>(QStringLiteral("findBar"))->findChildren<QToolButton*>().last(),
+                      Qt::LeftButton);
     window.findChild<QAction*>(QStringLiteral("actToc"))->trigger();
     Load(window, [&] { window.OpenEntry(entry); }, entry);
     window.Toc()->View()->expandAll();
