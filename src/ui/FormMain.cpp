@@ -45,6 +45,7 @@ namespace {
 
 constexpr int NavWidth = 168;
 constexpr int BlinkCount = 11;
+constexpr int CancelNoticeMilliseconds = 10000;
 
 QWidget* NewSheet(const char* name, QStackedWidget* host)
 {
@@ -98,6 +99,7 @@ void TFrmMain::FormCreate()
 
     m_frmSource = new TfrmSource;
     connect(m_frmSource, &TfrmSource::OnCompile, this, &TFrmMain::btnCompileClick);
+    findChild<QMenu*>(QStringLiteral("Edit1"))->addActions(m_frmSource->EditActions());
     EmbedPage(m_frmSource, m_tbBasic);
     WriteLog(QStringLiteral("source window created"));
     m_frmLeftBar = new TfrmLeftBar;
@@ -190,6 +192,7 @@ void TFrmMain::CreateMenus()
     file->addAction(m_actCompile);
     file->addSeparator();
     file->addAction(m_actExit);
+    bar->addMenu(QStringLiteral("&Edit"))->setObjectName(QStringLiteral("Edit1"));  // filled by the basic page
     QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));
     tools->setObjectName(QStringLiteral("Tools1"));
     tools->addAction(m_actCheckVersion);
@@ -364,7 +367,10 @@ bool TFrmMain::BookCanWork(const CompileJob& job)
     QPushButton* compile = box.addButton(QStringLiteral("Compile Anyway"), QMessageBox::AcceptRole);
     box.setDefaultButton(QMessageBox::Cancel);
     box.exec();
-    return box.clickedButton() == compile;
+    if (box.clickedButton() == compile)
+        return true;
+    statusBar()->showMessage(QStringLiteral("Compile cancelled; nothing was written"), CancelNoticeMilliseconds);
+    return false;
 }
 
 // The icon picture is converted before the worker starts, so that one that

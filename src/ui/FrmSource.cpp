@@ -136,18 +136,25 @@ TfrmSource::TfrmSource(QWidget* parent)
     AddTocRoot();
     chkEnableTocClick();
     EnableFileSettings(false);
-    AddShortcut(QKeySequence::Undo, &TfrmSource::Undo);
-    AddShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &TfrmSource::Redo);
+    m_actUndo = NewEditAction("Undo1", QStringLiteral("&Undo"), QKeySequence::Undo, &TfrmSource::Undo);
+    m_actRedo = NewEditAction("Redo1", QStringLiteral("&Redo"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                              &TfrmSource::Redo);
+    connect(&m_history->Stack(), &QUndoStack::canUndoChanged, m_actUndo, &QAction::setEnabled);
+    connect(&m_history->Stack(), &QUndoStack::canRedoChanged, m_actRedo, &QAction::setEnabled);
     m_history->Forget();
 }
 
-void TfrmSource::AddShortcut(const QKeySequence& keys, void (TfrmSource::*handler)())
+QAction* TfrmSource::NewEditAction(const char* name, const QString& text, const QKeySequence& keys,
+                                   void (TfrmSource::*handler)())
 {
-    auto* action = new QAction(this);
+    auto* action = new QAction(text, this);
+    action->setObjectName(QString::fromLatin1(name));
     action->setShortcut(keys);
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    action->setEnabled(false);
     addAction(action);
     connect(action, &QAction::triggered, this, handler);
+    return action;
 }
 
 // The item models go before the trees they show, while the views still live.

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QDragMoveEvent;
@@ -84,6 +85,9 @@ public:
     // Puts what is typed in an open cell editor into its tree; call before
     // reading the trees.
     void CommitEdits();
+    // Undo and Redo, enabled while there is a step to take, for the window's
+    // Edit menu; their keys work while the keyboard is on this page.
+    QList<QAction*> EditActions() const { return {m_actUndo, m_actRedo}; }
 
     // Whether the contents tree may open an editor on the cell.
     bool tvlTocEditing(const QModelIndex& index) const;
@@ -140,7 +144,8 @@ private:
     QWidget* NewTocPanel(QWidget* parent);
     QToolBar* NewToolBar(const QString& name, QWidget* parent);
     void AddToolButton(QToolBar* bar, const QString& caption, const QString& icon, void (TfrmSource::*handler)());
-    void AddShortcut(const QKeySequence& keys, void (TfrmSource::*handler)());
+    QAction* NewEditAction(const char* name, const QString& text, const QKeySequence& keys,
+                           void (TfrmSource::*handler)());
     TreeNode* FocusedEntry() const;
     bool tvlSourceKeyPress(QKeyEvent* event);
     bool tvlSourceBulkClick(QMouseEvent* event);
@@ -156,6 +161,7 @@ private:
     std::unique_ptr<TreeModel> m_sourceTree, m_tocTree;
     SourceTreeItemModel* m_sourceItems = nullptr;
     TreeHistory* m_history = nullptr;
+    QAction *m_actUndo = nullptr, *m_actRedo = nullptr;
     TocItemModel* m_tocItems = nullptr;
     QPersistentModelIndex m_draggedEntry;  // the contents entry being dragged
     bool m_bulkClicked = false;
