@@ -121,6 +121,7 @@ TEST_F(PwbookTest, BuildListInfoTocExtractGiveBackEveryFile)
         const QJsonObject settings = QJsonDocument::fromJson(info.out.toUtf8()).object();
         EXPECT_EQ(settings["SourceInfo"].toObject()["StartFile"].toString(), "index.htm");
         EXPECT_EQ(settings["EntryCount"].toInt(), layout.entries);
+        EXPECT_EQ(settings["Platform"].toString(), layout.options.contains("windows") ? "windows" : "linux");
 
         const Outcome toc = Pwbook({"toc", book});
         EXPECT_EQ(toc.status, 0) << toc.err.toStdString();
