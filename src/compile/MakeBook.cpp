@@ -6,6 +6,7 @@
 #include "container/ResFileAccess.h"
 #include "container/ShortText.h"
 #include "container/StreamCodec.h"
+#include "format/ContainerLayout.h"
 #include "text/SearchText.h"
 #include "text/SysUtils.h"
 
@@ -200,8 +201,9 @@ void CheckEntryNames(const QStringList& includeList, const QString& sourceFolder
 
 QByteArray SearchMark(bool searched)
 {
-    const char mark[2] = {0, char(searched ? 1 : 0)};
-    return QByteArray(mark, 2);
+    QByteArray mark(container::PackedExtraSize, '\0');
+    mark[container::SearchMarkByte] = char(searched ? 1 : 0);
+    return mark;
 }
 
 // The index is enciphered as the pages are: it holds their text.
