@@ -5,6 +5,7 @@
 // Each compile runs in a child process (this program, re-executed), so its
 // peak resident size is the child's own (wait4's ru_maxrss). The book made at
 // the default level is read back and compared with the folder, file by file.
+#include "FolderJob.h"
 #include "compile/CompileBook.h"
 #include "compile/SourceTree.h"
 #include "container/BookReader.h"
@@ -281,21 +282,7 @@ Corpus Survey(const QString& folder)
 // The child: compiles `source` into `output` as pwbook build would.
 int CompileInChild(const QStringList& args)
 {
-    const QString source = args[0] + '/';
-    std::unique_ptr<TreeModel> tree = NewSourceTree();
-    LoadSourceFolder(*tree, source);
-    ChooseStartPage(*tree);
-    CompileJob job;
-    job.Settings = NewProjectSettings();
-    job.Settings.SourceInfo.SetSourceFolder(source);
-    job.Settings.SourceInfo.SetOutputFile(args[1]);
-    job.Settings.SourceInfo.SetCompressLevel(quint8(args[3].toInt()));
-    job.Settings.SourceInfo.SetStartFile(GetStartPage(*tree, source));
-    job.Settings.SourceTree = WriteTreeStream(*tree);
-    job.IncludeList = GetIncludeList(*tree);
-    job.SearchList = GetSearchList(*tree);
-    job.ViewerImagePath = args[2];
-    job.BookKey = install::BookKey;
+    CompileJob job = FolderJob(args[0] + '/', args[1], args[2], args[3].toInt());
     job.Threads = args[4].toInt();
     const CompileResult result = CompileBook(std::move(job), [](const QString&, int) { return true; });
     if (result.Outcome != CompileOutcome::Written)

@@ -7,6 +7,7 @@
 #include "project/NewProject.h"
 #include "tree/TreeModel.h"
 #include "tree/TreeStream.h"
+#include "../FolderJob.h"
 #include "ui/CompileThread.h"
 #include "ui/ProgressWindow.h"
 
@@ -29,26 +30,6 @@ QByteArray ReadAll(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The job pwbook build makes of a folder.
-CompileJob JobFor(const QString& folder, const QString& book, const QString& viewer, int level)
-{
-    std::unique_ptr<TreeModel> tree = NewSourceTree();
-    LoadSourceFolder(*tree, folder);
-    ChooseStartPage(*tree);
-    CompileJob job;
-    job.Settings = NewProjectSettings();
-    job.Settings.SourceInfo.SetSourceFolder(folder);
-    job.Settings.SourceInfo.SetOutputFile(book);
-    job.Settings.SourceInfo.SetCompressLevel(quint8(level));
-    job.Settings.SourceInfo.SetStartFile(GetStartPage(*tree, folder));
-    job.Settings.SourceTree = WriteTreeStream(*tree);
-    job.IncludeList = GetIncludeList(*tree);
-    job.SearchList = GetSearchList(*tree);
-    job.ViewerImagePath = viewer;
-    job.BookKey = install::BookKey;
-    return job;
 }
 
 double Seconds(const std::function<void()>& run)
@@ -86,7 +67,7 @@ int main(int argc, char** argv)
         return 1;
     viewerFile.close();
     // The book names its own file, so both write the same one in turn.
-    const CompileJob job = JobFor(folder, book, viewer, level);
+    const CompileJob job = FolderJob(folder, book, viewer, level);
     QByteArray coreBytes, windowBytes;
 
     std::vector<double> core, window;

@@ -7,6 +7,8 @@
 #include "tree/TreeModel.h"
 #include "tree/TreeStream.h"
 
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -17,14 +19,6 @@
 using namespace pw;
 
 namespace {
-
-void Write(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // One line per reference, so that each finding's line is its place here.
 const QByteArray IndexPage = R"html(<html><head><title>Start</title>
@@ -63,21 +57,21 @@ protected:
 
     void MakeSite()
     {
-        Write(Path("index.html"), IndexPage);
-        Write(Path("a.html"), "<title>A</title><h1 id=here>A</h1><a href='index.html'>back</a>");
-        Write(Path("secret.html"), "<title>Secret</title>");
-        Write(Path("orphan.html"), "<title>Nobody links here</title>");
-        Write(Path("style.css"), "/* url(commented.png) */\n@import \"https://fonts.example.com/f.css\";\n"
+        WriteFile(Path("index.html"), IndexPage);
+        WriteFile(Path("a.html"), "<title>A</title><h1 id=here>A</h1><a href='index.html'>back</a>");
+        WriteFile(Path("secret.html"), "<title>Secret</title>");
+        WriteFile(Path("orphan.html"), "<title>Nobody links here</title>");
+        WriteFile(Path("style.css"), "/* url(commented.png) */\n@import \"https://fonts.example.com/f.css\";\n"
                                  "body { background: url(img/pic.png) }\n.x { background: url( \"bg.png\" ) }\n");
-        Write(Path("img/pic.png"), "png");
-        Write(Path("sub/page.html"), "<title>Sub</title>");
-        Write(Path("Dup.html"), "<title>Dup</title>");
-        Write(Path("dup.html"), "<title>dup</title>");
-        Write(Path("latin.html"), "<meta charset=utf-8'><title>caf\xE9</title>");
-        Write(Path("big.html"), "<title>Big</title>" + QByteArray(9 << 20, 'x'));
-        Write(Path("toc-only.html"), "<title>In the contents only</title>");
+        WriteFile(Path("img/pic.png"), "png");
+        WriteFile(Path("sub/page.html"), "<title>Sub</title>");
+        WriteFile(Path("Dup.html"), "<title>Dup</title>");
+        WriteFile(Path("dup.html"), "<title>dup</title>");
+        WriteFile(Path("latin.html"), "<meta charset=utf-8'><title>caf\xE9</title>");
+        WriteFile(Path("big.html"), "<title>Big</title>" + QByteArray(9 << 20, 'x'));
+        WriteFile(Path("toc-only.html"), "<title>In the contents only</title>");
         const QString deep = QString("d").repeated(100) + u'/' + QString("e").repeated(100) + u'/';
-        Write(Path(deep + QString("f").repeated(60) + ".png"), "png");
+        WriteFile(Path(deep + QString("f").repeated(60) + ".png"), "png");
         QFile huge(Path("huge.bin"));
         ASSERT_TRUE(huge.open(QIODevice::WriteOnly) && huge.resize(qint64(1) << 31));  // sparse
         ASSERT_EQ(mkfifo(QFile::encodeName(Path("pipe.dat")).constData(), 0600), 0);
@@ -153,7 +147,7 @@ TEST_F(BookCheckTest, FindsEachPlantedFaultAndNothingElse)
 // The JSON document keeps its documented fields, and counts agree with the list.
 TEST_F(BookCheckTest, JsonCarriesEveryFindingAndTheCounts)
 {
-    Write(Path("index.html"), "<title>S</title>\n<img src='gone.png'>");
+    WriteFile(Path("index.html"), "<title>S</title>\n<img src='gone.png'>");
     const CheckReport report = Check();
     const QJsonObject json = CheckReportToJson(report);
     EXPECT_EQ(json["format"].toString(), u"pagewright-check");
@@ -172,10 +166,10 @@ TEST_F(BookCheckTest, HostilePagesEnd)
     QByteArray binary(4096, '\0');
     for (int i = 0; i < binary.size(); ++i)
         binary[i] = char(i * 37);
-    Write(Path("index.html"), QByteArray("<a href='b.html'>").repeated(200000) + "<div>" + QByteArray("<div>").repeated(200000));
-    Write(Path("b.html"), "<a href='index.html'>cycle</a><a href='b.html#x'>self</a><a href='%'>bad</a><a href='%2e%2e/%2e%2e/x'>up</a>");
-    Write(Path("binary.html"), binary);
-    Write(Path("empty.html"), "");
+    WriteFile(Path("index.html"), QByteArray("<a href='b.html'>").repeated(200000) + "<div>" + QByteArray("<div>").repeated(200000));
+    WriteFile(Path("b.html"), "<a href='index.html'>cycle</a><a href='b.html#x'>self</a><a href='%'>bad</a><a href='%2e%2e/%2e%2e/x'>up</a>");
+    WriteFile(Path("binary.html"), binary);
+    WriteFile(Path("empty.html"), "");
     const CheckReport report = Check();
     EXPECT_EQ(report.Pages, 4);
     QStringList codes;
@@ -190,7 +184,7 @@ TEST_F(BookCheckTest, HostilePagesEnd)
 TEST_F(BookCheckTest, AnchorsFarDownALongTableAreFound)
 {
     const QByteArray rows = QByteArray("<tr><td><a href='#row-last'>x</a></td></tr>\n").repeated(5000);
-    Write(Path("index.html"), "<title>S</title><table>" + rows + "<tr id='row-last'><td>end</td></tr></table>");
+    WriteFile(Path("index.html"), "<title>S</title><table>" + rows + "<tr id='row-last'><td>end</td></tr></table>");
     const CheckReport report = Check();
     EXPECT_EQ(report.Count(Severity::Warning), 3);  // the three contents entries only
 }

@@ -17,6 +17,8 @@
 
 #include "DiskFull.h"
 
+#include "TestFiles.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -80,20 +82,6 @@ QByteArray GreyJpeg()
     QByteArray jpeg(reinterpret_cast<const char*>(buffer), qsizetype(size));
     std::free(buffer);
     return jpeg;
-}
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QStringList EntryNames(const BookReader& book)

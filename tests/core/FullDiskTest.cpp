@@ -12,6 +12,7 @@
 #include "text/IniFile.h"
 
 #include "DiskFull.h"
+#include "TestFiles.h"
 
 #include <QDir>
 #include <functional>
@@ -22,19 +23,6 @@ using namespace pw;
 namespace {
 
 const QByteArray Key = "testkey";
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // A book of one small packed file "page.htm", written off the small disk.
 QString BookOfOnePage(const QTemporaryDir& dir)

@@ -6,6 +6,8 @@
 #include "project/TocTree.h"
 #include "tree/TreeModel.h"
 
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,14 +16,6 @@
 using namespace pw;
 
 namespace {
-
-void Write(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // The header every page carries: links on most pages are no chapters.
 QByteArray Page(const QByteArray& title, const QByteArray& body)
@@ -38,19 +32,19 @@ TEST(LinksToc, FollowsTheSitesOwnOrder)
     const QString root = dir.path() + u'/';
     // The start page lists the chapters in its navigation, two of them; its
     // one text link counts less and is claimed by chapter two instead.
-    Write(root + "index.html", Page("Home", "<nav><a href='ch2/index.html'>Two</a> <a href='ch1/index.html'>One</a></nav>"
+    WriteFile(root + "index.html", Page("Home", "<nav><a href='ch2/index.html'>Two</a> <a href='ch1/index.html'>One</a></nav>"
                                             "<p>See <a href='ch2/b.html'>b</a>.</p>"));
-    Write(root + "ch1/index.html", Page("Chapter One", "<a href='#s1'>jump</a> <a href='a.html'>A</a> <a href='b.html'>B</a>"
+    WriteFile(root + "ch1/index.html", Page("Chapter One", "<a href='#s1'>jump</a> <a href='a.html'>A</a> <a href='b.html'>B</a>"
                                                        " <a href='../ch2/index.html'>next chapter</a>"));
-    Write(root + "ch1/a.html", Page("A", "<a href='b.html'>B</a> <a href='index.html'>up</a>"));   // a cycle
-    Write(root + "ch1/b.html", Page("B", "<a href='a.html'>A</a>"));
-    Write(root + "ch2/index.html", Page("Chapter Two", "<div role=navigation><a href='../index.html'>home</a></div>"
+    WriteFile(root + "ch1/a.html", Page("A", "<a href='b.html'>B</a> <a href='index.html'>up</a>"));   // a cycle
+    WriteFile(root + "ch1/b.html", Page("B", "<a href='a.html'>A</a>"));
+    WriteFile(root + "ch2/index.html", Page("Chapter Two", "<div role=navigation><a href='../index.html'>home</a></div>"
                                                        "<a href='b.html#x'>Two B</a> <a href='b.html'>again</a>"));
-    Write(root + "ch2/b.html", Page("Two B", "<a href='../ch1/a.html'>not below this folder</a>"));
-    Write(root + "about.html", Page("About", ""));
-    Write(root + "lost.html", Page("Lost", ""));
-    Write(root + "sub/deep/x.html", "<title>X</title>");
-    Write(root + "notes.txt", "not a page");
+    WriteFile(root + "ch2/b.html", Page("Two B", "<a href='../ch1/a.html'>not below this folder</a>"));
+    WriteFile(root + "about.html", Page("About", ""));
+    WriteFile(root + "lost.html", Page("Lost", ""));
+    WriteFile(root + "sub/deep/x.html", "<title>X</title>");
+    WriteFile(root + "notes.txt", "not a page");
 
     auto files = NewSourceTree();
     LoadSourceFolder(*files, root);
@@ -100,10 +94,10 @@ TEST(LinksToc, BackAndNextLinksOfASmallBookAreNoHeader)
 {
     QTemporaryDir dir;
     const QString root = dir.path() + u'/';
-    Write(root + "index.html", "<title>Book</title><a href='c/1.html'>1</a><a href='c/2.html'>2</a>"
+    WriteFile(root + "index.html", "<title>Book</title><a href='c/1.html'>1</a><a href='c/2.html'>2</a>"
                                "<a href='c/3.html'>3</a><a href='c/4.html'>4</a>");
     for (int i = 1; i <= 4; ++i)
-        Write(root + QStringLiteral("c/%1.html").arg(i),
+        WriteFile(root + QStringLiteral("c/%1.html").arg(i),
               QStringLiteral("<title>%1</title><a href='%2.html'>back</a> <a href='%3.html'>next</a>")
                   .arg(i).arg(i - 1).arg(i + 1).toUtf8());
     auto files = NewSourceTree();

@@ -6,6 +6,8 @@
 #include "project/TocTree.h"
 #include "tree/TreeModel.h"
 
+#include "TestFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -37,14 +39,6 @@ protected:
 
     std::unique_ptr<TreeModel> toc = NewTocTree();
 };
-
-void WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 }  // namespace
 

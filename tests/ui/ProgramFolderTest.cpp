@@ -17,7 +17,6 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -171,13 +170,8 @@ int main(int argc, char** argv)
         qWarning("usage: ui_program_tests /debug | /saveform");
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     // The switch is the program's first argument, as a user would start it.
-    QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    pw::test::TestApplication app(argc, argv);
     const QString which = QString::fromLocal8Bit(argv[1]);
     std::unique_ptr<QObject> test;
     if (which == u"/debug")

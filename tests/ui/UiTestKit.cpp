@@ -8,12 +8,24 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QStyleOptionViewItem>
 #include <QTest>
 #include <QTimer>
 #include <QtEndian>
 
 namespace pw::test {
+
+TestApplication::TestApplication(int& argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    m_app = std::make_unique<QApplication>(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+}
+
+TestApplication::~TestApplication() = default;
 
 std::vector<TestFactory>& Registry()
 {

@@ -6,11 +6,13 @@
 #include <QObject>
 #include <QtGlobal>
 #include <QString>
+#include <QTemporaryDir>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class QAbstractItemView;
+class QApplication;
 class QFileDialog;
 class QWidget;
 
@@ -24,6 +26,18 @@ std::vector<TestFactory>& Registry();
                                                return std::unique_ptr<QObject>(new Class);   \
                                            }),                                               \
                                            true);
+
+// The application of a window test program: offscreen unless a platform is
+// named, the Fusion style, and per-user settings in a folder of its own.
+class TestApplication {
+public:
+    TestApplication(int& argc, char** argv);
+    ~TestApplication();
+
+private:
+    QTemporaryDir m_config;
+    std::unique_ptr<QApplication> m_app;
+};
 
 // The child of `root` named `name`; ends the test program when there is none.
 template <typename T = QWidget>

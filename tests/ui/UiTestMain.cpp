@@ -1,20 +1,11 @@
 // Runs every registered window test class in one offscreen application.
 #include "UiTestKit.h"
 
-#include <QApplication>
-#include <QStyleFactory>
-#include <QTemporaryDir>
 #include <QTest>
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Per-user settings go to a folder of the run's own.
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    pw::test::TestApplication app(argc, argv);
     // "ui_tests CLASS [QtTest arguments]" runs one class only.
     QString only;
     if (argc > 1 && argv[1][0] != '-' && QByteArray(argv[1]).endsWith("Test")) {
