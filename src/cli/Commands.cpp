@@ -48,6 +48,8 @@ const QCommandLineOption BookIdOption("book-id", "The book's id, kept across edi
 const QCommandLineOption TocOption("toc", "\"auto\" or \"folders\": contents by folders; \"links\": by links from the start page.",
                                    "MODE");
 const QCommandLineOption StartOption("start", "The start page, below the source folder.", "PAGE");
+const QCommandLineOption PlatformOption("platform", "The system the book is for: linux (the default) or windows.",
+                                        "SYSTEM");
 const QCommandLineOption JsonOption("json", "Answer as JSON.");
 const QCommandLineOption StrictOption("strict", "Fail on warnings too.");
 const QCommandLineOption IncludeHiddenOption("include-hidden", "Also pack hidden files and editor backups.");
@@ -118,7 +120,21 @@ void ChoosePrograms(CompileJob& job, const QCommandLineParser& parser)
 {
     const QString folder = QCoreApplication::applicationDirPath() + u'/';
     job.ViewerImagePath = parser.isSet(ViewerOption) ? parser.value(ViewerOption) : folder + ViewerFileName;
-    job.StarterImagePath = parser.isSet(ViewerOption) ? QString() : folder + StarterFileName;
+    job.StarterImagePath = parser.isSet(ViewerOption) ? QString() : folder + StarterFileFor(job.Settings.Platform);
+}
+
+// --platform, when given, over the project's own choice; a Windows book's
+// name ends in ".exe".
+void ChoosePlatform(TeBookSet2& settings, const QCommandLineParser& parser)
+{
+    if (parser.isSet(PlatformOption)) {
+        const QString name = parser.value(PlatformOption).toLower();
+        if (name != u"linux" && name != u"windows")
+            throw Error(QStringLiteral("Unknown platform \"%1\": use linux or windows").arg(parser.value(PlatformOption)));
+        settings.Platform = name == u"windows" ? BookPlatform::Windows : BookPlatform::Linux;
+    }
+    TSourceInfo& source = settings.SourceInfo;
+    source.SetOutputFile(BookFileName(source.OutputFile(), settings.Platform));
 }
 
 int RunCompile(CompileJob job, bool quiet)
@@ -314,11 +330,11 @@ int Build(const QStringList& args)
     QCommandLineParser parser;
     const QList<QCommandLineOption> options = {OutputOption, ViewerOption, QuietOption,         LevelOption,
                                                SaveProjectOption, TocOption, IncludeHiddenOption, StartOption,
-                                               StrictOption,      BookIdOption};
+                                               StrictOption,      BookIdOption, PlatformOption};
     const QString folder =
         Parse(parser, args, options, 1,
               "build SOURCE_DIR -o BOOK [--level LEVEL] [--start PAGE] [--toc folders|links] [--book-id ID] "
-              "[--save-project FILE.ebp] [--include-hidden] [--viewer FILE] [--strict] [--quiet]")[0];
+              "[--save-project FILE.ebp] [--include-hidden] [--platform linux|windows] [--viewer FILE] [--strict] [--quiet]")[0];
     static const QStringList tocModes = {"auto", "folders", "links"};
     if (parser.isSet(TocOption) && !tocModes.contains(parser.value(TocOption)))
         throw Error(QStringLiteral("Unknown table of contents mode \"%1\": use folders or links")
@@ -348,6 +364,7 @@ int Build(const QStringList& args)
     job.Settings.SourceTree = WriteTreeStream(*tree);
     if (parser.isSet(TocOption))
         AddAutoToc(job.Settings, *tree, parser.value(TocOption));
+    ChoosePlatform(job.Settings, parser);
     if (parser.isSet(SaveProjectOption)) {
         job.ProjectFile = parser.value(SaveProjectOption);
         if (ResolvedPath(job.ProjectFile) == ResolvedPath(source.OutputFile()))
@@ -362,8 +379,8 @@ int Compile(const QStringList& args)
 {
     QCommandLineParser parser;
     const QString project =
-        Parse(parser, args, {OutputOption, ViewerOption, QuietOption, AllowOutsideOption, StrictOption}, 1,
-              "compile PROJECT [-o BOOK] [--allow-outside] [--viewer FILE] [--strict] [--quiet]")[0];
+        Parse(parser, args, {OutputOption, ViewerOption, QuietOption, AllowOutsideOption, StrictOption, PlatformOption},
+              1, "compile PROJECT [-o BOOK] [--platform linux|windows] [--allow-outside] [--viewer FILE] [--strict] [--quiet]")[0];
     OpenedProject opened = OpenProjectSettings(project);
     std::unique_ptr<TreeModel> tree = ProjectSourceTree(opened);
     CompileJob job;
@@ -372,9 +389,10 @@ int Compile(const QStringList& args)
     job.ProjectFile = project;
     if (parser.isSet(OutputOption))
         job.Settings.SourceInfo.SetOutputFile({});  // the project's own book file is not used
+    ChoosePlatform(job.Settings, parser);
     CheckReachOutside(job.Settings, parser);
     if (parser.isSet(OutputOption))
-        job.Settings.SourceInfo.SetOutputFile(OutputPath(parser));
+        job.Settings.SourceInfo.SetOutputFile(BookFileName(OutputPath(parser), job.Settings.Platform));
     return CompileWithTree(std::move(job), *tree, parser);
 }
 

@@ -15,14 +15,18 @@ Turns a folder of web pages into a book program, and reads books and projects.
 
   build SOURCE_DIR -o BOOK [--level default|none|fastest|smallest]
         [--start PAGE] [--toc folders|links] [--save-project FILE.ebp]
-        [--include-hidden] [--viewer FILE] [--strict] [--quiet]
+        [--include-hidden] [--platform linux|windows] [--viewer FILE]
+        [--strict] [--quiet]
                        scan a folder and compile it into a book; hidden files
                        and editor backups (~) are left out unless included;
                        the start page chosen or named; contents by folders,
-                       or by links from the start page
-  compile PROJECT [-o BOOK] [--allow-outside] [--viewer FILE] [--strict] [--quiet]
+                       or by links from the start page; --platform windows
+                       makes a book for Windows readers, named BOOK.exe
+  compile PROJECT [-o BOOK] [--platform linux|windows] [--allow-outside]
+        [--viewer FILE] [--strict] [--quiet]
                        compile a saved project (a legacy XML project is
-                       converted and its source folder scanned); a project
+                       converted and its source folder scanned) for the
+                       system it names, or the one given; a project
                        whose files, book, icon or splash picture lie outside
                        its source folder is refused unless allowed
   check SOURCE_DIR|PROJECT [--json] [--strict]

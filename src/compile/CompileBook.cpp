@@ -189,7 +189,8 @@ void RunSteps(CompileJob& job, const ProgressProc& progress, QStringList& warnin
 
     WriteLog(QStringLiteral("Compile :FlashImage load begin"));
     AddSplash(book.Host(), job);
-    if (starterInFront)
+    // The viewer is a Linux program: a Windows book goes without.
+    if (starterInFront && job.Settings.Platform == BookPlatform::Linux)
         AddViewer(book.Host(), std::exchange(viewer, QByteArray()));
 
     WriteLog(QStringLiteral("Compile : AsyDone flush index"));
@@ -231,6 +232,18 @@ void TakeFromTree(CompileJob& job)
     ChooseStartPage(*tree);
     job.Settings.SourceInfo.SetStartFile(GetStartPage(*tree, job.Settings.SourceInfo.SourceFolder()));
     job.Settings.SourceTree = tree->NodeCount() > 0 ? WriteTreeStream(*tree) : QByteArray();
+}
+
+QString StarterFileFor(BookPlatform platform)
+{
+    return platform == BookPlatform::Windows ? WindowsStarterFileName : StarterFileName;
+}
+
+QString BookFileName(const QString& path, BookPlatform platform)
+{
+    if (platform != BookPlatform::Windows || path.isEmpty() || path.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive))
+        return path;
+    return path + QStringLiteral(".exe");
 }
 
 CompileResult CompileBook(CompileJob job, const ProgressProc& progress)

@@ -13,6 +13,14 @@ class TreeModel;
 // The programs a book is built on, as found beside Pagewright's programs.
 inline const QString ViewerFileName = QStringLiteral("interface.dll");
 inline const QString StarterFileName = QStringLiteral("pwstarter");
+inline const QString WindowsStarterFileName = QStringLiteral("pwstarter.exe");
+
+// The starter program's file name for books made for `platform`.
+QString StarterFileFor(BookPlatform platform);
+
+// `path` as the name of a book for `platform`: a Windows book ends in ".exe"
+// (any letter case), which is appended when missing.
+QString BookFileName(const QString& path, BookPlatform platform);
 
 // Everything a compile takes from the project, gathered before it starts.
 struct CompileJob {
@@ -28,9 +36,9 @@ struct CompileJob {
     // The viewer's icon image made from the author's picture; when empty the
     // icon file's own image is copied.
     QByteArray IconImage;
-    // The starter program ("pwstarter"). When set, the book begins with it
-    // and carries the viewer as its "Viewer" entry; when empty, the book
-    // begins with the viewer itself.
+    // The starter program ("pwstarter", "pwstarter.exe" for Windows). When
+    // set, the book begins with it and, made for Linux, carries the viewer as
+    // its "Viewer" entry; when empty, the book begins with the viewer itself.
     QString StarterImagePath;
     QByteArray BookKey;           // key text the files are enciphered with
     int Threads = 0;              // compressing threads; 0 means one per core

@@ -16,5 +16,6 @@ inline const QString EntryViewerOption = QString::fromLatin1(entry::ViewerOption
 inline const QString EntrySplash = QString::fromLatin1(entry::Splash);
 inline const QString EntryGlobal = QString::fromLatin1(entry::Global);
 inline const QString EntryViewer = QString::fromLatin1(entry::Viewer);
+inline const QString EntryPlatform = QString::fromLatin1(entry::Platform);
 
 }  // namespace pw

@@ -21,6 +21,18 @@ void ReadRecord(TResFileAccess& access, const QString& entryName, Record& record
     record.Assign(*bytes, entryName);
 }
 
+const QByteArray WindowsName = QByteArrayLiteral("windows");
+
+BookPlatform PlatformNamed(const std::optional<QByteArray>& name)
+{
+    if (!name)
+        return BookPlatform::Linux;
+    if (*name == WindowsName)
+        return BookPlatform::Windows;
+    throw Error(QStringLiteral("The settings entry \"%1\" names an unknown system: %2")
+                    .arg(EntryPlatform, QString::fromLatin1(name->toPercentEncoding())));
+}
+
 }  // namespace
 
 void WriteProjectImage(HostStream& host, const TeBookSet2& settings)
@@ -35,6 +47,8 @@ void WriteProjectImage(HostStream& host, const TeBookSet2& settings)
     access.AddEntry(settings.MenuOption.Bytes(), EntryMenuOption);
     access.AddEntry(settings.ViewerOption.Bytes(), EntryViewerOption);
     access.AddEntry(settings.Global.Bytes(), EntryGlobal);
+    if (settings.Platform == BookPlatform::Windows)
+        access.AddEntry(WindowsName, EntryPlatform);
     access.FlushIndex();
 }
 
@@ -55,6 +69,7 @@ void TeBookSet2::LoadFromIndex(TResFileAccess& access)
     ReadRecord(access, EntryViewerOption, loaded.ViewerOption);
     loaded.TocTree = access.ReadEntry(EntryTocTree, nullptr, EntryFilter::WithoutExtraData).value_or(QByteArray());
     loaded.SourceTree = access.ReadEntry(EntrySourceTree, nullptr, EntryFilter::WithoutExtraData).value_or(QByteArray());
+    loaded.Platform = PlatformNamed(access.ReadEntry(EntryPlatform, nullptr, EntryFilter::WithoutExtraData));
     *this = std::move(loaded);
 }
 

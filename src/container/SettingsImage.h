@@ -10,6 +10,9 @@ namespace pw {
 class HostStream;
 class TResFileAccess;
 
+// The system a book is made for: which starter goes in front of it.
+enum class BookPlatform { Linux, Windows };
+
 // A project's settings. The tree streams are empty when their tree has no
 // node; such a tree is not written.
 struct TeBookSet2 {
@@ -20,6 +23,8 @@ struct TeBookSet2 {
     TMenuOption MenuOption;
     QByteArray TocTree;
     QByteArray SourceTree;
+    // Stored only for Windows, in an entry older readers pass over.
+    BookPlatform Platform = BookPlatform::Linux;
 
     // Reads the settings of the container at the end of the file at `path`.
     // Throws Error when the file cannot be read or holds no settings image.

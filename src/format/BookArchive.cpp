@@ -1,17 +1,13 @@
-// A book read through a file descriptor: the index at open, payloads on demand.
+// A book read from its file: the index at open, payloads on demand.
 #include "format/BookArchive.h"
 
 #include "format/Codec.h"
 #include "format/Container.h"
 #include "format/EntryNames.h"
 #include "format/FormatError.h"
+#include "format/ReadOnlyFile.h"
 #include "format/Settings.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_map>
 
 #include "InstallValues.h"
@@ -36,31 +32,10 @@ std::string LookUpName(std::string_view name)
     return lower;
 }
 
-// An open file descriptor, closed with its owner.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    operator int() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
 class FileArchive final : public BookArchive {
 public:
-    explicit FileArchive(const std::string& path) : m_path(path), m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC))
+    explicit FileArchive(const std::string& path) : m_path(path), m_file(path), m_size(m_file.Size())
     {
-        struct stat info {};
-        if (m_fd < 0 || fstat(m_fd, &info) != 0)
-            throw FormatError("Cannot open " + path + ": " + std::strerror(errno));
-        m_size = info.st_size;
         try {
             LoadIndex();
         } catch (const FormatError& error) {
@@ -135,8 +110,7 @@ private:
     std::int32_t ReadInt32(std::int64_t offset) const
     {
         std::uint8_t word[4];
-        if (pread(m_fd, word, 4, offset) != 4)
-            throw FormatError("Cannot read the index size word");
+        m_file.ReadAt(offset, word, sizeof word);
         return LoadLittleEndian<std::int32_t>(word);
     }
 
@@ -146,15 +120,7 @@ private:
             throw FormatError("Read of " + std::to_string(length) + " bytes at offset " + std::to_string(offset)
                               + " passes the end of the data (" + std::to_string(m_size) + " bytes)");
         ByteVector bytes(length);
-        std::size_t done = 0;
-        while (done < length) {
-            const ssize_t got = pread(m_fd, bytes.data() + done, length - done, offset + std::int64_t(done));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                throw FormatError("Cannot read " + m_path + ": " + (got < 0 ? std::strerror(errno) : "it got shorter"));
-            done += std::size_t(got);
-        }
+        m_file.ReadAt(offset, bytes.data(), length);
         return bytes;
     }
 
@@ -219,7 +185,7 @@ private:
     }
 
     std::string m_path;
-    FileDescriptor m_fd;
+    ReadOnlyFile m_file;
     std::int64_t m_size = 0;
     codec::CipherKey m_key = codec::MakeCipherKey(install::BookKey);
     std::vector<container::IndexEntry> m_entries;

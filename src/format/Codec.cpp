@@ -1,81 +1,24 @@
-// Compression in the zlib format (libdeflate, which measured fastest; zlib
-// only to read part of a stream) and the DES-ECB payload cipher (bitsliced,
-// nettle's for the smallest payloads).
+// The zlib and DES-ECB payload codings around their engines (CodecEngines.h):
+// lengths, the bitsliced cipher shared out among the cores, and zlib to read
+// part of a stream.
 #include "format/Codec.h"
+#include "format/CodecEngines.h"
 
 #include "format/BitsliceDes.h"
 #include "format/FormatError.h"
 
 #include <algorithm>
-#include <libdeflate.h>
 #include <memory>
 #include <system_error>
 #include <thread>
 #include <vector>
-#include <nettle/des.h>
 #include <zlib.h>
 
 namespace pw::codec {
 
 namespace {
 
-static_assert(CipherBlockSize == DES_BLOCK_SIZE);
-
-struct DeflateDeleter {
-    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
-    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
-};
-using CompressorPtr = std::unique_ptr<libdeflate_compressor, DeflateDeleter>;
-using DecompressorPtr = std::unique_ptr<libdeflate_decompressor, DeflateDeleter>;
-
-// libdeflate's (de)compressors are costly to set up and not shareable
-// between threads, so each thread keeps its own for its whole life.
-libdeflate_compressor& Compressor(int level)
-{
-    if (level < 0 || level >= int(ZlibLevels.size()))
-        throw FormatError("Unknown compression level " + std::to_string(level));
-    thread_local std::array<CompressorPtr, ZlibLevels.size()> compressors;
-    auto& compressor = compressors[std::size_t(level)];
-    if (!compressor)
-        compressor.reset(libdeflate_alloc_compressor(ZlibLevels[std::size_t(level)]));
-    if (!compressor)
-        throw FormatError("Not enough memory to compress");
-    return *compressor;
-}
-
-libdeflate_decompressor& Decompressor()
-{
-    thread_local DecompressorPtr decompressor;
-    if (!decompressor)
-        decompressor.reset(libdeflate_alloc_decompressor());
-    if (!decompressor)
-        throw FormatError("Not enough memory to decompress");
-    return *decompressor;
-}
-
-// Fills all of `plain` (the announced length and one byte more) from a zlib
-// stream that libdeflate found too long for the announced length. libdeflate cannot stop early, so zlib inflates just
-// that far; a stream that ends exactly there lacks its Adler-32, which
-// libdeflate may have misread as deflate data.
-void InflatePastAnnouncedLength(ByteSpan packed, MutableByteSpan plain)
-{
-    z_stream zs{};
-    if (inflateInit(&zs) != Z_OK)
-        throw FormatError("Decompression could not start");
-    zs.next_in = const_cast<Bytef*>(packed.data());
-    zs.avail_in = uInt(packed.size());
-    zs.next_out = plain.data();
-    zs.avail_out = uInt(plain.size());
-    int status = Z_OK;
-    while (zs.avail_out > 0 && status == Z_OK)
-        status = inflate(&zs, Z_FINISH);
-    const uInt missing = zs.avail_out;
-    inflateEnd(&zs);
-    if (missing > 0 || status == Z_DATA_ERROR || status == Z_NEED_DICT || status == Z_MEM_ERROR)
-        throw FormatError("Compressed data is damaged");
-}
-
-// Below this many bytes one bitsliced batch costs more than nettle's
+// Below this many bytes one bitsliced batch costs more than a
 // block-by-block DES (bench/codec_bench); from here on it is faster.
 constexpr std::size_t BitsliceFrom = 256;
 // From this size a payload is shared out among all cores: ECB blocks are
@@ -84,7 +27,7 @@ constexpr std::size_t BitsliceFrom = 256;
 constexpr std::size_t SharedFrom = 4 << 20;
 constexpr std::size_t LargestBatch = 4096;
 
-enum class Direction { Encipher, Decipher };
+using engine::Direction;
 
 void RunBitslice(const BitsliceDes& des, Direction direction, const std::uint8_t* in, std::uint8_t* out,
                  std::size_t length)
@@ -129,12 +72,7 @@ void RunDes(Direction direction, const CipherKey& key, const std::uint8_t* in, s
             RunBitslice(des, direction, in, out, length);
         return;
     }
-    des_ctx ctx;
-    des_set_key(&ctx, key.data());  // weak keys are still keys; the answer is ignored
-    if (direction == Direction::Encipher)
-        des_encrypt(&ctx, length, out, in);
-    else
-        des_decrypt(&ctx, length, out, in);
+    engine::SmallDes(direction, key, in, out, length);
 }
 
 std::int32_t TrailingLength(ByteSpan image)
@@ -144,26 +82,31 @@ std::int32_t TrailingLength(ByteSpan image)
 
 }  // namespace
 
-std::size_t CompressedBound(std::size_t plainSize, int level)
+namespace engine {
+
+// libdeflate cannot stop early, so for a stream too long for its announced
+// length zlib inflates just that far (and one byte more, to tell); a stream
+// that ends exactly there lacks its Adler-32, which libdeflate may have
+// misread as deflate data.
+void InflatePastAnnouncedLength(ByteSpan packed, MutableByteSpan plain)
 {
-    libdeflate_compressor& compressor = Compressor(level);
-    if (std::int64_t(plainSize) > MaxPlainLength)
-        throw FormatError("Cannot compress 2 GiB or more at once");
-    return libdeflate_zlib_compress_bound(&compressor, plainSize) + LengthWordSize;
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK)
+        throw FormatError("Decompression could not start");
+    zs.next_in = const_cast<Bytef*>(packed.data());
+    zs.avail_in = uInt(packed.size());
+    zs.next_out = plain.data();
+    zs.avail_out = uInt(plain.size());
+    int status = Z_OK;
+    while (zs.avail_out > 0 && status == Z_OK)
+        status = inflate(&zs, Z_FINISH);
+    const uInt missing = zs.avail_out;
+    inflateEnd(&zs);
+    if (missing > 0 || status == Z_DATA_ERROR || status == Z_NEED_DICT || status == Z_MEM_ERROR)
+        throw FormatError("Compressed data is damaged");
 }
 
-std::size_t CompressInto(ByteSpan plain, int level, MutableByteSpan out)
-{
-    libdeflate_compressor& compressor = Compressor(level);
-    if (out.size() < LengthWordSize)
-        throw FormatError("Compression failed");
-    const std::size_t length = libdeflate_zlib_compress(&compressor, plain.data(), plain.size(), out.data(),
-                                                        out.size() - LengthWordSize);
-    if (length == 0)
-        throw FormatError("Compression failed");
-    StoreLittleEndian(out.data() + length, std::int32_t(plain.size()));
-    return length + LengthWordSize;
-}
+}  // namespace engine
 
 std::size_t AnnouncedLength(ByteSpan image)
 {
@@ -178,24 +121,7 @@ std::size_t AnnouncedLength(ByteSpan image)
 
 void DecompressInto(ByteSpan image, MutableByteSpan out)
 {
-    const ByteSpan packed = image.first(image.size() - LengthWordSize);
-    // Given the exact size, libdeflate also checks the stream's end and Adler-32.
-    switch (
-        libdeflate_zlib_decompress(&Decompressor(), packed.data(), packed.size(), out.data(), out.size(), nullptr)) {
-    case LIBDEFLATE_SUCCESS:
-        return;
-    case LIBDEFLATE_SHORT_OUTPUT:
-        throw FormatError("Compressed data ends early");
-    case LIBDEFLATE_INSUFFICIENT_SPACE: {
-        // One byte of room more than announced shows whether the data holds more.
-        ByteVector room(out.size() + 1);
-        InflatePastAnnouncedLength(packed, room);
-        std::copy_n(room.begin(), out.size(), out.begin());
-        return;
-    }
-    default:
-        throw FormatError("Compressed data is damaged");
-    }
+    engine::Inflate(image.first(image.size() - LengthWordSize), out);
 }
 
 ByteVector Decompress(ByteSpan image)

@@ -1,12 +1,10 @@
 // The index image: parsing with every length checked, and writing records.
 #include "format/Container.h"
 
+#include "format/CaseMapping.h"
 #include "format/FormatError.h"
 #include "format/ShortText.h"
 #include "format/Utf8.h"
-
-#include <cwctype>
-#include <locale.h>
 
 namespace pw::container {
 
@@ -15,14 +13,6 @@ namespace {
 std::string EntryReason(std::size_t index, const char* what)
 {
     return "Index entry " + std::to_string(index) + " " + what;
-}
-
-// The C library's case mapping for all of Unicode, when its UTF-8 locale is
-// installed; the default locale maps ASCII only.
-locale_t UnicodeLocale()
-{
-    static const locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(0));
-    return locale;
 }
 
 }  // namespace
@@ -80,7 +70,7 @@ void AppendEntryRecord(ByteVector& image, std::string_view name, std::int32_t of
 
 std::string LowerName(std::string_view name)
 {
-    const locale_t locale = UnicodeLocale();
+    const bool unicode = MapsAllOfUnicode();
     std::string lower;
     lower.reserve(name.size());
     for (std::size_t at = 0; at < name.size();) {
@@ -89,8 +79,8 @@ std::string LowerName(std::string_view name)
         const std::string_view bytes = name.substr(start, at - start);
         if (c < 0x80)
             lower += char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-        else if (locale && !(c == ReplacementCharacter && bytes != "\xEF\xBF\xBD"))
-            AppendUtf8(char32_t(towlower_l(wint_t(c), locale)), lower);
+        else if (unicode && !(c == ReplacementCharacter && bytes != "\xEF\xBF\xBD"))
+            AppendUtf8(LowerCodePoint(c), lower);
         else
             lower += bytes;  // bytes that are no character stay as they are
     }

@@ -18,5 +18,7 @@ inline constexpr std::string_view Global = "Global";
 // The rich viewer program a starter in front of the book runs: the compressed
 // image of its bytes.
 inline constexpr std::string_view Viewer = "Viewer";
+// The system the book is made for: "windows"; a project without it is for Linux.
+inline constexpr std::string_view Platform = "Platform";
 
 }  // namespace pw::entry

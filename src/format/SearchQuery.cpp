@@ -92,8 +92,12 @@ std::size_t FindBytes(std::string_view text, std::string_view needle, std::size_
 {
     if (from > text.size())
         return std::string_view::npos;
+#ifdef _WIN32  // Windows' C library has no memmem
+    return text.find(needle, from);
+#else
     const void* found = memmem(text.data() + from, text.size() - from, needle.data(), needle.size());
     return found ? std::size_t(static_cast<const char*>(found) - text.data()) : std::string_view::npos;
+#endif
 }
 
 }  // namespace pw

@@ -42,6 +42,7 @@ QJsonObject SettingsToJson(const TeBookSet2& s)
         {"MenuOption", QJsonObject{{"Print", menu.Print()}, {"Copy", menu.Copy()}, {"ViewSource", menu.ViewSource()}}},
         {"HasSourceTree", !s.SourceTree.isEmpty()},
         {"HasTocTree", !s.TocTree.isEmpty()},
+        {"Platform", s.Platform == BookPlatform::Windows ? "windows" : "linux"},
     };
 }
 

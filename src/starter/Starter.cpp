@@ -8,37 +8,20 @@
 #include "format/FormatError.h"
 #include "starter/BrowserReader.h"
 #include "starter/StarterArguments.h"
+#include "starter/StarterPlatform.h"
 #include "starter/ViewerCache.h"
 #include "starter/ViewerLaunch.h"
 
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
-#include <unistd.h>
 
 namespace pw {
 
 namespace {
 
-const char SelfPath[] = "/proc/self/exe";
-
 void Print(FILE* stream, const std::string& text)
 {
     std::fputs(text.c_str(), stream);
     std::fputc('\n', stream);
-}
-
-// The book's own path: the viewer must be given the file, not a link that
-// would name the viewer itself once it runs.
-std::string RealPath(const std::string& path)
-{
-    char resolved[PATH_MAX];
-    return realpath(path.c_str(), resolved) ? std::string(resolved) : path;
-}
-
-bool HasDisplay()
-{
-    return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM");
 }
 
 // The viewer program the book carries, written to the cache folder; empty
@@ -63,10 +46,8 @@ std::string PrepareViewer(const BookArchive& book, std::string& error)
 // reason in `error` when it cannot.
 std::string RunnableViewer(const BookArchive& book, const StarterOptions& options, std::string& error)
 {
-    if (options.reader == ReaderChoice::Automatic && !HasDisplay()) {
-        error = "There is no display to show the book viewer on";
+    if (options.reader == ReaderChoice::Automatic && !ViewerMayRun(error))
         return {};
-    }
     const std::string viewer = PrepareViewer(book, error);
     std::string diagnostics;
     if (viewer.empty() || ViewerRuns(viewer, diagnostics))
@@ -87,12 +68,13 @@ int OpenBook(const StarterOptions& options)
     std::string error;
     const std::unique_ptr<BookArchive> book = BookArchive::Open(options.bookPath, error);
     if (!book) {
+        // The starter alone, or a damaged book: a reader who started it must
+        // hear why nothing opens (on Windows, without a console, in a message box).
         if (!options.bookNamed) {
             Print(stdout,
                   "This is the Pagewright book starter. It opens the book it is part of; "
                   "name a book to open another one.\n");
             Print(stdout, StarterUsage("pwstarter"));
-            return StarterOk;
         }
         Print(stderr, error);
         return StarterBadBook;
@@ -105,6 +87,7 @@ int OpenBook(const StarterOptions& options)
     if (options.check)
         return TellChoice(viewer, error);
     if (!viewer.empty())
+        // The viewer must be given the file, not a link that would name the viewer itself once it runs.
         error = ExecViewer(viewer, RealPath(options.bookPath), options);
     if (options.reader == ReaderChoice::Viewer) {
         Print(stderr, error);  // asked for, so the reader sees why it cannot run
@@ -120,7 +103,7 @@ int RunStarter(int argc, char* argv[])
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     StarterOptions options;
     try {
-        options = ParseStarterArguments(arguments, SelfPath);
+        options = ParseStarterArguments(arguments, SelfPath());
     } catch (const FormatError& error) {
         Print(stderr, error.what());
         return StarterBadUsage;

@@ -45,6 +45,7 @@ namespace {
 
 constexpr int NavWidth = 168;
 constexpr int BlinkCount = 11;
+constexpr int CancelNoticeMilliseconds = 10000;
 
 QWidget* NewSheet(const char* name, QStackedWidget* host)
 {
@@ -98,6 +99,7 @@ void TFrmMain::FormCreate()
 
     m_frmSource = new TfrmSource;
     connect(m_frmSource, &TfrmSource::OnCompile, this, &TFrmMain::btnCompileClick);
+    findChild<QMenu*>(QStringLiteral("Edit1"))->addActions(m_frmSource->EditActions());
     EmbedPage(m_frmSource, m_tbBasic);
     WriteLog(QStringLiteral("source window created"));
     m_frmLeftBar = new TfrmLeftBar;
@@ -190,6 +192,7 @@ void TFrmMain::CreateMenus()
     file->addAction(m_actCompile);
     file->addSeparator();
     file->addAction(m_actExit);
+    bar->addMenu(QStringLiteral("&Edit"))->setObjectName(QStringLiteral("Edit1"));  // filled by the basic page
     QMenu* tools = bar->addMenu(QStringLiteral("&Tools"));
     tools->setObjectName(QStringLiteral("Tools1"));
     tools->addAction(m_actCheckVersion);
@@ -318,6 +321,7 @@ TeBookSet2 TFrmMain::ProjectSettings() const
     settings.MenuOption = TMenuOption::FromValue(m_frmViewerMenu->GetMenuOption());
     settings.ViewerOption = m_frmViewer->GetViewerOption();
     settings.Global = m_global;
+    settings.Platform = m_frmSource->GetPlatform();
     return settings;
 }
 
@@ -330,13 +334,14 @@ void TFrmMain::btnCompileClick()
     }
     m_compile->WaitForWorker();
     m_compileFailed = false;
+    m_frmSource->NameBookForPlatform();
     CompileJob job;
     job.Settings = ProjectSettings();
     job.IncludeList = m_frmSource->GetIncludeList();
     job.SearchList = m_frmSource->GetSearchList();
     job.SourceTree = &m_frmSource->SourceTree();
     job.ViewerImagePath = m_appPath + ViewerFileName;
-    job.StarterImagePath = m_appPath + StarterFileName;
+    job.StarterImagePath = m_appPath + StarterFileFor(job.Settings.Platform);
     job.BookKey = QByteArray(install::BookKey);
     job.ProjectFile = m_projectReadOnly ? QString() : m_projectFileName;  // a book may be compiled anew
     // Here, where the page's tree lives; the worker gets copies only.
@@ -362,7 +367,10 @@ bool TFrmMain::BookCanWork(const CompileJob& job)
     QPushButton* compile = box.addButton(QStringLiteral("Compile Anyway"), QMessageBox::AcceptRole);
     box.setDefaultButton(QMessageBox::Cancel);
     box.exec();
-    return box.clickedButton() == compile;
+    if (box.clickedButton() == compile)
+        return true;
+    statusBar()->showMessage(QStringLiteral("Compile cancelled; nothing was written"), CancelNoticeMilliseconds);
+    return false;
 }
 
 // The icon picture is converted before the worker starts, so that one that

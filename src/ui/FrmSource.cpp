@@ -2,6 +2,8 @@
 // the core.
 #include "ui/FrmSource.h"
 
+#include "compile/CompileBook.h"
+
 #include "compile/SourceMarks.h"
 #include "compile/SourceTree.h"
 #include "project/TocEditing.h"
@@ -134,18 +136,25 @@ TfrmSource::TfrmSource(QWidget* parent)
     AddTocRoot();
     chkEnableTocClick();
     EnableFileSettings(false);
-    AddShortcut(QKeySequence::Undo, &TfrmSource::Undo);
-    AddShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), &TfrmSource::Redo);
+    m_actUndo = NewEditAction("Undo1", QStringLiteral("&Undo"), QKeySequence::Undo, &TfrmSource::Undo);
+    m_actRedo = NewEditAction("Redo1", QStringLiteral("&Redo"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                              &TfrmSource::Redo);
+    connect(&m_history->Stack(), &QUndoStack::canUndoChanged, m_actUndo, &QAction::setEnabled);
+    connect(&m_history->Stack(), &QUndoStack::canRedoChanged, m_actRedo, &QAction::setEnabled);
     m_history->Forget();
 }
 
-void TfrmSource::AddShortcut(const QKeySequence& keys, void (TfrmSource::*handler)())
+QAction* TfrmSource::NewEditAction(const char* name, const QString& text, const QKeySequence& keys,
+                                   void (TfrmSource::*handler)())
 {
-    auto* action = new QAction(this);
+    auto* action = new QAction(text, this);
+    action->setObjectName(QString::fromLatin1(name));
     action->setShortcut(keys);
     action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    action->setEnabled(false);
     addAction(action);
     connect(action, &QAction::triggered, this, handler);
+    return action;
 }
 
 // The item models go before the trees they show, while the views still live.
@@ -173,6 +182,11 @@ QGroupBox* TfrmSource::NewFileSettings()
     m_cboCompress->setObjectName(QStringLiteral("cboCompress"));
     m_cboCompress->addItems({"Default(Recommended)", "None", "Fastest", "Smallest"});
     grid->addWidget(m_cboCompress, 2, 1, Qt::AlignLeft);
+    grid->addWidget(NewCaption(QStringLiteral("lblPlatform"), QStringLiteral("Book For"), group), 3, 0);
+    m_cboPlatform = new QComboBox(group);
+    m_cboPlatform->setObjectName(QStringLiteral("cboPlatform"));
+    m_cboPlatform->addItems({"Linux", "Windows (.exe)"});  // in the order of BookPlatform
+    grid->addWidget(m_cboPlatform, 3, 1, Qt::AlignLeft);
     grid->addWidget(m_btnCompile = NewButton(QStringLiteral("btnCompile"), QStringLiteral("Compile"), group), 2, 3);
     m_btnRefresh->setIcon(OurIcon(QStringLiteral("refresh"), QStringLiteral("view-refresh")));
     m_btnSourceBrowse->setIcon(OurIcon(QStringLiteral("open")));
@@ -614,6 +628,21 @@ TSourceInfo TfrmSource::GetSourceInfo() const
     return info;
 }
 
+BookPlatform TfrmSource::GetPlatform() const
+{
+    return m_cboPlatform->currentIndex() == 1 ? BookPlatform::Windows : BookPlatform::Linux;
+}
+
+void TfrmSource::SetPlatform(BookPlatform platform)
+{
+    m_cboPlatform->setCurrentIndex(platform == BookPlatform::Windows ? 1 : 0);
+}
+
+void TfrmSource::NameBookForPlatform()
+{
+    m_edtOutPut->setText(BookFileName(m_edtOutPut->text(), GetPlatform()));
+}
+
 void TfrmSource::SetSourceInfo(const TSourceInfo& info)
 {
     m_edtSource->setText(info.SourceFolder());
@@ -668,6 +697,7 @@ void TfrmSource::ResetSourcePage()
     m_edtSource->clear();
     m_edtOutPut->clear();
     m_cboCompress->setCurrentIndex(0);
+    m_cboPlatform->setCurrentIndex(0);
     btnClearClick();
     EnableFileSettings(false);
     m_history->Forget();

@@ -2,6 +2,7 @@
 // the file tree with its marks, and the table of contents editor beside it.
 #pragma once
 
+#include "container/SettingsImage.h"
 #include "container/SettingsRecords.h"
 
 #include <QPersistentModelIndex>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QDragMoveEvent;
@@ -50,6 +52,11 @@ public:
     // Shows the record (its start page aside: the tree carries that) and
     // enables the file settings when it names a source folder.
     void SetSourceInfo(const TSourceInfo& info);
+    // The system the book is made for.
+    BookPlatform GetPlatform() const;
+    void SetPlatform(BookPlatform platform);
+    // Gives the book file the name its platform needs (".exe" for Windows).
+    void NameBookForPlatform();
     // The file tree's stream; empty when the tree has no node.
     QByteArray GetSourceTreeStream() const;
     // Replaces the file tree by the stream's; an empty stream empties it.
@@ -78,6 +85,9 @@ public:
     // Puts what is typed in an open cell editor into its tree; call before
     // reading the trees.
     void CommitEdits();
+    // Undo and Redo, enabled while there is a step to take, for the window's
+    // Edit menu; their keys work while the keyboard is on this page.
+    QList<QAction*> EditActions() const { return {m_actUndo, m_actRedo}; }
 
     // Whether the contents tree may open an editor on the cell.
     bool tvlTocEditing(const QModelIndex& index) const;
@@ -134,7 +144,8 @@ private:
     QWidget* NewTocPanel(QWidget* parent);
     QToolBar* NewToolBar(const QString& name, QWidget* parent);
     void AddToolButton(QToolBar* bar, const QString& caption, const QString& icon, void (TfrmSource::*handler)());
-    void AddShortcut(const QKeySequence& keys, void (TfrmSource::*handler)());
+    QAction* NewEditAction(const char* name, const QString& text, const QKeySequence& keys,
+                           void (TfrmSource::*handler)());
     TreeNode* FocusedEntry() const;
     bool tvlSourceKeyPress(QKeyEvent* event);
     bool tvlSourceBulkClick(QMouseEvent* event);
@@ -150,6 +161,7 @@ private:
     std::unique_ptr<TreeModel> m_sourceTree, m_tocTree;
     SourceTreeItemModel* m_sourceItems = nullptr;
     TreeHistory* m_history = nullptr;
+    QAction *m_actUndo = nullptr, *m_actRedo = nullptr;
     TocItemModel* m_tocItems = nullptr;
     QPersistentModelIndex m_draggedEntry;  // the contents entry being dragged
     bool m_bulkClicked = false;
@@ -158,7 +170,7 @@ private:
     QLineEdit *m_edtSource = nullptr, *m_edtOutPut = nullptr;
     QPushButton *m_btnSourceBrowse = nullptr, *m_btnRefresh = nullptr, *m_btnOutPut = nullptr,
                 *m_btnCompile = nullptr, *m_btnAuto = nullptr;
-    QComboBox *m_cboCompress = nullptr, *m_cboTocWay = nullptr;
+    QComboBox *m_cboCompress = nullptr, *m_cboTocWay = nullptr, *m_cboPlatform = nullptr;
     TreeListView *m_tvlSource = nullptr, *m_tvlToc = nullptr;
     QCheckBox *m_chkEnableToc = nullptr, *m_chkShowToc = nullptr;
     QSplitter* m_spl = nullptr;

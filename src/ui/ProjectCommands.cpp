@@ -69,6 +69,7 @@ void TFrmMain::LoadProject(const QString& path)
     WriteLog(QStringLiteral("Show Toc :") + BoolToText(source.ShowToc()));
     WriteLog(QStringLiteral("Enable Toc :") + BoolToText(source.EnableToc()));
     m_frmSource->SetSourceInfo(source);
+    m_frmSource->SetPlatform(m_bookSet->Platform);
     m_frmSource->LoadTocTree(m_bookSet->TocTree);
     m_frmSource->LoadSourceTree(m_bookSet->SourceTree);
     m_frmAbout->SetAboutInfo(m_bookSet->AboutInfo);

@@ -224,9 +224,13 @@ void PrepareWebEngine()
     // WebEngine refuses to start as root unless its sandbox is off.
     if (geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
-    // No UDP for peer connections in any frame, should a page reach one.
+    // Should a page reach a peer connection (a new frame's first document
+    // is not stripped of it): no UDP, and TCP only through a proxy that is
+    // no proxy, the discard port of this machine, loopback included. Book
+    // files never go through a proxy; outside addresses are blocked anyway.
     QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + " --force-webrtc-ip-handling-policy=disable_non_proxied_udp");
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags + " --force-webrtc-ip-handling-policy=disable_non_proxied_udp"
+                                                  " --proxy-server=http://127.0.0.1:9 --proxy-bypass-list=<-loopback>");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     BookSchemeHandler::Register();
     InitViewerResources();

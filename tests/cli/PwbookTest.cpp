@@ -85,8 +85,9 @@ protected:
 
 }  // namespace
 
-// Both layouts: the starter from beside pwbook in front with the viewer as
-// an entry, or a bare viewer named by --viewer in front.
+// Every layout: the starter from beside pwbook in front with the viewer as
+// an entry, a bare viewer named by --viewer in front, or (where it was
+// built) the Windows starter in front with the Platform entry and no viewer.
 TEST_F(PwbookTest, BuildListInfoTocExtractGiveBackEveryFile)
 {
     const QString starter = QFileInfo(PW_PWBOOK).absolutePath() + "/pwstarter";
@@ -97,8 +98,11 @@ TEST_F(PwbookTest, BuildListInfoTocExtractGiveBackEveryFile)
     } layouts[] = {
         {{}, starter, 6 + 4 + 1 + 1},  // settings, files, viewer, search index
         {{"--viewer", Path("interface.dll")}, Path("interface.dll"), 6 + 4 + 1},
+        {{"--platform", "windows"}, starter + ".exe", 7 + 4 + 1},
     };
     for (const auto& layout : layouts) {
+        if (!QFileInfo::exists(layout.front))
+            continue;  // no cross compiler here
         const QString book = Path("book.exe");
         const Outcome build = Pwbook(QStringList{"build", Path("src"), "-o", book, "--quiet"} + layout.options);
         ASSERT_EQ(build.status, 0) << build.err.toStdString();
@@ -117,6 +121,7 @@ TEST_F(PwbookTest, BuildListInfoTocExtractGiveBackEveryFile)
         const QJsonObject settings = QJsonDocument::fromJson(info.out.toUtf8()).object();
         EXPECT_EQ(settings["SourceInfo"].toObject()["StartFile"].toString(), "index.htm");
         EXPECT_EQ(settings["EntryCount"].toInt(), layout.entries);
+        EXPECT_EQ(settings["Platform"].toString(), layout.options.contains("windows") ? "windows" : "linux");
 
         const Outcome toc = Pwbook({"toc", book});
         EXPECT_EQ(toc.status, 0) << toc.err.toStdString();
@@ -127,6 +132,19 @@ TEST_F(PwbookTest, BuildListInfoTocExtractGiveBackEveryFile)
         ASSERT_EQ(extract.status, 0) << extract.err.toStdString();
         EXPECT_EQ(FilesBelow(Path("out")), FilesBelow(Path("src")));
     }
+}
+
+TEST_F(PwbookTest, AWindowsBookIsNamedExeAndAnUnknownPlatformIsRefused)
+{
+    if (!QFileInfo::exists(QFileInfo(PW_PWBOOK).absolutePath() + "/pwstarter.exe"))
+        GTEST_SKIP() << "no Windows starter: the cross compiler is not installed";
+    const Outcome windows = Pwbook({"build", Path("src"), "-o", Path("novel"), "--platform", "windows", "--quiet"});
+    ASSERT_EQ(windows.status, 0) << windows.err.toStdString();
+    EXPECT_TRUE(ReadFile(Path("novel.exe")).startsWith("MZ"));
+    EXPECT_FALSE(QFileInfo::exists(Path("novel")));
+    const Outcome unknown = Pwbook({"build", Path("src"), "-o", Path("other"), "--platform", "beos", "--quiet"});
+    EXPECT_NE(unknown.status, 0);
+    EXPECT_TRUE(unknown.err.contains("Unknown platform \"beos\"")) << unknown.err.toStdString();
 }
 
 TEST_F(PwbookTest, SearchAnswersFromTheStoredIndex)

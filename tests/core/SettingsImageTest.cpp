@@ -210,6 +210,9 @@ TEST(SettingsImage, RefusesBrokenImagesNamingTheEntryAndChangesNothing)
          "\"SourceInfo\" holds 772 bytes instead of 771"},
         {imageWith({{"SourceInfo", source}, {"AboutInfo", about.left(10)}, {"MenuOption", menu}, {"ViewerOption", viewer}}),
          "\"AboutInfo\" holds 10 bytes"},
+        {imageWith({{"SourceInfo", source}, {"AboutInfo", about}, {"MenuOption", menu}, {"ViewerOption", viewer},
+                    {"Platform", "beos"}}),
+         "\"Platform\" names an unknown system: beos"},
     };
     for (const Case& c : cases) {
         MemoryHost host(c.image);
@@ -221,6 +224,25 @@ TEST(SettingsImage, RefusesBrokenImagesNamingTheEntryAndChangesNothing)
             EXPECT_TRUE(error.message().contains(c.message)) << error.what();
         }
         ExpectSameSettings(loaded, SampleSettings());
+    }
+}
+
+// The platform is an entry of its own, written only for Windows, so that a
+// Linux project keeps its bytes and older readers pass over it.
+TEST(SettingsImage, ThePlatformIsStoredOnlyForWindows)
+{
+    for (const BookPlatform platform : {BookPlatform::Linux, BookPlatform::Windows}) {
+        TeBookSet2 settings = SampleSettings();
+        settings.Platform = platform;
+        MemoryHost host(ImageOf(settings));
+        TResFileAccess reader(host);
+        ASSERT_GT(reader.LoadIndex(), 0);
+        const std::optional<QByteArray> stored = reader.ReadEntry(QStringLiteral("Platform"));
+        EXPECT_EQ(stored, platform == BookPlatform::Windows ? std::optional<QByteArray>("windows") : std::nullopt);
+        TeBookSet2 loaded;
+        loaded.Platform = platform == BookPlatform::Windows ? BookPlatform::Linux : BookPlatform::Windows;
+        loaded.LoadFromStream(host);
+        EXPECT_EQ(loaded.Platform, platform);
     }
 }
 

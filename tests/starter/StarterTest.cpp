@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <elf.h>
 #include <gtest/gtest.h>
@@ -104,6 +105,81 @@ TEST(StarterImage, TheAuthorsIconReplacesTheStartersInABook)
     const Outcome run = Start(book.Path(), {QStringLiteral("--version")}, dir.path());
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
 }
+
+// The Windows starter: a static program whose icon resource holds the one
+// image icon replacement finds, so Windows' tools see the author's icon in a
+// book. Skipped where the cross compiler or icoutils are missing.
+#ifdef PW_WINDOWS_STARTER_IMAGE
+namespace {
+
+bool HasProgram(const char* name)
+{
+    return !QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty();
+}
+
+// An icon file of one 32 x 32 image: the viewer's header, palette and mask,
+// with pixels of its own (none 0x28, so the header stays the last one).
+QByteArray AuthorsIcon()
+{
+    QByteArray image = ViewerIconImage();
+    constexpr qsizetype pixelsAt = 40 + 256 * 4;
+    for (qsizetype i = 0; i < 32 * 32; ++i)
+        image[pixelsAt + i] = char('A' + i % 26);
+    return QByteArray("\x00\x00\x01\x00\x01\x00\x20\x20\x00\x00\x01\x00\x08\x00\xa8\x08\x00\x00\x16\x00\x00\x00", 22)
+        + image;
+}
+
+// The files `program` writes into `folder`, by name.
+QStringList Extract(const QString& program, const QStringList& arguments, const QString& folder)
+{
+    QDir().mkpath(folder);
+    QProcess process;
+    process.start(program, arguments + QStringList{QStringLiteral("-o"), folder});
+    process.waitForFinished(60000);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    return QDir(folder).entryList(QDir::Files, QDir::Name);
+}
+
+}  // namespace
+
+TEST(WindowsStarterImage, IsStaticAndItsIconIsTheImageReplacementFinds)
+{
+    const QByteArray image = ReadAll(QStringLiteral(PW_WINDOWS_STARTER_IMAGE));
+    ASSERT_TRUE(image.startsWith("MZ"));
+    for (const char* library : {"libstdc++-6.dll", "libgcc_s_seh-1.dll", "libwinpthread-1.dll", "zlib1.dll"})
+        EXPECT_EQ(image.indexOf(library), -1) << library;
+    const qsizetype iconAt = image.indexOf(ViewerIconImage());
+    ASSERT_GT(iconAt, 0);
+    EXPECT_EQ(image.indexOf(ViewerIconImage(), iconAt + 1), -1);
+    EXPECT_EQ(TIconChange::FindImageHeader(image), iconAt);
+}
+
+TEST(WindowsStarterImage, WindowsToolsSeeTheAuthorsIconInABook)
+{
+    if (!HasProgram("wrestool") || !HasProgram("icotool"))
+        GTEST_SKIP() << "icoutils is not installed";
+    QTemporaryDir dir;
+    const QByteArray icon = AuthorsIcon();
+    const QString iconFile = WriteFile(dir.filePath(QStringLiteral("author.ico")), icon);
+    ASSERT_EQ(TIconChange::FindImageHeader(icon), 22);
+    const TestBook book({.ViewerImage = QStringLiteral(PW_VIEWER_IMAGE),
+                         .StarterImage = QStringLiteral(PW_WINDOWS_STARTER_IMAGE),
+                         .IconFile = iconFile});
+    // The book's icon group, as Explorer reads it, is the author's icon file.
+    const QStringList groups = Extract(QStringLiteral("wrestool"), {QStringLiteral("-x"), QStringLiteral("-t14"), book.Path()},
+                                       dir.filePath(QStringLiteral("groups")));
+    ASSERT_EQ(groups.size(), 1);
+    const QString bookIcon = dir.filePath(QStringLiteral("groups/") + groups.front());
+    EXPECT_EQ(ReadAll(bookIcon).first(icon.size()), icon);  // wrestool writes some bytes more
+    // And the pictures icotool makes of the two are the same.
+    const QStringList fromBook = Extract(QStringLiteral("icotool"), {QStringLiteral("-x"), bookIcon}, dir.filePath("book"));
+    const QStringList fromAuthor = Extract(QStringLiteral("icotool"), {QStringLiteral("-x"), iconFile}, dir.filePath("author"));
+    ASSERT_EQ(fromBook.size(), 1);
+    ASSERT_EQ(fromAuthor.size(), 1);
+    EXPECT_EQ(ReadAll(dir.filePath("book/" + fromBook.front())), ReadAll(dir.filePath("author/" + fromAuthor.front())));
+    EXPECT_NE(ReadAll(dir.filePath("book/" + fromBook.front())), QByteArray());
+}
+#endif
 
 // Which reader the starter chooses, and that the reader never sees the
 // loader's complaint when it falls back.

@@ -15,11 +15,14 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -244,6 +247,26 @@ private slots:
         });
         m_window->btnCompileClick();
         QVERIFY2(why.contains(QStringLiteral("source folder")), qPrintable(why));
+        QVERIFY(!m_window->CompileFailed());
+    }
+
+    // The warnings before a compile cancelled: no book, and the status line says so.
+    void cancelledWarningsWriteNothingAndSaySo()
+    {
+        Open();
+        const QString site = m_dir.filePath(QStringLiteral("empty/"));  // no page, no start page
+        QVERIFY(QDir().mkpath(site));
+        m_window->SourcePage()->LoadSourceFolder(site);
+        QString warning;
+        OnNextModal([&](QWidget* modal) {
+            warning = modal->objectName();
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            box ? box->button(QMessageBox::Cancel)->click() : qobject_cast<QDialog*>(modal)->reject();
+        });
+        QTest::keyClick(m_window.get(), Qt::Key_F9);
+        QCOMPARE(warning, QStringLiteral("dlgCompileWarnings"));
+        QCOMPARE(m_window->statusBar()->currentMessage(), QStringLiteral("Compile cancelled; nothing was written"));
+        QVERIFY(!QFile::exists(m_window->SourcePage()->GetSourceInfo().OutputFile()));
         QVERIFY(!m_window->CompileFailed());
     }
 

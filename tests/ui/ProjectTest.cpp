@@ -3,6 +3,7 @@
 // failures that must not cost the author a project.
 #include "UiTestKit.h"
 
+#include "compile/SourceTree.h"
 #include "container/HostStream.h"
 #include "container/SettingsImage.h"
 #include "project/OpenProject.h"
@@ -13,6 +14,7 @@
 #include "ui/AboutPage.h"
 #include "ui/FormMain.h"
 #include "ui/FrmSource.h"
+#include "ui/SourceTreeItemModel.h"
 #include "ui/ViewerMenuPage.h"
 #include "ui/ViewerPage.h"
 
@@ -20,10 +22,12 @@
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QPointer>
@@ -198,16 +202,22 @@ private slots:
     void everyPageComesBackByteForByte_data()
     {
         QTest::addColumn<bool>("withToc");
-        QTest::addRow("with a table of contents") << true;
-        QTest::addRow("with an empty table of contents") << false;
+        QTest::addColumn<bool>("forWindows");
+        QTest::addRow("with a table of contents") << true << false;
+        QTest::addRow("with an empty table of contents") << false << false;
+        QTest::addRow("a book for Windows") << true << true;
     }
     void everyPageComesBackByteForByte()
     {
         QFETCH(bool, withToc);
+        QFETCH(bool, forWindows);
         Open();
         FillPages(withToc);
+        if (forWindows)
+            QTest::keyClick(m_window->findChild<QComboBox*>(QStringLiteral("cboPlatform")), Qt::Key_Down);
         const TeBookSet2 filled = m_window->ProjectSettings();
         QCOMPARE(filled.TocTree.isEmpty(), !withToc);
+        QCOMPARE(filled.Platform, forWindows ? BookPlatform::Windows : BookPlatform::Linux);
         const QByteArray before = ImageOf(filled);
         const QString path = Path(QStringLiteral("round.ebp"));
         QFile::remove(path);
@@ -314,6 +324,57 @@ private slots:
         QVERIFY(m_window->QuerySaveChanges());
         QVERIFY(m_window->close());
         QVERIFY(none.Seen().isEmpty());
+    }
+
+    // Undo and Redo sit in the Edit menu, enabled while there is a step to
+    // take; a new or an opened project starts with none.
+    void newAndOpenLeaveNothingToUndo_data()
+    {
+        QTest::addColumn<QKeyCombination>("keys");
+        QTest::addRow("new") << QKeyCombination(Qt::CTRL, Qt::Key_N);
+        QTest::addRow("open") << QKeyCombination(Qt::CTRL, Qt::Key_O);
+    }
+    void newAndOpenLeaveNothingToUndo()
+    {
+        QFETCH(QKeyCombination, keys);
+        Open();
+        const QString path = Path(QStringLiteral("undo.ebp"));
+        QFile::remove(path);
+        m_window->SourcePage()->LoadSourceFolder(Site());
+        SaveAs(path);
+        auto* undo = FindControl<QAction>(m_window.get(), QStringLiteral("Undo1"));
+        auto* redo = FindControl<QAction>(m_window.get(), QStringLiteral("Redo1"));
+        QCOMPARE(FindControl<QMenu>(m_window.get(), QStringLiteral("Edit1"))->actions(), (QList<QAction*>{undo, redo}));
+        QVERIFY(!undo->isEnabled() && !redo->isEnabled());
+
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        const TfrmSource* source = m_window->SourcePage();
+        // A step read back is a new tree: its nodes are looked up anew.
+        const auto notes = [source] {
+            return source->SourceTree().FindNode(
+                [](const TreeNode& node) { return node.Cell(SourceColumn::Source).Text() == u"notes.txt"; });
+        };
+        const bool included = notes()->Cell(SourceColumn::Include).IsTrue();
+        auto* tree = FindControl<QAbstractItemView>(m_window.get(), QStringLiteral("tvlSource"));
+        tree->setFocus();
+        tree->setCurrentIndex(source->SourceItems().IndexOf(notes(), source->SourceTree().ColumnIndex(SourceColumn::Include)));
+        QTest::keyClick(tree, Qt::Key_Space);
+        QTest::keyClick(tree, Qt::Key_Space);
+        QTRY_VERIFY(undo->isEnabled());
+        QVERIFY(!redo->isEnabled());
+        QTest::keyClick(tree, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(notes()->Cell(SourceColumn::Include).IsTrue(), !included);
+        QVERIFY(undo->isEnabled() && redo->isEnabled());
+
+        // The question about the changes declined; Open takes the saved
+        // project, New's folder chooser is cancelled.
+        const bool opening = keys.key() == Qt::Key_O;
+        Modals modals(opening ? std::vector<Answer>{Choose(path), Press(QMessageBox::No)}
+                              : std::vector<Answer>{Press(QMessageBox::No), Choose(QString())});
+        QTest::keyClick(tree, keys.key(), keys.keyboardModifiers());
+        QVERIFY(modals.Seen().contains(Question));
+        QVERIFY(!undo->isEnabled() && !redo->isEnabled());
     }
 
     void untitledWithoutSourceFolderIsNeverQuestioned()

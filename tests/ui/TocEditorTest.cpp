@@ -236,6 +236,37 @@ private slots:
         QCOMPARE(Children(), QStringLiteral("A,C"));
     }
 
+    // Each edit of the contents is one step back and one forth.
+    void eachEditIsOneStepToUndoAndRedo_data()
+    {
+        QTest::addColumn<QString>("edit");
+        for (const char* edit : {"title typed", "path typed", "moved up", "file dropped"})
+            QTest::newRow(edit) << QString::fromLatin1(edit);
+    }
+    void eachEditIsOneStepToUndoAndRedo()
+    {
+        QFETCH(QString, edit);
+        MakeThreeEntries();
+        const QByteArray before = m_page->GetTocTreeStream();
+        if (edit == u"moved up") {
+            ClickCell(m_toc, Cell(QStringLiteral("C")));
+            Click(QStringLiteral("Up"));
+        } else if (edit == u"file dropped") {
+            FocusFile(QStringLiteral("a.html"));
+            QVERIFY(DragOverAndDrop(QStringLiteral("tvlSource"), m_toc->visualRect(Cell(QStringLiteral("B"))).center()));
+        } else {
+            m_toc->setCurrentIndex(Cell(QStringLiteral("B"), edit == u"path typed" ? 1 : 0));
+            QTest::keyClick(m_toc, Qt::Key_F2);
+            Type(QStringLiteral("b.html"));
+        }
+        QTRY_VERIFY(m_page->GetTocTreeStream() != before);
+        const QByteArray after = m_page->GetTocTreeStream();
+        QTest::keyClick(m_toc, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(m_page->GetTocTreeStream(), before);
+        QTest::keyClick(m_toc, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(m_page->GetTocTreeStream(), after);
+    }
+
     void childAddsBelowTheFocusedEntryAndExpandsIt()
     {
         MakeThreeEntries();

@@ -4,18 +4,8 @@
 // answer. Bodies are shared with the cache, never copied per connection.
 #include "starter/serve/HttpServer.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/epoll.h>
-#include <sys/eventfd.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "starter/serve/Sockets.h"
 
-#include <cerrno>
-#include <cstring>
 #include <unordered_map>
 
 namespace pw::serve {
@@ -25,7 +15,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr std::uint64_t ListenerTag = ~0ull;
-constexpr std::uint64_t WakeTag = ~0ull - 1;
 
 struct Connection {
     int fd = -1;
@@ -47,49 +36,13 @@ std::uint64_t TagOf(const Connection& c)
     return (std::uint64_t(c.serial) << 32) | std::uint32_t(c.fd);
 }
 
-// Fills `storage` from an IPv4 or IPv6 literal (brackets allowed).
-bool SocketAddressOf(const std::string& address, std::uint16_t port, sockaddr_storage& storage, socklen_t& length)
-{
-    std::memset(&storage, 0, sizeof storage);
-    auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
-    if (inet_pton(AF_INET, address.c_str(), &v4->sin_addr) == 1) {
-        v4->sin_family = AF_INET;
-        v4->sin_port = htons(port);
-        length = sizeof *v4;
-        return true;
-    }
-    std::string bare = address;
-    if (bare.size() > 2 && bare.front() == '[' && bare.back() == ']')
-        bare = bare.substr(1, bare.size() - 2);
-    auto* v6 = reinterpret_cast<sockaddr_in6*>(&storage);
-    if (inet_pton(AF_INET6, bare.c_str(), &v6->sin6_addr) == 1) {
-        v6->sin6_family = AF_INET6;
-        v6->sin6_port = htons(port);
-        length = sizeof *v6;
-        return true;
-    }
-    return false;
-}
-
-// Room for connections within the process's file limit, keeping some
-// descriptors for the book and the rest of the process.
-std::size_t ConnectionRoom(std::size_t wanted)
-{
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
-        return wanted;
-    return limit.rlim_cur > 64 ? std::min<std::size_t>(wanted, limit.rlim_cur - 64) : 1;
-}
-
 }  // namespace
 
 struct HttpServer::Impl {
     Handler handler;
     ServerLimits limits;
     int listenFd = -1;
-    int epollFd = -1;
-    int wakeFd = -1;
-    int reserveFd = -1;  // given up to accept and drop a client when out of descriptors
+    net::Poller poller;
     std::uint16_t port = 0;
     std::uint32_t nextSerial = 1;
     std::unordered_map<int, Connection> connections;
@@ -97,18 +50,10 @@ struct HttpServer::Impl {
     std::atomic<bool> stopping{false};
     Clock::time_point lastRequest = Clock::now();
 
-    void Watch(const Connection& c, std::uint32_t events, int op)
-    {
-        epoll_event event{};
-        event.events = events;
-        event.data.u64 = TagOf(c);
-        epoll_ctl(epollFd, op, c.fd, &event);
-    }
-
     void Close(int fd)
     {
-        epoll_ctl(epollFd, EPOLL_CTL_DEL, fd, nullptr);
-        close(fd);
+        poller.Remove(fd);
+        net::CloseSocket(fd);
         connections.erase(fd);
         connectionCount = connections.size();
     }
@@ -123,23 +68,13 @@ struct HttpServer::Impl {
         return oldest;
     }
 
-    void DropOneClient()
-    {
-        close(reserveFd);
-        const int fd = accept(listenFd, nullptr, nullptr);
-        if (fd >= 0)
-            close(fd);
-        reserveFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    }
-
     void Accept()
     {
         for (;;) {
-            const int fd = accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+            bool again = false;
+            const int fd = net::AcceptClient(listenFd, again);
             if (fd < 0) {
-                if (errno == EMFILE || errno == ENFILE)
-                    DropOneClient();
-                if (errno == EINTR || errno == ECONNABORTED)
+                if (again)
                     continue;
                 return;
             }
@@ -148,19 +83,17 @@ struct HttpServer::Impl {
                 // clients cannot lock readers out.
                 Connection* oldest = OldestReader();
                 if (!oldest) {
-                    close(fd);
+                    net::CloseSocket(fd);
                     continue;
                 }
                 Close(oldest->fd);
             }
-            const int one = 1;
-            setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
             Connection& c = connections[fd];
             c.fd = fd;
             c.serial = nextSerial++;
             c.lastProgress = Clock::now();
             connectionCount = connections.size();
-            Watch(c, EPOLLIN, EPOLL_CTL_ADD);
+            poller.Add(fd, TagOf(c), false);
         }
     }
 
@@ -229,23 +162,18 @@ struct HttpServer::Impl {
     bool Send(Connection& c)
     {
         while (c.headSent < c.head.size() || c.bodySent < c.bodyLength) {
-            iovec parts[2];
-            int count = 0;
-            if (c.headSent < c.head.size())
-                parts[count++] = {c.head.data() + c.headSent, c.head.size() - c.headSent};
-            if (c.bodySent < c.bodyLength)
-                parts[count++] = {const_cast<std::uint8_t*>(c.body->data()) + c.bodyOffset + c.bodySent,
-                                  c.bodyLength - c.bodySent};
-            msghdr message{};
-            message.msg_iov = parts;
-            message.msg_iovlen = count;
-            const ssize_t sent = sendmsg(c.fd, &message, MSG_NOSIGNAL);
+            const char* body = c.bodySent < c.bodyLength
+                ? reinterpret_cast<const char*>(c.body->data()) + c.bodyOffset + c.bodySent
+                : nullptr;
+            const long sent = net::SendParts(c.fd, c.head.data() + c.headSent, c.head.size() - c.headSent, body,
+                                             c.bodyLength - c.bodySent);
             if (sent < 0) {
-                if (errno == EINTR)
+                const net::Failure failure = net::LastFailure();
+                if (failure == net::Failure::Interrupted)
                     continue;
-                if (errno == EAGAIN || errno == EWOULDBLOCK) {
+                if (failure == net::Failure::WouldBlock) {
                     if (!c.watchingOutput)
-                        Watch(c, EPOLLOUT, EPOLL_CTL_MOD);
+                        poller.Change(c.fd, TagOf(c), true);
                     c.watchingOutput = true;
                     return true;
                 }
@@ -264,7 +192,7 @@ struct HttpServer::Impl {
     bool FinishAnswer(Connection& c)
     {
         if (c.closeAfter) {
-            shutdown(c.fd, SHUT_WR);
+            net::ShutdownSending(c.fd);
             Close(c.fd);
             return false;
         }
@@ -274,7 +202,7 @@ struct HttpServer::Impl {
         c.headStart = c.lastProgress;
         if (c.watchingOutput) {
             c.watchingOutput = false;
-            Watch(c, EPOLLIN, EPOLL_CTL_MOD);
+            poller.Change(c.fd, TagOf(c), false);
         }
         return true;
     }
@@ -283,13 +211,14 @@ struct HttpServer::Impl {
     {
         char buffer[16 * 1024];
         for (;;) {
-            const ssize_t got = recv(c.fd, buffer, sizeof buffer, 0);
-            if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+            const long got = net::Receive(c.fd, buffer, sizeof buffer);
+            const net::Failure failure = got < 0 ? net::LastFailure() : net::Failure::Other;
+            if (got == 0 || (got < 0 && failure == net::Failure::Other)) {
                 Close(c.fd);
                 return;
             }
             if (got < 0) {
-                if (errno == EINTR)
+                if (failure == net::Failure::Interrupted)
                     continue;
                 return;
             }
@@ -302,14 +231,14 @@ struct HttpServer::Impl {
         }
     }
 
-    void OnEvent(const epoll_event& event)
+    void OnEvent(const net::ReadyEvent& event)
     {
-        const int fd = static_cast<int>(event.data.u64 & 0xffffffffu);
+        const int fd = static_cast<int>(event.tag & 0xffffffffu);
         const auto found = connections.find(fd);
-        if (found == connections.end() || TagOf(found->second) != event.data.u64)
+        if (found == connections.end() || TagOf(found->second) != event.tag)
             return;  // closed earlier in this round
         Connection& c = found->second;
-        if (event.events & (EPOLLERR | EPOLLHUP)) {
+        if (event.failed) {
             Close(fd);
             return;
         }
@@ -348,51 +277,25 @@ HttpServer::HttpServer(Handler handler, ServerLimits limits) : impl_(std::make_u
 {
     impl_->handler = std::move(handler);
     impl_->limits = limits;
-    impl_->limits.maxConnections = ConnectionRoom(limits.maxConnections);
-    impl_->epollFd = epoll_create1(EPOLL_CLOEXEC);
-    impl_->wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    impl_->reserveFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    epoll_event wake{};
-    wake.events = EPOLLIN;
-    wake.data.u64 = WakeTag;
-    epoll_ctl(impl_->epollFd, EPOLL_CTL_ADD, impl_->wakeFd, &wake);
+    impl_->limits.maxConnections = net::ConnectionRoom(limits.maxConnections);
 }
 
 HttpServer::~HttpServer()
 {
     for (auto& [fd, c] : impl_->connections)
-        close(fd);
-    for (const int fd : {impl_->listenFd, impl_->epollFd, impl_->wakeFd, impl_->reserveFd})
-        if (fd >= 0)
-            close(fd);
+        net::CloseSocket(fd);
+    if (impl_->listenFd >= 0)
+        net::CloseSocket(impl_->listenFd);
 }
 
 bool HttpServer::Listen(const std::string& address, std::uint16_t port, std::string& error)
 {
-    sockaddr_storage storage{};
-    socklen_t length = 0;
-    if (!SocketAddressOf(address, port, storage, length)) {
-        error = "\"" + address + "\" is not an IPv4 or IPv6 address";
+    const int fd = net::OpenListener(address, port, error);
+    if (fd < 0)
         return false;
-    }
-    const int fd = socket(storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    const int one = 1;
-    if (fd < 0 || setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0
-        || bind(fd, reinterpret_cast<sockaddr*>(&storage), length) != 0 || listen(fd, 511) != 0) {
-        error = "Cannot listen on " + address + " port " + std::to_string(port) + ": " + std::strerror(errno);
-        if (fd >= 0)
-            close(fd);
-        return false;
-    }
-    socklen_t boundLength = sizeof storage;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&storage), &boundLength);
-    impl_->port = ntohs(storage.ss_family == AF_INET ? reinterpret_cast<sockaddr_in*>(&storage)->sin_port
-                                                     : reinterpret_cast<sockaddr_in6*>(&storage)->sin6_port);
+    impl_->port = net::BoundPort(fd);
     impl_->listenFd = fd;
-    epoll_event event{};
-    event.events = EPOLLIN;
-    event.data.u64 = ListenerTag;
-    epoll_ctl(impl_->epollFd, EPOLL_CTL_ADD, fd, &event);
+    impl_->poller.Add(fd, ListenerTag, false);
     return true;
 }
 
@@ -406,13 +309,13 @@ void HttpServer::Run(std::chrono::milliseconds quietExit)
     Impl& s = *impl_;
     s.lastRequest = Clock::now();
     Clock::time_point lastSweep = s.lastRequest;
-    epoll_event events[256];
+    net::ReadyEvent events[256];
     while (!s.stopping) {
-        const int count = epoll_wait(s.epollFd, events, 256, 1000);
+        const int count = s.poller.Wait(events, 256, 1000);
         for (int i = 0; i < count; ++i) {
-            if (events[i].data.u64 == ListenerTag)
+            if (events[i].tag == ListenerTag)
                 s.Accept();
-            else if (events[i].data.u64 != WakeTag)
+            else
                 s.OnEvent(events[i]);
         }
         const Clock::time_point now = Clock::now();
@@ -428,8 +331,7 @@ void HttpServer::Run(std::chrono::milliseconds quietExit)
 void HttpServer::Stop()
 {
     impl_->stopping = true;
-    const std::uint64_t one = 1;
-    [[maybe_unused]] const ssize_t written = write(impl_->wakeFd, &one, sizeof one);
+    impl_->poller.Wake();
 }
 
 std::size_t HttpServer::ConnectionCount() const

@@ -1,4 +1,4 @@
-// A small HTTP/1.1 server on one thread: epoll over non-blocking sockets,
+// A small HTTP/1.1 server on one thread: a poller over non-blocking sockets,
 // with limits on connections, request sizes and slow clients.
 #pragma once
 

@@ -5,14 +5,11 @@
 
 #include "starter/serve/BrowserLaunch.h"
 #include "starter/serve/HttpServer.h"
+#include "starter/serve/SessionPlatform.h"
+#include "starter/serve/Sockets.h"
 #include "starter/serve/TextEscape.h"
 
-#include <sys/random.h>
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include <charconv>
-#include <csignal>
 #include <cstdio>
 
 namespace pw::serve {
@@ -22,36 +19,6 @@ namespace {
 // The local reader ends this long after the last request; the shell's
 // heartbeat comes at least once a minute, even from a background tab.
 constexpr std::chrono::minutes QuietExit{3};
-
-HttpServer* runningServer = nullptr;
-
-void StopOnSignal(int)
-{
-    if (runningServer)
-        runningServer->Stop();
-}
-
-void HandleSignals(bool reapChildren)
-{
-    struct sigaction action {};
-    action.sa_handler = StopOnSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
-    if (reapChildren)
-        std::signal(SIGCHLD, SIG_IGN);  // the browser launcher is never waited for
-}
-
-// Many readers need many descriptors: take what the hard limit allows.
-void RaiseFileLimit()
-{
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
-        limit.rlim_cur = std::min<rlim_t>(limit.rlim_max, 16384);
-        setrlimit(RLIMIT_NOFILE, &limit);
-    }
-}
 
 bool IsLoopback(const std::string& address)
 {
@@ -64,16 +31,10 @@ std::vector<std::string> LoopbackHosts(std::uint16_t port)
     return {"127.0.0.1" + suffix, "localhost" + suffix, "[::1]" + suffix};
 }
 
-std::string HostName()
-{
-    char name[256] = {};
-    return gethostname(name, sizeof name - 1) == 0 && name[0] ? name : "localhost";
-}
-
 std::string ShownAddress(const std::string& address)
 {
     if (address == "0.0.0.0" || address == "::" || address == "[::]")
-        return HostName();
+        return net::HostName();
     return address.find(':') != std::string::npos && address.front() != '[' ? "[" + address + "]" : address;
 }
 
@@ -99,7 +60,7 @@ bool ParseServeAddress(const std::string& text, std::string& address, std::uint1
 std::string RandomToken()
 {
     unsigned char bytes[16];
-    if (getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
+    if (!RandomBytes(bytes, sizeof bytes))
         return {};
     std::string token;
     for (const unsigned char b : bytes) {
@@ -140,19 +101,18 @@ int RunReaderSession(const BookArchive& book, const StarterOptions& options, Sea
     std::string url = "http://" + host + ":" + std::to_string(server.Port()) + routes->BasePath();
     if (!options.page.empty())
         url += "?page=" + PercentEncodedPath(options.page);
-    runningServer = &server;
-    HandleSignals(!serve);
+    StopServerOnInterrupt(&server, !serve);
     const std::string& title = book.Settings().title;
     if (serve) {
         std::printf("Serving %s at %s\nPress Ctrl+C to stop.\n", title.empty() ? "the book" : title.c_str(),
                     url.c_str());
     } else {
         std::printf("Reading %s in the browser at %s\n", title.empty() ? "the book" : title.c_str(), url.c_str());
-        if (isatty(STDOUT_FILENO))
+        if (OutputIsTerminal())
             std::printf("Press Ctrl+C to stop; the reader also stops a few minutes after its page is closed.\n");
         if (!OpenInBrowser(url)) {
             // Without a terminal nobody sees the address: serving on is pointless.
-            const bool seen = isatty(STDOUT_FILENO) || isatty(STDERR_FILENO);
+            const bool seen = OutputIsTerminal() || ErrorIsTerminal();
             std::fprintf(stderr, "The browser reader found no browser to start (set BROWSER to one)%s\n",
                          seen ? ": open the address above in one." : ", and ends.");
             if (!seen)
@@ -161,7 +121,7 @@ int RunReaderSession(const BookArchive& book, const StarterOptions& options, Sea
     }
     std::fflush(stdout);
     server.Run(serve ? std::chrono::milliseconds::zero() : std::chrono::milliseconds(QuietExit));
-    runningServer = nullptr;
+    StopServerOnInterrupt(nullptr, !serve);
     return 0;
 }
 

@@ -14,9 +14,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QTcpServer>
 #include <QUdpSocket>
 #include <QDesktopServices>
+#include <QDir>
 #include <QDockWidget>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QLineEdit>
@@ -210,18 +213,39 @@ TEST(ViewerWindow, NothingLeavesTheBookButTheReadersClickOnAWebOrMailLink)
     }
     EXPECT_TRUE(catcher.urls.isEmpty());
 
-    QUdpSocket stun;
-    ASSERT_TRUE(stun.bind(QHostAddress::LocalHost, 0));
-    RunJs(page, QString("(async () => {"
-                        " const f = document.body.appendChild(document.createElement('iframe'));"
-                        " for (const global of [window, frames[0]]) {"
-                        "   try { const pc = new global.RTCPeerConnection({iceServers: [{urls: 'stun:127.0.0.1:%1'}]});"
-                        "     pc.createDataChannel('x'); await pc.setLocalDescription(await pc.createOffer()); }"
-                        "   catch (e) {} }"
-                        " })()")
-                    .arg(stun.localPort()));
-    QTest::qWait(2000);
-    EXPECT_FALSE(stun.hasPendingDatagrams()) << "a peer connection reached a STUN server";
+    // Local servers that must hear nothing, whether the peer connection is
+    // made in the page or in a frame.
+    QUdpSocket udp;
+    ASSERT_TRUE(udp.bind(QHostAddress::LocalHost, 0));
+    QTcpServer tcp;
+    ASSERT_TRUE(tcp.listen(QHostAddress::LocalHost, 0));
+    const struct {
+        const char* what;
+        QString server;
+        std::function<bool()> reached;
+    } servers[] = {
+        {"STUN over UDP", QString("{urls: 'stun:127.0.0.1:%1'}").arg(udp.localPort()),
+         [&] { return udp.hasPendingDatagrams(); }},
+        {"TURN over UDP",
+         QString("{urls: 'turn:127.0.0.1:%1?transport=udp', username: 'u', credential: 'p'}").arg(udp.localPort()),
+         [&] { return udp.hasPendingDatagrams(); }},
+        {"TURN over TCP",
+         QString("{urls: 'turn:127.0.0.1:%1?transport=tcp', username: 'u', credential: 'p'}").arg(tcp.serverPort()),
+         [&] { return tcp.hasPendingConnections(); }},
+    };
+    for (const auto& server : servers) {
+        ASSERT_TRUE(v.Open([&] { v.window.GoHome(); }, "index.html")) << server.what;
+        RunJs(page, QString("(async () => {"
+                            " const f = document.body.appendChild(document.createElement('iframe'));"
+                            " for (const global of [window, frames[0]]) {"
+                            "   try { const pc = new global.RTCPeerConnection({iceServers: [%1]});"
+                            "     pc.createDataChannel('x'); await pc.setLocalDescription(await pc.createOffer()); }"
+                            "   catch (e) {} }"
+                            " })()")
+                        .arg(server.server));
+        QTest::qWait(2000);
+        EXPECT_FALSE(server.reached()) << server.what << ": a peer connection reached the server";
+    }
 }
 
 // Book files answer fetch() as they answer XHR, a missing one with 404; a
@@ -268,6 +292,56 @@ TEST(ViewerWindow, FetchAndNewWindowsWorkInsideTheBook)
         QAction* back = v.window.findChild<QAction*>("actBack");
         ASSERT_TRUE(back->isEnabled()) << w.what;
         EXPECT_TRUE(v.Open([&] { back->trigger(); }, "index.html")) << w.what;
+    }
+}
+
+// A download link asks where to save the file: it is saved where the reader
+// chose, and nowhere when the reader cancels.
+TEST(ViewerWindow, ADownloadIsSavedOnlyWhereTheReaderChooses)
+{
+    Viewer v({});
+    QTemporaryDir chosen;
+    QStringList said;
+    QObject::connect(v.window.statusBar(), &QStatusBar::messageChanged, [&](const QString& text) { said << text; });
+    const struct {
+        const char* what;
+        QString saveAs;  // empty: the dialog is cancelled
+    } cases[] = {
+        {"the reader chooses a folder", chosen.filePath("seed leaf.png")},
+        {"the reader cancels", {}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(v.Open([&] { v.window.GoHome(); }, "index.html")) << c.what;
+        QString offered;  // where the dialog proposed to save
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !offered.isEmpty())
+                return;
+            offered = dialog->selectedFiles().value(0);
+            if (c.saveAs.isEmpty())
+                return dialog->reject();
+            dialog->findChild<QLineEdit*>("fileNameEdit")->setText(c.saveAs);  // typed as the reader types
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        answer.start(50);
+        RunJs(v.window.Page(), "(() => { const a = document.createElement('a'); a.id = 'probe';"
+                               " a.href = 'images/leaf.png'; a.download = 'leaf.png'; a.textContent = 'leaf';"
+                               " a.style = 'display:block;font-size:40px'; document.body.prepend(a); })()");
+        RealClick(v.window, "probe");
+        ASSERT_TRUE(WaitFor([&] { return !offered.isEmpty(); })) << c.what << ": the reader is asked";
+        EXPECT_EQ(QFileInfo(offered).fileName(), "leaf.png") << c.what;
+        if (c.saveAs.isEmpty()) {
+            QTest::qWait(1000);
+            EXPECT_FALSE(QFile::exists(offered)) << c.what;
+            EXPECT_TRUE(QDir(chosen.path()).isEmpty()) << c.what;
+            continue;
+        }
+        EXPECT_TRUE(WaitFor([&] { return !said.filter("Saved").isEmpty(); })) << said.join('|').toStdString();
+        QFile saved(c.saveAs);
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << c.what;
+        EXPECT_TRUE(saved.readAll().startsWith("\x89PNG")) << c.what;
+        saved.remove();
     }
 }
 

@@ -1,0 +1,15 @@
+// Socket addresses and names, the same calls on every system.
+#pragma once
+
+#include "starter/serve/SystemSockets.h"
+
+#include <cstdint>
+#include <string>
+
+namespace pw::serve::net {
+
+// Fills `storage` and `length` from an IPv4 or IPv6 literal (brackets
+// allowed); false when `address` is neither.
+bool SocketAddressOf(const std::string& address, std::uint16_t port, sockaddr_storage& storage, socklen_t& length);
+
+}  // namespace pw::serve::net
