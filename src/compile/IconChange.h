@@ -1,7 +1,7 @@
-// Puts the author's icon into the viewer program image. The viewer carries
-// one 32 x 32, 256-colour icon image whose bitmap header is the last header
-// word (40, little-endian) of the program; the replacement overwrites that
-// image in place, at its fixed length.
+// TIconChange: puts the author's icon into the viewer program image. The
+// viewer carries one 32 x 32, 256-colour icon image whose bitmap header is
+// the last header word (40, little-endian) of the program; the replacement
+// overwrites that image in place, at its fixed length.
 #pragma once
 
 #include "format/IconImage.h"

@@ -7,6 +7,7 @@
 #include "container/ShortText.h"
 #include "compile/OrderedWorkers.h"
 #include "container/StreamCodec.h"
+#include "format/ContainerLayout.h"
 #include "text/SearchText.h"
 #include "text/SysUtils.h"
 
@@ -121,8 +122,9 @@ void CheckEntryNames(const QStringList& includeList, const QString& sourceFolder
 
 QByteArray SearchMark(bool searched)
 {
-    const char mark[2] = {0, char(searched ? 1 : 0)};
-    return QByteArray(mark, 2);
+    QByteArray mark(container::PackedExtraSize, '\0');
+    mark[container::SearchMarkByte] = char(searched ? 1 : 0);
+    return mark;
 }
 
 // The index is enciphered as the pages are: it holds their text.

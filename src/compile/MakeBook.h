@@ -1,5 +1,6 @@
-// Packing source files into a book: each file compressed, enciphered and
-// appended as an entry named by its path below the source folder.
+// TMakeBook: packing source files into a book: each file compressed,
+// enciphered and appended as an entry named by its path below the source
+// folder.
 #pragma once
 
 #include <QByteArray>

@@ -4,6 +4,7 @@
 #include "container/HostStream.h"
 #include "container/ResFileAccess.h"
 #include "container/SettingsImage.h"
+#include "format/ContainerLayout.h"
 
 #include <QFile>
 #include <memory>
@@ -20,9 +21,12 @@ public:
 
     const QString& Path() const { return m_path; }
     const QList<TResEntry>& Entries() const { return m_access.Index().Entries(); }
-    // Packed files carry two bytes of extra data; byte 1 is the search mark.
-    static bool IsPackedFile(const TResEntry& entry) { return entry.ExtraData.size() == 2; }
-    static bool IsSearched(const TResEntry& entry) { return IsPackedFile(entry) && entry.ExtraData[1] != 0; }
+    // Packed files carry extra data of their own size, with the search mark.
+    static bool IsPackedFile(const TResEntry& entry) { return entry.ExtraData.size() == container::PackedExtraSize; }
+    static bool IsSearched(const TResEntry& entry)
+    {
+        return IsPackedFile(entry) && entry.ExtraData[container::SearchMarkByte] != 0;
+    }
 
     // The settings records and trees. Throws Error for a damaged image.
     TeBookSet2 Settings();

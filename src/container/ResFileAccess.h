@@ -1,4 +1,4 @@
-// Reading and writing the container at the end of one host.
+// TResFileAccess: reading and writing the container at the end of one host.
 #pragma once
 
 #include "container/ResIdxBuilder.h"

@@ -1,5 +1,6 @@
-// The container index: an ordered list of named entries, stored compressed
-// at the end of its host. See docs/FORMATS.md, "Container".
+// TResIdxBuilder and TResEntry: the container index: an ordered list of named
+// entries, stored compressed at the end of its host. See docs/FORMATS.md,
+// "Container".
 #pragma once
 
 #include "format/Container.h"

@@ -1,6 +1,6 @@
-// The settings image: the five records and the two tree streams, stored as
-// the first entries of a container (a project file, or a book behind its
-// viewer program).
+// TeBookSet2: the settings image: the five records and the two tree streams,
+// stored as the first entries of a container (a project file, or a book
+// behind its viewer program).
 #pragma once
 
 #include "container/SettingsRecords.h"

@@ -1,4 +1,5 @@
-// The five fixed-size settings records of a project and a book, as exact
+// TSourceInfo, TAboutInfo, TViewerOption, TMenuOption and TGlobalInfo: the
+// five fixed-size settings records of a project and a book, as exact
 // little-endian byte images with typed accessors. See docs/FORMATS.md,
 // "Settings records".
 #pragma once

@@ -110,7 +110,7 @@ bool StoredSearch::Read(std::string& error)
     if (version != SearchIndexVersion)
         return reader.Fail("version " + std::to_string(version) + " is not known (expected " +
                            std::to_string(SearchIndexVersion) + ")");
-    if (pageCount > reader.Left() / 12)
+    if (pageCount > reader.Left() / SearchIndexMinRecordSize)
         return reader.Fail(std::to_string(pageCount) + " pages cannot fit in " + std::to_string(reader.Left()) + " bytes");
     m_pages.resize(pageCount);
     double titleBytes = 0;

@@ -1,6 +1,8 @@
 // Full-text search over the index a book stores beside its pages.
 #pragma once
 
+#include "format/SearchIndexLayout.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -10,10 +12,6 @@
 #include <vector>
 
 namespace pw {
-
-// Name of the entry holding the search index; stored without extra data,
-// so readers that take pages by their extra data never see it.
-inline constexpr std::string_view SearchIndexEntryName = "SearchIndex";
 
 // A byte range of a snippet to highlight.
 struct SnippetMark {

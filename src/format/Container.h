@@ -3,29 +3,15 @@
 #pragma once
 
 #include "format/Bytes.h"
+#include "format/ContainerLayout.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace pw::container {
-
-// The index size word closes the host.
-inline constexpr std::size_t SizeWordSize = 4;
-// Stored positions are Int32: a host may not pass this size.
-inline constexpr std::int64_t MaxHostSize = std::numeric_limits<std::int32_t>::max();
-
-// Field offsets of an entry record in the index image.
-inline constexpr std::size_t EntryRecordSize = 272;
-inline constexpr std::size_t NameField = 0;  // a short text
-inline constexpr std::size_t OffsetField = 256;
-inline constexpr std::size_t SizeField = 260;
-inline constexpr std::size_t ExtraSizeField = 264;
-inline constexpr std::size_t ExtraMarkerField = 268;
-inline constexpr std::int32_t ExtraMarker = 1;  // any nonzero value says "extra data follows"
 
 // One entry of an index image. The name holds the stored bytes (UTF-8).
 struct IndexEntry {

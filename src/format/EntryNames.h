@@ -1,5 +1,6 @@
 // Names of the container entries that are not packed files. They are stored
 // without extra data, which tells them from packed files of the same name.
+// See docs/FORMATS.md, "Book file".
 #pragma once
 
 #include <string_view>

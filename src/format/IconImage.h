@@ -3,14 +3,12 @@
 #pragma once
 
 #include "format/Bytes.h"
+#include "format/IconLayout.h"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace pw::icon {
-
-inline constexpr std::size_t ImageSize = 2216;
-inline constexpr std::uint32_t HeaderWord = 40;  // biSize of a bitmap information header
 
 // The offset of the last 32-bit little-endian word 40 in `bytes`, searching
 // from offset size - 4 down to offset 2; 0 when there is none.

@@ -2,14 +2,13 @@
 // docs/FORMATS.md, "Search index".
 #pragma once
 
+#include "format/SearchIndexLayout.h"
+
 #include <cstdint>
 #include <string_view>
 #include <vector>
 
 namespace pw {
-
-inline constexpr char SearchIndexMagic[4] = {'P', 'W', 'S', 'I'};
-inline constexpr std::uint32_t SearchIndexVersion = 1;
 
 // Collects the text of a book's searched pages, in book order. Not
 // thread-safe; one writer per index.

@@ -1,4 +1,5 @@
-// The typed readers of the legacy settings document, one per setting.
+// TeBookSet_File: the typed readers of the legacy settings document, one per
+// setting.
 #pragma once
 
 #include "project/LegacyDocument.h"

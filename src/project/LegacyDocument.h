@@ -1,4 +1,4 @@
-// The parsed legacy settings document and its dotted-path lookup
+// TDXMLInfo: the parsed legacy settings document and its dotted-path lookup
 // ("user_settings.about.author" below the root element).
 #pragma once
 

@@ -1,5 +1,5 @@
-// Telling a legacy XML project from a current one, and converting it into
-// the current settings records.
+// TemVerConverter: telling a legacy XML project from a current one, and
+// converting it into the current settings records.
 #pragma once
 
 #include "container/SettingsImage.h"

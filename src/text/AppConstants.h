@@ -1,5 +1,5 @@
-// Names and values every part of the program shares: container entry names,
-// the application information and the debug log's file name.
+// TAppInfo: names and values every part of the program shares: container
+// entry names, the application information and the debug log's file name.
 #pragma once
 
 #include <QString>

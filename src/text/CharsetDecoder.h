@@ -1,5 +1,5 @@
-// Web charset names to code pages and converters, after ICU's converter
-// registry (the names ICU matches as it does for web pages).
+// TCharsetDecoder: web charset names to code pages and converters, after
+// ICU's converter registry (the names ICU matches as it does for web pages).
 #pragma once
 
 #include <QByteArray>

@@ -1,4 +1,5 @@
-// A page's title read the quick way, from its lines as plain text.
+// THTMLParser: a page's title read the quick way, from its lines as plain
+// text.
 #pragma once
 
 #include <QString>

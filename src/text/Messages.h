@@ -1,5 +1,6 @@
-// The texts the program shows from code, fetched by key from a message
-// provider, and the built-in table they come from.
+// TCustomLang and TDefaultLang: the texts the program shows from code,
+// fetched by key from a message provider, and the built-in table they come
+// from.
 #pragma once
 
 #include <QString>

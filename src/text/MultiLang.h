@@ -1,6 +1,6 @@
-// The language files: an index file naming the current language file, and
-// that file, which maps interface texts to their translations. Also writes
-// the translators' template into the current language file.
+// TMultiLang: the language files: an index file naming the current language
+// file, and that file, which maps interface texts to their translations. Also
+// writes the translators' template into the current language file.
 #pragma once
 
 #include "text/IniFile.h"

@@ -1,4 +1,4 @@
-// The about box of the authoring program.
+// TAboutBox: the about box of the authoring program.
 #pragma once
 
 #include <QDialog>

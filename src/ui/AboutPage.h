@@ -1,5 +1,5 @@
-// The about dialog page: the texts of the viewer's about dialog, the book's
-// identifier and its build time.
+// TfrmAbout: the about dialog page: the texts of the viewer's about dialog,
+// the book's identifier and its build time.
 #pragma once
 
 #include "container/SettingsRecords.h"

@@ -1,5 +1,5 @@
-// The application object of the authoring program with its general error
-// handler.
+// TApplication: the application object of the authoring program with its
+// general error handler.
 #pragma once
 
 #include <QApplication>

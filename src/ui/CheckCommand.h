@@ -1,5 +1,6 @@
-// "Check": the book checker run from the window, its findings shown in the
-// Problems list; also run before each compile, which it never holds up.
+// TCheckCommand: "Check": the book checker run from the window, its findings
+// shown in the Problems list; also run before each compile, which it never
+// holds up.
 #pragma once
 
 #include <QObject>

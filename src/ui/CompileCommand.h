@@ -1,5 +1,5 @@
-// The compile command: the worker, the progress window, the error or the
-// offer to open the new book.
+// TCompileCommand: the compile command: the worker, the progress window, the
+// error or the offer to open the new book.
 #pragma once
 
 #include "compile/CompileBook.h"

@@ -1,4 +1,5 @@
-// The worker thread a compile runs on while the progress window is shown.
+// TTProgress: the worker thread a compile runs on while the progress window
+// is shown.
 #pragma once
 
 #include <QThread>

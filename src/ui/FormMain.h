@@ -1,5 +1,5 @@
-// The main window: menu and tool bar, the navigation bar and the page host
-// with the four settings pages.
+// TFrmMain: the main window: menu and tool bar, the navigation bar and the
+// page host with the four settings pages.
 #pragma once
 
 #include "container/SettingsImage.h"
@@ -81,25 +81,37 @@ public:
     void SetUpdateAddress(const QString& address) { m_updateAddress = address; }
 
 public slots:
+    // A section link of the navigation bar: shows its settings page.
     void NavigateToSection(QLabel* sender);
+    // A task link of the navigation bar: shows its page and focuses the control the task starts at.
     void RunTask(QLabel* sender);
-    // Builds the book from the pages on a worker behind the progress window;
-    // asks whether to open it when written. Waits first for a compile that
-    // is still stopping after "Cancel".
+    // File > Compile and its tool button: builds the book from the pages on a
+    // worker behind the progress window; asks whether to open it when
+    // written. Waits first for a compile that is still stopping after "Cancel".
     void btnCompileClick();
+    // File > Exit: closes the window, asking first to save unsaved changes.
     void N6Click();
+    // Tools > Check New Version on Startup: keeps the menu item's state for the next start.
     void N9Click();
+    // Help > Help Topics: starts the help book, which is a program of its own.
     void N19Click();
+    // Help > Send eMail To Support: a new mail to the support address.
     void N20Click();
+    // Help > Pagewright Home Page: the product's home page in the browser.
     void PagewrightHomePage1Click();
+    // Help > About: the program's about box.
     void N22Click();
-    // New, open, save and save under a new name; failures are shown in a
-    // message box.
+    // These four show a failure in a message box.
+    // File > New and its tool button: asks to save changes, then a new project from a chosen source folder.
     void btnNewClick();
+    // File > Open and its tool button: a chosen project file or book, after asking to save changes.
     void btnOpenClick();
+    // File > Save and its tool button: saves the project, asking for a file when it has none or is a book.
     void btnSaveClick();
+    // File > Save As: saves the project under a chosen name, which then names it.
     void N4Click();
-    // A click on the tool bar itself: the language template mode.
+    // A click on the tool bar itself: writes the language template, in the
+    // language template mode only.
     void suiToolBar1Click();
 
 protected:

@@ -1,5 +1,5 @@
-// The basic settings page: source folder, book file, compression, the file
-// tree with its marks, and the table of contents editor beside it.
+// TfrmSource: the basic settings page: source folder, book file, compression,
+// the file tree with its marks, and the table of contents editor beside it.
 #pragma once
 
 #include "container/SettingsImage.h"

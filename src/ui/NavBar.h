@@ -1,5 +1,5 @@
-// The navigation bar: section links that choose a page, and task links that
-// do a common task for the author.
+// TfrmLeftBar: the navigation bar: section links that choose a page, and task
+// links that do a common task for the author.
 #pragma once
 
 #include <QWidget>

@@ -1,5 +1,5 @@
-// The dockable "Problems" list: the book checker's findings, one row each;
-// a click on a row asks for its page.
+// TProblemsDock: the dockable "Problems" list: the book checker's findings,
+// one row each; a click on a row asks for its page.
 #pragma once
 
 #include "compile/BookCheck.h"

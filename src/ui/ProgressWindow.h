@@ -1,4 +1,4 @@
-// The progress window shown while a compile runs.
+// TfrmBar: the progress window shown while a compile runs.
 #pragma once
 
 #include <QDialog>

@@ -1,4 +1,5 @@
-// Asking the maker's update service for a newer version, once per start.
+// TThreadCheckNewVersion: asking the maker's update service for a newer
+// version, once per start.
 #pragma once
 
 #include <QThread>

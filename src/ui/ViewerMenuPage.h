@@ -1,4 +1,4 @@
-// The viewer option page: which functions the reader gets.
+// TfrmViewerMenu: the viewer option page: which functions the reader gets.
 #pragma once
 
 #include "container/SettingsRecords.h"

@@ -1,5 +1,5 @@
-// The viewer style page: the book viewer's title, icon, splash picture,
-// window size and position.
+// TfrmViewer: the viewer style page: the book viewer's title, icon, splash
+// picture, window size and position.
 #pragma once
 
 #include "container/SettingsRecords.h"

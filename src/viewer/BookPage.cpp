@@ -242,8 +242,8 @@ void OfflineInterceptor::interceptRequest(QWebEngineUrlRequestInfo& info)
     info.block(scheme != QLatin1String(BookScheme) && !IsPageMadeData(scheme));
 }
 
-BookPage::BookPage(QWebEngineProfile* profile, bool allowCopy, QObject* parent)
-    : QWebEnginePage(profile, parent), m_token(QUuid::createUuid().toString(QUuid::Id128))
+BookPage::BookPage(QWebEngineProfile* profile, bool allowCopy, const TCustomLang& messages, QObject* parent)
+    : QWebEnginePage(profile, parent), m_messages(messages), m_token(QUuid::createUuid().toString(QUuid::Id128))
 {
     InsertScript(QStringLiteral("pagewright-page"),
                  QString::fromLatin1(PageScript).arg(QLatin1String(MissingFileMark), QLatin1String(BookScheme)),
@@ -362,7 +362,9 @@ bool BookPage::ShowPageDialog(const QString& message, bool withCancel, QString* 
     if (edit)
         layout->addWidget(edit);
     // From the second dialog on, as browsers do.
-    QCheckBox* stop = ++m_dialogsShown > 1 ? new QCheckBox(tr("Stop this page's dialogs"), &dialog) : nullptr;
+    QCheckBox* stop = ++m_dialogsShown > 1
+                          ? new QCheckBox(m_messages.GetMsg(QStringLiteral("VW_STOP_DIALOGS")), &dialog)
+                          : nullptr;
     if (stop) {
         stop->setObjectName(QStringLiteral("chkStopDialogs"));
         layout->addWidget(stop);

@@ -3,6 +3,7 @@
 // that cannot trap the reader in dialogs or an endless script.
 #pragma once
 
+#include "text/Messages.h"
 #include "viewer/ReaderStore.h"
 
 #include <QElapsedTimer>
@@ -28,8 +29,9 @@ void PrepareWebEngine();
 class BookPage final : public QWebEnginePage {
     Q_OBJECT
 public:
-    // `allowCopy` false makes text unselectable and stops copying.
-    BookPage(QWebEngineProfile* profile, bool allowCopy, QObject* parent = nullptr);
+    // `allowCopy` false makes text unselectable and stops copying. The
+    // messages are borrowed and must outlive the page.
+    BookPage(QWebEngineProfile* profile, bool allowCopy, const TCustomLang& messages, QObject* parent = nullptr);
 
     // Colours this page and every page after it; pictures keep theirs.
     void SetColours(PageColours colours);
@@ -67,6 +69,7 @@ private:
     bool ShowPageDialog(const QString& message, bool withCancel, QString* value);
     void CheckResponse();
 
+    const TCustomLang& m_messages;
     QString m_token;  // known to our own scripts only
     int m_dialogsShown = 0;
     bool m_dialogsStopped = false;

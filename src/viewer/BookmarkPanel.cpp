@@ -15,14 +15,14 @@ constexpr int EntryRole = Qt::UserRole + 1;
 
 }  // namespace
 
-BookmarkPanel::BookmarkPanel(ReaderStore& store, QWidget* parent)
-    : QWidget(parent), m_store(store), m_list(new QListWidget(this))
+BookmarkPanel::BookmarkPanel(ReaderStore& store, const TCustomLang& messages, QWidget* parent)
+    : QWidget(parent), m_store(store), m_messages(messages), m_list(new QListWidget(this))
 {
     setObjectName(QStringLiteral("bookmarkPanel"));
     m_list->setObjectName(QStringLiteral("lstBookmarks"));
-    auto* remove = new QPushButton(tr("Remove"), this);
+    auto* remove = new QPushButton(messages.GetMsg(QStringLiteral("VW_BOOKMARK_REMOVE")), this);
     remove->setObjectName(QStringLiteral("btnRemoveBookmark"));
-    auto* rename = new QPushButton(tr("Rename\u2026"), this);
+    auto* rename = new QPushButton(messages.GetMsg(QStringLiteral("VW_BOOKMARK_RENAME")) + u'\u2026', this);
     rename->setObjectName(QStringLiteral("btnRenameBookmark"));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(rename);
@@ -65,8 +65,9 @@ void BookmarkPanel::RenameSelected()
     if (row < 0)
         return;
     bool ok = false;
-    const QString name = QInputDialog::getText(this, tr("Rename Bookmark"), tr("Name:"), QLineEdit::Normal,
-                                               m_list->item(row)->text(), &ok);
+    const QString name = QInputDialog::getText(this, m_messages.GetMsg(QStringLiteral("VW_BOOKMARK_RENAME_TITLE")),
+                                               m_messages.GetMsg(QStringLiteral("VW_BOOKMARK_NAME")),
+                                               QLineEdit::Normal, m_list->item(row)->text(), &ok);
     if (!ok || name.trimmed().isEmpty())
         return;
     m_store.RenameBookmark(row, name.trimmed());

@@ -1,6 +1,7 @@
 // The reader's bookmarks in the side panel.
 #pragma once
 
+#include "text/Messages.h"
 #include "viewer/ReaderStore.h"
 
 #include <QWidget>
@@ -12,8 +13,8 @@ namespace pw::viewer {
 class BookmarkPanel final : public QWidget {
     Q_OBJECT
 public:
-    // The store is borrowed and must outlive the panel.
-    explicit BookmarkPanel(ReaderStore& store, QWidget* parent = nullptr);
+    // The store and the messages are borrowed and must outlive the panel.
+    BookmarkPanel(ReaderStore& store, const TCustomLang& messages, QWidget* parent = nullptr);
 
     QListWidget* List() const { return m_list; }
     // Adds a bookmark of the page, unless it has one, and selects it.
@@ -29,6 +30,7 @@ private:
     void Reload();
 
     ReaderStore& m_store;
+    const TCustomLang& m_messages;
     QListWidget* m_list;
 };
 

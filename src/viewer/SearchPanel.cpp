@@ -111,10 +111,11 @@ LoadedSearch LoadSearch(const QString& path, const QByteArray& key, bool build,
 
 }  // namespace
 
-SearchPanel::SearchPanel(QString bookPath, QByteArray bookKey, QWidget* parent)
+SearchPanel::SearchPanel(QString bookPath, QByteArray bookKey, const TCustomLang& messages, QWidget* parent)
     : QWidget(parent),
       m_bookPath(std::move(bookPath)),
       m_bookKey(std::move(bookKey)),
+      m_messages(messages),
       m_query(new QLineEdit(this)),
       m_progress(new QProgressBar(this)),
       m_status(new QLabel(this)),
@@ -122,7 +123,7 @@ SearchPanel::SearchPanel(QString bookPath, QByteArray bookKey, QWidget* parent)
 {
     setObjectName(QStringLiteral("searchPanel"));
     m_query->setObjectName(QStringLiteral("edtSearch"));
-    m_query->setPlaceholderText(tr("Words to find"));
+    m_query->setPlaceholderText(Text("VW_SEARCH_PLACEHOLDER"));
     m_query->setClearButtonEnabled(true);
     m_status->setObjectName(QStringLiteral("lblSearchStatus"));
     m_results->setObjectName(QStringLiteral("lstResults"));
@@ -167,7 +168,7 @@ void SearchPanel::StartLoad(bool build)
     if (build) {
         m_progress->setRange(0, 0);
         m_progress->show();
-        m_status->setText(tr("Preparing the search\u2026"));
+        m_status->setText(Text("VW_SEARCH_PREPARING") + u'\u2026');
     }
     QProgressBar* progress = m_progress;  // outlives the worker: the destructor waits for it
     m_watcher.setFuture(QtConcurrent::run(LoadSearch, m_bookPath, m_bookKey, build, m_stop, progress));
@@ -214,13 +215,13 @@ void SearchPanel::ShowResults(const SearchResults& results)
     if (m_query->text().trimmed().isEmpty())
         m_status->clear();
     else if (results.total == 0)
-        m_status->setText(tr("Nothing found."));
+        m_status->setText(Text("VW_SEARCH_NONE"));
     else if (results.totalCapped)
-        m_status->setText(tr("%L1+ pages found.").arg(results.total));
+        m_status->setText(Text("VW_SEARCH_CAPPED").arg(results.total));
     else if (results.total > results.hits.size())
-        m_status->setText(tr("%L1 pages found; the best %L2 are shown.").arg(results.total).arg(shown));
+        m_status->setText(Text("VW_SEARCH_BEST").arg(results.total).arg(shown));
     else
-        m_status->setText(tr("%n page(s) found.", nullptr, shown));
+        m_status->setText(Text("VW_SEARCH_SOME").arg(shown));
     emit ResultsShown(shown);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "format/BookSearch.h"
+#include "text/Messages.h"
 
 #include <QFutureWatcher>
 #include <QTimer>
@@ -36,8 +37,9 @@ class SearchPanel final : public QWidget {
 public:
     // The book at `bookPath` is read by a reader of the panel's own, on a
     // worker thread, so the GUI thread's reader is never shared. Starts
-    // reading the stored index at once.
-    SearchPanel(QString bookPath, QByteArray bookKey, QWidget* parent = nullptr);
+    // reading the stored index at once. The messages are borrowed and must
+    // outlive the panel.
+    SearchPanel(QString bookPath, QByteArray bookKey, const TCustomLang& messages, QWidget* parent = nullptr);
     // Stops a running build and waits for it.
     ~SearchPanel() override;
 
@@ -60,9 +62,11 @@ private:
     void RunQuery();
     void ShowResults(const SearchResults& results);
     void Choose(QListWidgetItem* item);
+    QString Text(const char* key) const { return m_messages.GetMsg(QString::fromLatin1(key)); }
 
     QString m_bookPath;
     QByteArray m_bookKey;
+    const TCustomLang& m_messages;
     QLineEdit* m_query;
     QProgressBar* m_progress;
     QLabel* m_status;

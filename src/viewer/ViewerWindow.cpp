@@ -122,7 +122,7 @@ ViewerWindow::ViewerWindow(ViewerBook& book, QSettings& settings, QWidget* paren
       m_messages(DefaultMessages()),
       m_profile(new QWebEngineProfile(this)),
       m_handler(new BookSchemeHandler(book, this)),
-      m_page(new BookPage(m_profile, book.Settings().MenuOption.Copy(), this)),
+      m_page(new BookPage(m_profile, book.Settings().MenuOption.Copy(), m_messages, this)),
       m_view(new QWebEngineView(this))
 {
     setObjectName(QStringLiteral("frmViewer"));
@@ -148,9 +148,9 @@ ViewerWindow::ViewerWindow(ViewerBook& book, QSettings& settings, QWidget* paren
     connect(m_page, &QWebEnginePage::linkHovered, this, [this](const QString& url) { statusBar()->showMessage(url); });
     connect(m_page, &BookPage::OutsideLinkClicked, this, &ViewerWindow::OpenOutside);
     connect(m_page, &BookPage::Unresponsive, this, [this] {
-        ShowNotice(tr("This page is not responding."), tr("Stop Page"), [this] {
+        ShowNotice(Text("VW_NOT_RESPONDING"), Text("VW_STOP_PAGE"), [this] {
             StopPageThen([this] {
-                ShowNotice(tr("The page was stopped."), tr("Reload"),
+                ShowNotice(Text("VW_PAGE_STOPPED"), Text("VW_RELOAD"),
                            [this] { m_page->triggerAction(QWebEnginePage::Reload); });
             });
         });
@@ -185,17 +185,17 @@ void ViewerWindow::CreateSidePanel()
     m_tabs->setObjectName(QStringLiteral("tabSide"));
     if (settings.SourceInfo.EnableToc()) {
         m_toc = new TocPanel(m_book.Toc(), m_tabs);
-        m_tabs->addTab(m_toc, m_messages.GetMsg(QStringLiteral("MSG_PAGE_TOC")));
+        m_tabs->addTab(m_toc, Text("MSG_PAGE_TOC"));
         connect(m_toc, &TocPanel::OpenEntry, this, &ViewerWindow::OpenEntry);
     }
-    m_search = new SearchPanel(m_book.Path(), m_book.BookKey(), m_tabs);
-    m_tabs->addTab(m_search, m_messages.GetMsg(QStringLiteral("MSG_PAGE_SEARCH")));
+    m_search = new SearchPanel(m_book.Path(), m_book.BookKey(), m_messages, m_tabs);
+    m_tabs->addTab(m_search, Text("MSG_PAGE_SEARCH"));
     connect(m_search, &SearchPanel::OpenResult, this, [this](const QString& entry, const QString& query) {
         m_pendingHighlight = query;
         OpenEntry(entry);
     });
-    m_bookmarks = new BookmarkPanel(m_store, m_tabs);
-    m_tabs->addTab(m_bookmarks, m_messages.GetMsg(QStringLiteral("MSG_PAGE_MARK")));
+    m_bookmarks = new BookmarkPanel(m_store, m_messages, m_tabs);
+    m_tabs->addTab(m_bookmarks, Text("MSG_PAGE_MARK"));
     connect(m_bookmarks, &BookmarkPanel::OpenEntry, this, &ViewerWindow::OpenEntry);
 
     m_dock = new QDockWidget(this);
@@ -214,19 +214,19 @@ QWidget* ViewerWindow::CreateFindBar()
     m_findBar->setObjectName(QStringLiteral("findBar"));
     m_findEdit = new QLineEdit(m_findBar);
     m_findEdit->setObjectName(QStringLiteral("edtFind"));
-    m_findEdit->setPlaceholderText(tr("Find in page"));
+    m_findEdit->setPlaceholderText(Text("VW_FIND_IN_PAGE"));
     m_findEdit->setClearButtonEnabled(true);
     m_findCount = new QLabel(m_findBar);
     m_findCount->setObjectName(QStringLiteral("lblFindCount"));
     auto* previous = new QToolButton(m_findBar);
     previous->setArrowType(Qt::UpArrow);
-    previous->setToolTip(tr("Previous (Shift+Enter)"));
+    previous->setToolTip(Text("VW_FIND_PREVIOUS"));
     auto* next = new QToolButton(m_findBar);
     next->setArrowType(Qt::DownArrow);
-    next->setToolTip(tr("Next (Enter)"));
+    next->setToolTip(Text("VW_FIND_NEXT"));
     auto* close = new QToolButton(m_findBar);
     close->setText(QStringLiteral("\u2715"));
-    close->setToolTip(tr("Close (Esc)"));
+    close->setToolTip(Text("VW_FIND_CLOSE"));
     auto* layout = new QHBoxLayout(m_findBar);
     layout->setContentsMargins(6, 3, 6, 3);
     layout->addWidget(m_findEdit, 1);
@@ -239,9 +239,9 @@ QWidget* ViewerWindow::CreateFindBar()
         if (m_findEdit->text().isEmpty())
             m_findCount->clear();
         else if (result.numberOfMatches() == 0)
-            m_findCount->setText(tr("not found"));
+            m_findCount->setText(Text("VW_FIND_NONE"));
         else
-            m_findCount->setText(tr("%1 of %2").arg(result.activeMatch()).arg(result.numberOfMatches()));
+            m_findCount->setText(Text("VW_FIND_COUNT").arg(result.activeMatch()).arg(result.numberOfMatches()));
     });
     connect(m_findEdit, &QLineEdit::returnPressed, this,
             [this] { FindInPage(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier); });
@@ -296,13 +296,18 @@ void ViewerWindow::ShowNotice(const QString& text, const QString& button, std::f
     m_noticeBar->show();
 }
 
+QString ViewerWindow::Text(const char* key) const
+{
+    return m_messages.GetMsg(QString::fromLatin1(key));
+}
+
 // Back and Forward of the page, through Navigate so that they also leave a
 // page that does not respond.
-QAction* ViewerWindow::HistoryAction(QWebEnginePage::WebAction which, const char* name, const QKeySequence& keys,
-                                     const QString& icon)
+QAction* ViewerWindow::HistoryAction(QWebEnginePage::WebAction which, const char* name, const QString& text,
+                                     const QKeySequence& keys, const QString& icon)
 {
     QAction* own = m_page->action(which);
-    QAction* action = NewAction(this, name, own->text(), keys, icon);
+    QAction* action = NewAction(this, name, text, keys, icon);
     action->setEnabled(own->isEnabled());
     connect(own, &QAction::changed, action, [action, own] { action->setEnabled(own->isEnabled()); });
     connect(action, &QAction::triggered, this, [this, which] { Navigate([this, which] { m_page->triggerAction(which); }); });
@@ -311,11 +316,12 @@ QAction* ViewerWindow::HistoryAction(QWebEnginePage::WebAction which, const char
 
 void ViewerWindow::CreateColourMenu(QMenu* view)
 {
-    QMenu* menu = view->addMenu(tr("Page Colours"));
+    QMenu* menu = view->addMenu(Text("VW_PAGE_COLOURS"));
     menu->setObjectName(QStringLiteral("mnuColours"));
     auto* group = new QActionGroup(menu);
-    const QList<QPair<QString, PageColours>> choices = {
-        {tr("Original"), PageColours::Original}, {tr("Dark"), PageColours::Dark}, {tr("Sepia"), PageColours::Sepia}};
+    const QList<QPair<QString, PageColours>> choices = {{Text("VW_COLOURS_ORIGINAL"), PageColours::Original},
+                                                        {Text("VW_COLOURS_DARK"), PageColours::Dark},
+                                                        {Text("VW_COLOURS_SEPIA"), PageColours::Sepia}};
     for (const auto& [text, colours] : choices) {
         QAction* action = menu->addAction(text);
         action->setObjectName(QStringLiteral("actColours") + QString::number(int(colours)));
@@ -330,74 +336,107 @@ void ViewerWindow::CreateColourMenu(QMenu* view)
     m_page->SetColours(m_store.Colours());
 }
 
+// Every action with a shortcut is also the window's, so that its shortcut
+// works while the menus are hidden in full screen.
 void ViewerWindow::CreateActions()
 {
-    const TMenuOption& menu = m_book.Settings().MenuOption;
-    QMenu* book = menuBar()->addMenu(tr("&Book"));
-    QMenu* edit = menuBar()->addMenu(tr("&Edit"));
-    QMenu* view = menuBar()->addMenu(tr("&View"));
-    QMenu* go = menuBar()->addMenu(tr("&Go"));
-    QMenu* marks = menuBar()->addMenu(m_messages.GetMsg(QStringLiteral("MSG_PAGE_MARK")));
-    QMenu* help = menuBar()->addMenu(tr("&Help"));
-    QToolBar* tools = addToolBar(tr("Navigation"));
+    QMenu* book = menuBar()->addMenu(Text("VW_MENU_BOOK"));
+    QMenu* edit = menuBar()->addMenu(Text("VW_MENU_EDIT"));
+    QMenu* view = menuBar()->addMenu(Text("VW_MENU_VIEW"));
+    QMenu* go = menuBar()->addMenu(Text("VW_MENU_GO"));
+    QMenu* marks = menuBar()->addMenu(Text("MSG_PAGE_MARK"));
+    QMenu* help = menuBar()->addMenu(Text("VW_MENU_HELP"));
+    QToolBar* tools = addToolBar(Text("VW_NAVIGATION"));
     tools->setObjectName(QStringLiteral("tbNavigation"));
     tools->setMovable(false);
     tools->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 
-    QAction* back = HistoryAction(QWebEnginePage::Back, "actBack", QKeySequence::Back, QStringLiteral("back"));
-    QAction* forward =
-        HistoryAction(QWebEnginePage::Forward, "actForward", QKeySequence::Forward, QStringLiteral("forward"));
-    QAction* home = NewAction(this, "actHome", tr("Home"), QKeySequence(Qt::ALT | Qt::Key_Home), "home");
+    CreateGoMenu(go, tools);
+    tools->addSeparator();
+    QAction* showMarks = CreatePanelActions(view, tools);
+    view->addSeparator();
+    CreateZoomActions(view);
+    CreateColourMenu(view);
+    view->addSeparator();
+    CreateSourceActions(view);
+    CreateEditMenu(edit);
+    CreateBookmarkMenu(marks, tools, showMarks);
+    CreateBookMenu(book, tools);
+
+    QAction* about = NewAction(this, "actAbout", Text("MSG_BOOK_ABOUT"));
+    connect(about, &QAction::triggered, this, &ViewerWindow::ShowAbout);
+    help->addAction(about);
+}
+
+void ViewerWindow::CreateGoMenu(QMenu* go, QToolBar* tools)
+{
+    QAction* back =
+        HistoryAction(QWebEnginePage::Back, "actBack", Text("VW_BACK"), QKeySequence::Back, QStringLiteral("back"));
+    QAction* forward = HistoryAction(QWebEnginePage::Forward, "actForward", Text("VW_FORWARD"), QKeySequence::Forward,
+                                     QStringLiteral("forward"));
+    QAction* home = NewAction(this, "actHome", Text("VW_HOME"), QKeySequence(Qt::ALT | Qt::Key_Home), "home");
     connect(home, &QAction::triggered, this, &ViewerWindow::GoHome);
     QAction* reload = m_page->action(QWebEnginePage::Reload);
+    reload->setText(Text("VW_RELOAD"));
     reload->setShortcut(QKeySequence::Refresh);
     go->addActions({back, forward, home, reload});
     tools->addActions({back, forward, home});
-    tools->addSeparator();
+    addActions({back, forward, home, reload});
+}
 
+// The side panel and its tabs; answers the action that shows the bookmarks.
+QAction* ViewerWindow::CreatePanelActions(QMenu* view, QToolBar* tools)
+{
     QAction* side = m_dock->toggleViewAction();
     side->setObjectName(QStringLiteral("actSidePanel"));
-    side->setText(tr("Side Panel"));
+    side->setText(Text("VW_SIDE_PANEL"));
     side->setShortcut(Qt::Key_F9);
     side->setIcon(QIcon(QStringLiteral(":/viewer/icons/side-panel.svg")));
     view->addAction(side);
     tools->addAction(side);
     if (m_toc) {
-        QAction* toc = NewAction(this, "actToc", m_messages.GetMsg(QStringLiteral("MSG_PAGE_TOC")),
-                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
+        QAction* toc =
+            NewAction(this, "actToc", Text("MSG_PAGE_TOC"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
         connect(toc, &QAction::triggered, this, [this] { ShowSidePanel(m_toc); });
         view->addAction(toc);
     }
-    QAction* search = NewAction(this, "actSearch", m_messages.GetMsg(QStringLiteral("MSG_PAGE_SEARCH")),
+    QAction* search = NewAction(this, "actSearch", Text("MSG_PAGE_SEARCH"),
                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F), "search");
     connect(search, &QAction::triggered, this, [this] { ShowSidePanel(m_search); });
     view->addAction(search);
     tools->addAction(search);
-    QAction* showMarks = NewAction(this, "actBookmarks", m_messages.GetMsg(QStringLiteral("MSG_PAGE_MARK")),
-                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B));
+    QAction* showMarks =
+        NewAction(this, "actBookmarks", Text("MSG_PAGE_MARK"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B));
     connect(showMarks, &QAction::triggered, this, [this] { ShowSidePanel(m_bookmarks); });
     view->addAction(showMarks);
-    view->addSeparator();
+    addActions({side, search, showMarks});
+    return showMarks;
+}
 
-    QAction* zoomIn = NewAction(this, "actZoomIn", tr("Zoom In"), QKeySequence::ZoomIn);
+void ViewerWindow::CreateZoomActions(QMenu* view)
+{
+    QAction* zoomIn = NewAction(this, "actZoomIn", Text("VW_ZOOM_IN"), QKeySequence::ZoomIn);
     zoomIn->setShortcuts({QKeySequence::ZoomIn, QKeySequence(Qt::CTRL | Qt::Key_Equal)});
-    QAction* zoomOut = NewAction(this, "actZoomOut", tr("Zoom Out"), QKeySequence::ZoomOut);
-    QAction* zoomReset = NewAction(this, "actZoomReset", tr("Actual Size"), QKeySequence(Qt::CTRL | Qt::Key_0));
+    QAction* zoomOut = NewAction(this, "actZoomOut", Text("VW_ZOOM_OUT"), QKeySequence::ZoomOut);
+    QAction* zoomReset = NewAction(this, "actZoomReset", Text("VW_ACTUAL_SIZE"), QKeySequence(Qt::CTRL | Qt::Key_0));
     connect(zoomIn, &QAction::triggered, this, [this] { Zoom(ZoomStep); });
     connect(zoomOut, &QAction::triggered, this, [this] { Zoom(1 / ZoomStep); });
     connect(zoomReset, &QAction::triggered, this, [this] { Zoom(0); });
     view->addActions({zoomIn, zoomOut, zoomReset});
-    QAction* fullScreen = NewAction(this, "actFullScreen", tr("Full Screen"), QKeySequence::FullScreen);
+    QAction* fullScreen = NewAction(this, "actFullScreen", Text("VW_FULL_SCREEN"), QKeySequence::FullScreen);
     fullScreen->setCheckable(true);
     connect(fullScreen, &QAction::toggled, this, [this](bool on) { on ? showFullScreen() : showNormal(); });
     view->addAction(fullScreen);
-    CreateColourMenu(view);
-    view->addSeparator();
+    addActions({zoomIn, zoomOut, zoomReset, fullScreen});
+}
 
-    m_encodingMenu = view->addMenu(m_messages.GetMsg(QStringLiteral("RM_CODE")));
+// The encoding a page is read in, and its source when the author allows it.
+void ViewerWindow::CreateSourceActions(QMenu* view)
+{
+    m_encodingMenu = view->addMenu(Text("RM_CODE"));
     m_encodingMenu->setObjectName(QStringLiteral("mnuEncoding"));
     auto* encodings = new QActionGroup(m_encodingMenu);
-    QAction* automatic = m_encodingMenu->addAction(tr("Automatic"));
+    QAction* automatic = m_encodingMenu->addAction(Text("VW_ENCODING_AUTO"));
     automatic->setCheckable(true);
     automatic->setActionGroup(encodings);
     m_encodingMenu->addSeparator();
@@ -417,54 +456,60 @@ void ViewerWindow::CreateActions()
                 action->setChecked(true);
     });
 
-    if (menu.ViewSource()) {
-        QAction* source = NewAction(this, "actViewSource", m_messages.GetMsg(QStringLiteral("RM_VIEW_SRC")),
-                                    QKeySequence(Qt::CTRL | Qt::Key_U));
+    if (m_book.Settings().MenuOption.ViewSource()) {
+        QAction* source =
+            NewAction(this, "actViewSource", Text("RM_VIEW_SRC"), QKeySequence(Qt::CTRL | Qt::Key_U));
         connect(source, &QAction::triggered, this, &ViewerWindow::ViewSource);
         view->addAction(source);
     }
-    if (menu.Copy()) {
+}
+
+void ViewerWindow::CreateEditMenu(QMenu* edit)
+{
+    if (m_book.Settings().MenuOption.Copy()) {
         QAction* copy = m_page->action(QWebEnginePage::Copy);
         copy->setObjectName(QStringLiteral("actCopy"));
-        copy->setText(m_messages.GetMsg(QStringLiteral("RM_COPY")));
+        copy->setText(Text("RM_COPY"));
         copy->setShortcut(QKeySequence::Copy);
         QAction* selectAll = m_page->action(QWebEnginePage::SelectAll);
+        selectAll->setText(Text("VW_SELECT_ALL"));
         selectAll->setShortcut(QKeySequence::SelectAll);
         edit->addActions({copy, selectAll});
         edit->addSeparator();
     }
-    QAction* find = NewAction(this, "actFind", tr("Find in Page\u2026"), QKeySequence::Find);
+    QAction* find = NewAction(this, "actFind", Text("VW_FIND_IN_PAGE") + u'\u2026', QKeySequence::Find);
     connect(find, &QAction::triggered, this, &ViewerWindow::ShowFindBar);
     edit->addAction(find);
+    addAction(find);
+}
 
+void ViewerWindow::CreateBookmarkMenu(QMenu* marks, QToolBar* tools, QAction* showMarks)
+{
     QAction* addMark =
-        NewAction(this, "actAddBookmark", tr("Add Bookmark"), QKeySequence(Qt::CTRL | Qt::Key_D), "bookmark");
+        NewAction(this, "actAddBookmark", Text("VW_ADD_BOOKMARK"), QKeySequence(Qt::CTRL | Qt::Key_D), "bookmark");
     connect(addMark, &QAction::triggered, this, &ViewerWindow::AddBookmark);
     marks->addAction(addMark);
     marks->addAction(showMarks);
     tools->addAction(addMark);
+    addAction(addMark);
+}
 
-    if (menu.Print()) {
-        QAction* print = NewAction(this, "actPrint", m_messages.GetMsg(QStringLiteral("RM_PRINT")) + u'\u2026',
-                                   QKeySequence::Print, "print");
+void ViewerWindow::CreateBookMenu(QMenu* book, QToolBar* tools)
+{
+    if (m_book.Settings().MenuOption.Print()) {
+        QAction* print = NewAction(this, "actPrint", Text("RM_PRINT") + u'\u2026', QKeySequence::Print, "print");
         connect(print, &QAction::triggered, this, &ViewerWindow::PrintPage);
-        QAction* pdf = NewAction(this, "actPrintPdf", tr("Print to PDF\u2026"));
+        QAction* pdf = NewAction(this, "actPrintPdf", Text("VW_PRINT_PDF") + u'\u2026');
         connect(pdf, &QAction::triggered, this, &ViewerWindow::PrintToPdf);
         book->addActions({print, pdf});
         book->addSeparator();
         tools->addSeparator();
         tools->addAction(print);
     }
-    QAction* quit = NewAction(this, "actQuit", tr("Quit"), QKeySequence::Quit);
+    QAction* quit = NewAction(this, "actQuit", Text("VW_QUIT"), QKeySequence::Quit);
     connect(quit, &QAction::triggered, this, &QWidget::close);
     book->addAction(quit);
-
-    QAction* about = NewAction(this, "actAbout", m_messages.GetMsg(QStringLiteral("MSG_BOOK_ABOUT")));
-    connect(about, &QAction::triggered, this, &ViewerWindow::ShowAbout);
-    help->addAction(about);
-    // Shortcuts must work while the menus are hidden in full screen.
-    addActions({back, forward, home, reload, side, search, showMarks, zoomIn, zoomOut, zoomReset, fullScreen, find,
-                addMark, quit});
+    addAction(quit);
 }
 
 void ViewerWindow::PlaceAndShow(bool rememberReaderGeometry)
@@ -552,13 +597,13 @@ void ViewerWindow::OpenOutside(const QUrl& url)
         return;
     }
     QDesktopServices::openUrl(url);
-    statusBar()->showMessage(tr("Handed to the desktop: %1").arg(url.toDisplayString()), StatusNoticeMilliseconds);
+    statusBar()->showMessage(Text("VW_HANDED_OUT").arg(url.toDisplayString()), StatusNoticeMilliseconds);
 }
 
 void ViewerWindow::SaveDownload(QWebEngineDownloadRequest* download)
 {
     const QString path = QFileDialog::getSaveFileName(
-        this, tr("Save File"), QDir(download->downloadDirectory()).filePath(download->downloadFileName()));
+        this, Text("VW_SAVE_FILE"), QDir(download->downloadDirectory()).filePath(download->downloadFileName()));
     if (path.isEmpty()) {
         download->cancel();
         return;
@@ -568,8 +613,8 @@ void ViewerWindow::SaveDownload(QWebEngineDownloadRequest* download)
     download->accept();
     connect(download, &QWebEngineDownloadRequest::isFinishedChanged, this, [this, download, path] {
         statusBar()->showMessage(download->state() == QWebEngineDownloadRequest::DownloadCompleted
-                                     ? tr("Saved %1").arg(path)
-                                     : tr("Not saved: %1").arg(download->interruptReasonString()),
+                                     ? Text("VW_SAVED").arg(path)
+                                     : Text("VW_NOT_SAVED").arg(download->interruptReasonString()),
                                  StatusNoticeMilliseconds);
     });
 }
@@ -596,7 +641,7 @@ void ViewerWindow::PageEnded(QWebEnginePage::RenderProcessTerminationStatus stat
         return;
     }
     if (status != QWebEnginePage::NormalTerminationStatus)
-        ShowNotice(tr("This page stopped working."), tr("Reload"),
+        ShowNotice(Text("VW_PAGE_CRASHED"), Text("VW_RELOAD"),
                    [this] { m_page->triggerAction(QWebEnginePage::Reload); });
 }
 
@@ -641,8 +686,8 @@ void ViewerWindow::PrintPage()
 
 void ViewerWindow::PrintToPdf()
 {
-    const QString path = QFileDialog::getSaveFileName(this, tr("Print to PDF"), m_page->title() + ".pdf",
-                                                      tr("PDF files (*.pdf)"));
+    const QString path = QFileDialog::getSaveFileName(this, Text("VW_PRINT_PDF"), m_page->title() + ".pdf",
+                                                      Text("VW_PDF_FILES"));
     if (!path.isEmpty())
         m_page->printToPdf(path);
 }
@@ -654,7 +699,7 @@ void ViewerWindow::ViewSource()
         return;
     try {
         const QString source = DecodePageAs(m_book.ReadFile(entry), m_handler->Charset(entry));
-        auto* dialog = new SourceDialog(m_messages.GetMsg(QStringLiteral("RM_VIEW_SRC")) + QStringLiteral(" \u2013 ")
+        auto* dialog = new SourceDialog(Text("RM_VIEW_SRC") + QStringLiteral(" \u2013 ")
                                             + entry,
                                         source, m_book.Settings().MenuOption.Copy(), this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);

@@ -17,6 +17,7 @@ class QWebEngineDownloadRequest;
 class QPrinter;
 class QSettings;
 class QTabWidget;
+class QToolBar;
 class QDockWidget;
 class QWebEngineProfile;
 class QWebEngineView;
@@ -62,12 +63,22 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The message text of `key`.
+    QString Text(const char* key) const;
+    // The menus, the tool bar and their actions, one function per menu.
     void CreateActions();
+    void CreateGoMenu(QMenu* go, QToolBar* tools);
+    QAction* CreatePanelActions(QMenu* view, QToolBar* tools);
+    void CreateZoomActions(QMenu* view);
+    void CreateSourceActions(QMenu* view);
+    void CreateEditMenu(QMenu* edit);
+    void CreateBookmarkMenu(QMenu* marks, QToolBar* tools, QAction* showMarks);
+    void CreateBookMenu(QMenu* book, QToolBar* tools);
     void CreateSidePanel();
     QWidget* CreateFindBar();
     QWidget* CreateNoticeBar();
-    QAction* HistoryAction(QWebEnginePage::WebAction which, const char* name, const QKeySequence& keys,
-                           const QString& icon);
+    QAction* HistoryAction(QWebEnginePage::WebAction which, const char* name, const QString& text,
+                           const QKeySequence& keys, const QString& icon);
     void CreateColourMenu(QMenu* view);
     void UpdateTitle();
     void PageLoaded(bool ok);

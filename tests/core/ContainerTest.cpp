@@ -3,6 +3,7 @@
 #include "container/HostStream.h"
 #include "container/ResFileAccess.h"
 #include "container/StreamCodec.h"
+#include "format/ContainerLayout.h"
 
 #include <QTemporaryFile>
 #include <QtEndian>
@@ -19,16 +20,17 @@ QByteArray Int32Bytes(qint32 value)
     return bytes;
 }
 
-// One raw 272-byte entry record, fields as given.
+// One raw entry record, fields as given.
 QByteArray EntryRecord(const QByteArray& name, qint32 offset, qint32 size, qint32 extraSize, qint32 marker)
 {
-    QByteArray record(ResEntrySize, '\0');
-    record[0] = char(name.size());
-    record.replace(1, name.size(), name);
-    record.replace(256, 4, Int32Bytes(offset));
-    record.replace(260, 4, Int32Bytes(size));
-    record.replace(264, 4, Int32Bytes(extraSize));
-    record.replace(268, 4, Int32Bytes(marker));
+    using namespace container;
+    QByteArray record(EntryRecordSize, '\0');
+    record[NameField] = char(name.size());
+    record.replace(NameField + 1, name.size(), name);
+    record.replace(OffsetField, 4, Int32Bytes(offset));
+    record.replace(SizeField, 4, Int32Bytes(size));
+    record.replace(ExtraSizeField, 4, Int32Bytes(extraSize));
+    record.replace(ExtraMarkerField, 4, Int32Bytes(marker));
     return record;
 }
 
@@ -146,12 +148,15 @@ TEST(Container, ExtraDataTravelsWithItsMarker)
         writer.AddEntry("page", "b.htm");
         writer.FlushIndex();
     }
-    const QByteArray image = DecompressStream(host.Bytes().mid(8, host.Size() - 12));
+    using namespace container;
+    const qsizetype payloads = 8;  // "page" twice
+    const QByteArray image = DecompressStream(host.Bytes().mid(payloads, host.Size() - payloads - SizeWordSize));
     ASSERT_EQ(image.size(), 2 * ResEntrySize + 2);
-    EXPECT_EQ(image.mid(264, 4), Int32Bytes(2));
-    EXPECT_NE(image.mid(268, 4), Int32Bytes(0));
-    EXPECT_EQ(image.mid(272, 2), QByteArray("\x00\x01", 2));
-    EXPECT_EQ(image.mid(274 + 264, 8), QByteArray(8, '\0'));
+    EXPECT_EQ(image.mid(ExtraSizeField, 4), Int32Bytes(2));
+    EXPECT_NE(image.mid(ExtraMarkerField, 4), Int32Bytes(0));
+    EXPECT_EQ(image.mid(EntryRecordSize, 2), QByteArray("\x00\x01", 2));
+    const qsizetype second = EntryRecordSize + 2;  // after the first record's extra data
+    EXPECT_EQ(image.mid(second + ExtraSizeField, 8), QByteArray(8, '\0'));
 }
 
 // Hosts whose end does not describe a readable index: LoadIndex answers 0,

@@ -9,11 +9,13 @@ using namespace pw;
 TEST(DefaultMessages, HoldsEveryEntryInTableOrder)
 {
     const QStringList& messages = DefaultMessages();
-    ASSERT_EQ(messages.size(), 35);
+    ASSERT_EQ(messages.size(), 85);
     EXPECT_EQ(messages.first(), QStringLiteral("MSG_PAGE_TOC=TOC"));
     EXPECT_EQ(messages[12], QStringLiteral("Compile1=Initializing..."));
     EXPECT_EQ(messages[22], QStringLiteral("note=Notice"));
-    EXPECT_EQ(messages.last(), QStringLiteral("MsgIcon=Icon file larger than 2048 bytes is not supported."));
+    EXPECT_EQ(messages[34], QStringLiteral("MsgIcon=Icon file larger than 2048 bytes is not supported."));
+    EXPECT_EQ(messages[35], QStringLiteral("VW_MENU_BOOK=&Book"));  // the viewer's texts follow
+    EXPECT_EQ(messages.last(), QStringLiteral("VW_SEARCH_BEST=%L1 pages found; the best %L2 are shown."));
     for (const QString& entry : messages)
         EXPECT_GT(entry.indexOf(u'='), 0) << entry.toStdString();
 }

@@ -94,7 +94,9 @@ TEST_F(LanguageFolder, SaveTextsPutsFormTextsBeforeMessagesAndIsRepeatable)
     const QStringList lines = QString::fromUtf8(first).split(u'\n');
     EXPECT_EQ(lines.mid(0, 5), (QStringList{"[Language]", "Save=Save", "=", "Start a new book= Start a new book ",
                                             "TOC=TOC"}));
-    EXPECT_EQ(lines.size(), 1 + 3 + 32 + 2);  // 35 messages with 3 texts twice; the empty line and the rest
+    // 35 messages with 3 texts twice and 50 of the viewer; the empty line
+    // and the rest.
+    EXPECT_EQ(lines.size(), 1 + 3 + 32 + 50 + 2);
     EXPECT_EQ(lines[5], QStringLiteral("Bookmark=Bookmark"));
     EXPECT_EQ(lines[35], QStringLiteral("Icon file larger than 2048 bytes is not supported.="
                                         "Icon file larger than 2048 bytes is not supported."));

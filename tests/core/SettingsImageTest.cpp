@@ -3,6 +3,7 @@
 #include "container/HostStream.h"
 #include "container/ResFileAccess.h"
 #include "container/SettingsImage.h"
+#include "format/SettingsLayout.h"
 
 #include <QTemporaryDir>
 #include <ctime>
@@ -55,10 +56,11 @@ void ExpectSameSettings(const TeBookSet2& a, const TeBookSet2& b)
 
 TEST(Records, NewProjectViewerOptionBytes)
 {
-    QByteArray expected(792, '\0');
-    qToLittleEndian(qint32(600), expected.data() + 776);
-    qToLittleEndian(qint32(800), expected.data() + 780);
-    for (int flag : {786, 787, 788, 789, 790})
+    using namespace settings::ViewerOption;
+    QByteArray expected(Size, '\0');
+    qToLittleEndian(qint32(600), expected.data() + WinHeight);
+    qToLittleEndian(qint32(800), expected.data() + WinWidth);
+    for (std::size_t flag : {DefaultSize, DefaultPos, NoTitle, NoIcon, NoSplash})
         expected[flag] = 1;
     EXPECT_EQ(TViewerOption::NewProject().Bytes(), expected);
 }
@@ -77,10 +79,11 @@ TEST(Records, MenuOptionByteZeroIsAlwaysOne)
 
 TEST(Records, GlobalHoldsVersionAndMarker)
 {
-    QByteArray expected(16, '\0');
+    using namespace settings::GlobalInfo;
+    QByteArray expected(Size, '\0');
     const double version = 2.1;
-    std::memcpy(expected.data(), &version, 8);  // little-endian machine
-    expected[8] = 1;
+    std::memcpy(expected.data() + ProgramVersion, &version, 8);  // little-endian machine
+    expected[Always1] = 1;
     EXPECT_EQ(TGlobalInfo(2.1).Bytes(), expected);
 }
 
@@ -104,8 +107,10 @@ TEST(Records, MiscKeeps5119CodeUnitsAndAClosingZero)
     about.SetMisc(QString(6000, 'm'));
     EXPECT_EQ(about.Misc(), QString(5119, 'm'));
     const QByteArray bytes = about.Bytes();
-    EXPECT_EQ(bytes.mid(1280 + 2 * 5118, 2), QByteArray("m\0", 2));
-    EXPECT_EQ(bytes.mid(1280 + 2 * 5119, 11536 - 1280 - 2 * 5119), QByteArray(11536 - 1280 - 2 * 5119, '\0'));
+    using namespace settings::AboutInfo;
+    const qsizetype end = Misc + 2 * MiscMaxUnits;  // after the last unit kept
+    EXPECT_EQ(bytes.mid(end - 2, 2), QByteArray("m\0", 2));
+    EXPECT_EQ(bytes.mid(end, Size - end), QByteArray(Size - end, '\0'));
 
     about.SetMisc(QString(5118, 'm') + QStringLiteral("\U0001F600"));  // a pair across the limit
     EXPECT_EQ(about.Misc(), QString(5118, 'm'));
@@ -194,7 +199,9 @@ TEST(SettingsImage, RefusesBrokenImagesNamingTheEntryAndChangesNothing)
         writer.FlushIndex();
         return host.TakeBytes();
     };
-    const QByteArray source(771, '\0'), about(11536, '\0'), menu(4, '\0'), viewer(792, '\0');
+    using namespace settings;
+    const QByteArray source(SourceInfo::Size, '\0'), about(AboutInfo::Size, '\0'), menu(MenuOption::Size, '\0'),
+        viewer(ViewerOption::Size, '\0');
     struct Case { QByteArray image; const char* message; };
     const Case cases[] = {
         {"no container here", "no Pagewright container"},

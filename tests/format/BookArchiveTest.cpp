@@ -219,7 +219,7 @@ TEST(BookArchive, RefusesDamagedBooksNamingWhatIsWrong)
          "Index entry 8 is cut short"},
         {"a negative payload size", [&] { return BookFile(GoodEntries(), setInt32(container::SizeField, -1)); },
          "Index entry 0 has a negative field"},
-        {"extra data past the index", [&] { return BookFile(GoodEntries(), setInt32(7 * 272 + 2 * 2 + container::ExtraSizeField, 300)); },  // two packed files before it
+        {"extra data past the index", [&] { return BookFile(GoodEntries(), setInt32(7 * container::EntryRecordSize + 2 * container::PackedExtraSize + container::ExtraSizeField, 300)); },  // two packed files before it
          "Index entry 7 claims extra data past the index"},
         {"no SourceInfo", [&] { return BookFile(withEntries([](auto& e) { e.erase(e.begin()); })); },
          "The settings entry \"SourceInfo\" is missing"},

@@ -25,10 +25,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMenuBar>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
@@ -365,6 +367,41 @@ TEST(ViewerWindow, SourceAndAboutShowTheBooksTexts)
          {"Garden Book", "Author", "A. Gardener", "href=\"http://garden.example\"", "eBook ID", "{book-id}"})
         EXPECT_TRUE(all.contains(expected)) << expected;
     EXPECT_EQ(dialog.findChild<QPlainTextEdit*>("memMisc")->toPlainText(), "Grown in 2026.");
+}
+
+// A language file can translate only what comes from the message table, so
+// every text of the menus, the find bar and the side panel must come from it.
+TEST(ViewerWindow, ItsTextsComeFromTheMessageTable)
+{
+    Viewer open({.Print = true, .Copy = true, .ViewSource = true});
+    QStringList table;
+    for (const QString& entry : DefaultMessages())
+        table << entry.mid(entry.indexOf(u'=') + 1);
+    const auto expectInTable = [&](QString text) {
+        if (text.endsWith(u'\u2026'))
+            text.chop(1);
+        EXPECT_TRUE(table.contains(text)) << text.toStdString();
+    };
+    const QMenu* encodings = open.window.findChild<QMenu*>("mnuEncoding");
+    std::function<void(const QList<QAction*>&)> expectActions = [&](const QList<QAction*>& actions) {
+        for (const QAction* action : actions) {
+            if (action->menu())
+                expectActions(action->menu()->actions());
+            const bool charset = action->parent() == encodings && action->data().isValid();
+            if (!action->isSeparator() && !charset)
+                expectInTable(action->text());
+        }
+    };
+    expectActions(open.window.menuBar()->actions());
+    for (const QLineEdit* edit : open.window.findChildren<QLineEdit*>())
+        if (!edit->placeholderText().isEmpty())
+            expectInTable(edit->placeholderText());
+    for (const QPushButton* button : open.window.findChildren<QPushButton*>())
+        if (!button->text().isEmpty())
+            expectInTable(button->text());
+    for (const QToolButton* button : open.window.findChild<QWidget*>("findBar")->findChildren<QToolButton*>())
+        if (!button->toolTip().isEmpty())  // not the find field's own clear button
+            expectInTable(button->toolTip());
 }
 
 TEST(ViewerWindow, TheTableOfContentsOpensItsEntriesAndMarksTheCurrentOne)
