@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -583,11 +584,16 @@ void ViewerWindow::PageLoaded(bool ok)
         m_page->runJavaScript(QStringLiteral("window.scrollTo(0, %1)").arg(m_pendingScrollY),
                               QWebEngineScript::ApplicationWorld);
     m_pendingScrollY = -1;
-    if (!ok || m_pendingHighlight.isEmpty())
+    if (!ok)
         return;
-    m_findEdit->setText(m_pendingHighlight);
-    m_findBar->show();
-    m_pendingHighlight.clear();
+    if (!m_pendingHighlight.isEmpty()) {
+        const QSignalBlocker quiet(m_findEdit);
+        m_findEdit->setText(std::exchange(m_pendingHighlight, {}));
+        m_findBar->show();
+    }
+    // The count and marks are of the page now shown, not of the one before.
+    if (!m_findBar->isHidden() && !m_findEdit->text().isEmpty())
+        FindInPage(false);
 }
 
 void ViewerWindow::OpenOutside(const QUrl& url)

@@ -575,7 +575,7 @@ TEST(ViewerWindow, APageCannotTrapTheReader)
     EXPECT_EQ(RunJs(page, "document.title").toString(), "Second Chapter");
 }
 
-// The find bar says which hit is shown of how many.
+// The find bar says which hit is shown of how many, on the page now shown.
 TEST(ViewerWindow, TheFindBarCountsItsHits)
 {
     Viewer v({});
@@ -586,6 +586,11 @@ TEST(ViewerWindow, TheFindBarCountsItsHits)
     EXPECT_TRUE(WaitFor([&] { return count->text() == "1 of 2"; })) << count->text().toStdString();
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_TRUE(WaitFor([&] { return count->text() == "2 of 2"; })) << count->text().toStdString();
+    ASSERT_TRUE(v.Open([&] { RunJs(v.window.Page(), "document.getElementById('next').click()"); },
+                       "chapter\\second.html"));
+    EXPECT_TRUE(WaitFor([&] { return count->text() == "not found"; })) << count->text().toStdString();
+    ASSERT_TRUE(v.Open([&] { v.window.GoHome(); }, "index.html"));
+    EXPECT_TRUE(WaitFor([&] { return count->text() == "1 of 2"; })) << count->text().toStdString();
     QTest::keyClicks(edit, "zzz");
     EXPECT_TRUE(WaitFor([&] { return count->text() == "not found"; })) << count->text().toStdString();
 }
