@@ -34,7 +34,8 @@ void MakeFolder(const QString& root, int pages)
     picture.write("png");
     QByteArray text;
     for (int line = 0; line < 100; ++line)
-        text += "<p id=\"p" + QByteArray::number(line) + "\">Some words of the page, <b>bold</b> and <i>more</i> words.</p>\n";
+        text += "<p id=\"p" + QByteArray::number(line)
+                + "\">Some words of the page, <b>bold</b> and <i>more</i> words.</p>\n";
     for (int i = 0; i < pages; ++i) {
         const int chapter = i / PagesPerChapter;
         const QString folder = root + QStringLiteral("ch%1/").arg(chapter);
@@ -58,8 +59,8 @@ QStringList PagesOf(const pw::TreeModel& tree)
     QStringList pages;
     for (const pw::TreeNode* node : tree.Nodes()) {
         const QString path = node->Cell(pw::SourceColumn::RealPath).Text();
-        if (path.endsWith(QLatin1StringView(".html"), Qt::CaseInsensitive) ||
-            path.endsWith(QLatin1StringView(".htm"), Qt::CaseInsensitive))
+        if (path.endsWith(QLatin1StringView(".html"), Qt::CaseInsensitive)
+            || path.endsWith(QLatin1StringView(".htm"), Qt::CaseInsensitive))
             pages << path;
     }
     return pages;
@@ -126,10 +127,14 @@ int main(int argc, char** argv)
     std::printf("%lld pages, %.1f MB; %d errors, %d warnings, %d notes; %d contents entries\n",
                 static_cast<long long>(pages.size()), bytes / 1e6, report.Count(pw::Severity::Error),
                 report.Count(pw::Severity::Warning), report.Count(pw::Severity::Note), toc->NodeCount());
-    std::printf("read the pages (QFile::readAll):   %9.0f pages/s %7.1f MB/s\n", count / readSeconds, bytes / 1e6 / readSeconds);
-    std::printf("read and decode the pages:         %9.0f pages/s %7.1f MB/s\n", count / decodeSeconds, bytes / 1e6 / decodeSeconds);
-    std::printf("CheckBook:                         %9.0f pages/s %7.1f MB/s\n", count / checkSeconds, bytes / 1e6 / checkSeconds);
-    std::printf("LinksToc:                          %9.0f pages/s %7.1f MB/s\n", count / tocSeconds, bytes / 1e6 / tocSeconds);
+    std::printf("read the pages (QFile::readAll):   %9.0f pages/s %7.1f MB/s\n", count / readSeconds,
+                bytes / 1e6 / readSeconds);
+    std::printf("read and decode the pages:         %9.0f pages/s %7.1f MB/s\n", count / decodeSeconds,
+                bytes / 1e6 / decodeSeconds);
+    std::printf("CheckBook:                         %9.0f pages/s %7.1f MB/s\n", count / checkSeconds,
+                bytes / 1e6 / checkSeconds);
+    std::printf("LinksToc:                          %9.0f pages/s %7.1f MB/s\n", count / tocSeconds,
+                bytes / 1e6 / tocSeconds);
     std::printf("ratio CheckBook / read:            %9.3f\n", readSeconds / checkSeconds);
     std::printf("ratio CheckBook / read and decode: %9.3f\n", decodeSeconds / checkSeconds);
     std::printf("peak memory: %ld MB before the check, %ld MB after it\n", baseMegabytes, checkMegabytes);

@@ -33,7 +33,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int Levels[] = {0, 1, 6, 9};
 constexpr int Runs = 3;
-constexpr size_t PageSize = 24 * 1024;      // a typical text page
+constexpr size_t PageSize = 24 * 1024;  // a typical text page
 constexpr size_t PictureSize = 160 * 1024;  // a typical JPEG picture
 
 [[noreturn]] void Fail(const std::string& what)
@@ -45,9 +45,9 @@ constexpr size_t PictureSize = 160 * 1024;  // a typical JPEG picture
 // A vocabulary of made-up words, a few frequent and many rare, as in prose.
 std::vector<std::string> MakeVocabulary(std::mt19937_64& random)
 {
-    static const char* const syllables[] = {"al", "be", "con", "de", "en", "for", "ga", "hi",
-        "in", "ju", "ka", "le", "mo", "ni", "or", "pa", "qu", "re", "st", "ti", "un", "ve",
-        "wi", "xe", "yo", "ze", "tion", "ing", "er", "ly"};
+    static const char* const syllables[] = {"al", "be", "con", "de", "en", "for", "ga",   "hi",  "in", "ju",
+                                            "ka", "le", "mo",  "ni", "or", "pa",  "qu",   "re",  "st", "ti",
+                                            "un", "ve", "wi",  "xe", "yo", "ze",  "tion", "ing", "er", "ly"};
     std::vector<std::string> words;
     for (int i = 0; i < 4000; ++i) {
         std::string word;
@@ -63,10 +63,23 @@ std::vector<std::string> MakeVocabulary(std::mt19937_64& random)
 Bytes MakePage(std::mt19937_64& random)
 {
     static const std::vector<std::string> words = MakeVocabulary(random);
-    static const char* const tags[] = {
-        "<p>", "</p>\n", "<div class=\"section\">\n", "</div>\n", "<a href=\"page",
-        "<span style=\"color:#", "</span>", "<li>", "</li>\n", "<h2>", "</h2>\n", "<br>\n",
-        ". ", ", ", "<td>", "</td>", "<tr>\n"};
+    static const char* const tags[] = {"<p>",
+                                       "</p>\n",
+                                       "<div class=\"section\">\n",
+                                       "</div>\n",
+                                       "<a href=\"page",
+                                       "<span style=\"color:#",
+                                       "</span>",
+                                       "<li>",
+                                       "</li>\n",
+                                       "<h2>",
+                                       "</h2>\n",
+                                       "<br>\n",
+                                       ". ",
+                                       ", ",
+                                       "<td>",
+                                       "</td>",
+                                       "<tr>\n"};
     std::uniform_real_distribution<double> uniform;
     std::string page = "<html><head><meta charset=\"utf-8\"><title>Chapter</title></head><body>\n";
     while (page.size() < PageSize) {
@@ -148,8 +161,8 @@ Bytes ZlibCompress(const Bytes& plain, int level)
 Bytes DeflateCompress(libdeflate_compressor* compressor, const Bytes& plain)
 {
     Bytes packed(libdeflate_zlib_compress_bound(compressor, plain.size()));
-    const size_t length = libdeflate_zlib_compress(compressor, plain.data(), plain.size(),
-                                                   packed.data(), packed.size());
+    const size_t length = libdeflate_zlib_compress(compressor, plain.data(), plain.size(), packed.data(),
+                                                   packed.size());
     if (length == 0)
         Fail("libdeflate compression failed");
     packed.resize(length);
@@ -161,20 +174,19 @@ Bytes DeflateCompress(libdeflate_compressor* compressor, const Bytes& plain)
 void ZlibDecompress(const Bytes& packed, Bytes& plain)
 {
     uLongf length = uLongf(plain.size());
-    if (uncompress(plain.data(), &length, packed.data(), uLong(packed.size())) != Z_OK
-        || length != plain.size())
+    if (uncompress(plain.data(), &length, packed.data(), uLong(packed.size())) != Z_OK || length != plain.size())
         Fail("zlib decompression failed");
 }
 
 void DeflateDecompress(libdeflate_decompressor* decompressor, const Bytes& packed, Bytes& plain)
 {
-    if (libdeflate_zlib_decompress(decompressor, packed.data(), packed.size(), plain.data(),
-                                   plain.size(), nullptr) != LIBDEFLATE_SUCCESS)
+    if (libdeflate_zlib_decompress(decompressor, packed.data(), packed.size(), plain.data(), plain.size(), nullptr)
+        != LIBDEFLATE_SUCCESS)
         Fail("libdeflate decompression failed");
 }
 
 // The best of a few runs: the machine may be busy with other work.
-template<typename Work>
+template <typename Work>
 double Seconds(Work&& work)
 {
     double best = 1e300;
@@ -186,7 +198,10 @@ double Seconds(Work&& work)
     return best;
 }
 
-double MBps(size_t bytes, double seconds) { return double(bytes) / 1e6 / seconds; }
+double MBps(size_t bytes, double seconds)
+{
+    return double(bytes) / 1e6 / seconds;
+}
 
 // Seconds spent and bytes made for one kind of data at one level.
 struct Row {
@@ -200,10 +215,15 @@ struct Row {
 // The mix of two kinds is what a book of both costs: their times add up.
 Row Mix(const Row& a, const Row& b)
 {
-    return {"mixed", a.level, a.plainBytes + b.plainBytes,
-            a.zlibPack + b.zlibPack, a.deflatePack + b.deflatePack,
-            a.zlibUnpack + b.zlibUnpack, a.deflateUnpack + b.deflateUnpack,
-            a.zlibSize + b.zlibSize, a.deflateSize + b.deflateSize};
+    return {"mixed",
+            a.level,
+            a.plainBytes + b.plainBytes,
+            a.zlibPack + b.zlibPack,
+            a.deflatePack + b.deflatePack,
+            a.zlibUnpack + b.zlibUnpack,
+            a.deflateUnpack + b.deflateUnpack,
+            a.zlibSize + b.zlibSize,
+            a.deflateSize + b.deflateSize};
 }
 
 Row Measure(const Corpus& corpus, int level, libdeflate_decompressor* decompressor)
@@ -258,14 +278,14 @@ Row Measure(const Corpus& corpus, int level, libdeflate_decompressor* decompress
 
 void PrintHeading(const Corpus& text, const Corpus& pictures)
 {
-    std::printf("zlib %s, libdeflate %s; MB/s of plain data (1 MB = 10^6 bytes),\n"
-                "ratio = libdeflate / zlib; unpack = both libraries' streams decoded\n",
-                zlibVersion(), LIBDEFLATE_VERSION_STRING);
+    std::printf(
+        "zlib %s, libdeflate %s; MB/s of plain data (1 MB = 10^6 bytes),\n"
+        "ratio = libdeflate / zlib; unpack = both libraries' streams decoded\n",
+        zlibVersion(), LIBDEFLATE_VERSION_STRING);
     for (const Corpus* corpus : {&text, &pictures})
-        std::printf("  %-8s %4zu files, %5.1f MB\n", corpus->name, corpus->files.size(),
-                    double(corpus->bytes) / 1e6);
-    std::printf("\n%-8s %3s | %7s %7s %5s | %7s %7s %5s | %11s %11s\n", "data", "lvl", "pack zl",
-                "ld", "ratio", "unpack zl", "ld", "ratio", "bytes zlib", "libdeflate");
+        std::printf("  %-8s %4zu files, %5.1f MB\n", corpus->name, corpus->files.size(), double(corpus->bytes) / 1e6);
+    std::printf("\n%-8s %3s | %7s %7s %5s | %7s %7s %5s | %11s %11s\n", "data", "lvl", "pack zl", "ld", "ratio",
+                "unpack zl", "ld", "ratio", "bytes zlib", "libdeflate");
 }
 
 void Print(const Row& r)
@@ -274,9 +294,9 @@ void Print(const Row& r)
     const double deflatePack = MBps(r.plainBytes, r.deflatePack);
     const double zlibUnpack = MBps(2 * r.plainBytes, r.zlibUnpack);
     const double deflateUnpack = MBps(2 * r.plainBytes, r.deflateUnpack);
-    std::printf("%-8s %3d | %7.0f %7.0f %5.2f | %9.0f %7.0f %5.2f | %11zu %11zu\n", r.kind,
-                r.level, zlibPack, deflatePack, deflatePack / zlibPack, zlibUnpack, deflateUnpack,
-                deflateUnpack / zlibUnpack, r.zlibSize, r.deflateSize);
+    std::printf("%-8s %3d | %7.0f %7.0f %5.2f | %9.0f %7.0f %5.2f | %11zu %11zu\n", r.kind, r.level, zlibPack,
+                deflatePack, deflatePack / zlibPack, zlibUnpack, deflateUnpack, deflateUnpack / zlibUnpack, r.zlibSize,
+                r.deflateSize);
 }
 
 // --- Ciphers ---

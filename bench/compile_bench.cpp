@@ -79,11 +79,13 @@ class TextMaker {
 public:
     explicit TextMaker(std::mt19937_64& random) : m_random(random)
     {
-        static const char* const common[] = {"the", "of", "and", "to", "in", "a", "is", "that", "for",
-            "it", "as", "with", "was", "on", "be", "by", "this", "are", "or", "from", "at", "which"};
-        static const char* const syllables[] = {"al", "be", "con", "de", "en", "for", "ga", "hi", "in",
-            "ju", "ka", "le", "mo", "ni", "or", "pa", "qu", "re", "st", "ti", "un", "ve", "wi", "xe",
-            "yo", "ze", "tion", "ing", "er", "ly", "ment", "ous", "ab", "ex", "pro", "sion", "ter"};
+        static const char* const common[] = {"the",  "of",  "and", "to",   "in",  "a",    "is", "that",
+                                             "for",  "it",  "as",  "with", "was", "on",   "be", "by",
+                                             "this", "are", "or",  "from", "at",  "which"};
+        static const char* const syllables[] = {"al",   "be",  "con", "de", "en",  "for",  "ga",   "hi",  "in", "ju",
+                                                "ka",   "le",  "mo",  "ni", "or",  "pa",   "qu",   "re",  "st", "ti",
+                                                "un",   "ve",  "wi",  "xe", "yo",  "ze",   "tion", "ing", "er", "ly",
+                                                "ment", "ous", "ab",  "ex", "pro", "sion", "ter"};
         for (const char* word : common)
             m_words.push_back(word);
         while (m_words.size() < 20000) {
@@ -139,9 +141,9 @@ public:
     QByteArray Page(qint64 size, int pageCount)
     {
         const std::string title = Title();
-        std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" + title +
-                          "</title>\n<link rel=\"stylesheet\" href=\"../style.css\">\n</head>\n<body>\n<h1>" + title +
-                          "</h1>\n";
+        std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" + title
+                          + "</title>\n<link rel=\"stylesheet\" href=\"../style.css\">\n</head>\n<body>\n<h1>" + title
+                          + "</h1>\n";
         while (qint64(out.size()) < size) {
             const uint64_t kind = m_random() % 20;
             if (kind == 0) {
@@ -160,8 +162,8 @@ public:
                     out += "  <tr><td>" + Word() + "</td><td>" + std::to_string(m_random() % 100000) + "</td></tr>\n";
                 out += "</table>\n";
             } else if (kind == 3) {
-                out += "<p><img src=\"images/pic" + std::to_string(m_random() % 1000) + ".jpg\" alt=\"" + Title() +
-                       "\" width=\"" + std::to_string(100 + m_random() % 700) + "\"></p>\n";
+                out += "<p><img src=\"images/pic" + std::to_string(m_random() % 1000) + ".jpg\" alt=\"" + Title()
+                       + "\" width=\"" + std::to_string(100 + m_random() % 700) + "\"></p>\n";
             } else {
                 out += "<p>";
                 for (int i = 2 + int(m_random() % 6); i > 0; --i)
@@ -218,7 +220,7 @@ Corpus MakeCorpus(const QString& folder, qint64 bytes)
 }
 
 struct Measure {
-    double seconds = 0;     // wall time
+    double seconds = 0;  // wall time
     double cpuSeconds = 0;  // user and system time of all threads
     double peakMiB = 0;
 };
@@ -361,18 +363,18 @@ int main(int argc, char* argv[])
     const auto generating = Clock::now();
     const Corpus corpus = folder.isEmpty() ? MakeCorpus(source, qint64(sizeMb * MB)) : Survey(source);
     if (folder.isEmpty())
-        std::printf("corpus: %.1f MB in %d files: %.1f MB in %d pages, %.1f MB in %d pictures; largest %.2f MiB "
-                    "(made in %.1f s)\n",
-                    corpus.Bytes() / MB, corpus.pages + corpus.pictures + 1, corpus.pageBytes / MB, corpus.pages + 1,
-                    corpus.pictureBytes / MB, corpus.pictures, corpus.largest / MiB,
-                    std::chrono::duration<double>(Clock::now() - generating).count());
+        std::printf(
+            "corpus: %.1f MB in %d files: %.1f MB in %d pages, %.1f MB in %d pictures; largest %.2f MiB "
+            "(made in %.1f s)\n",
+            corpus.Bytes() / MB, corpus.pages + corpus.pictures + 1, corpus.pageBytes / MB, corpus.pages + 1,
+            corpus.pictureBytes / MB, corpus.pictures, corpus.largest / MiB,
+            std::chrono::duration<double>(Clock::now() - generating).count());
     else
         std::printf("corpus: %s, %.1f MB in %d files; largest %.2f MiB\n", qPrintable(source), corpus.Bytes() / MB,
                     corpus.pages, corpus.largest / MiB);
     std::printf("compiling threads: %s; median of %d runs per case\n\n",
                 threads > 0 ? qPrintable(QString::number(threads)) : "one per core", Runs);
-    std::printf("%-24s %8s %8s %9s %8s %10s %9s\n", "case", "seconds", "cpu s", "MB/s", "x zip", "out MiB",
-                "peak MiB");
+    std::printf("%-24s %8s %8s %9s %8s %10s %9s\n", "case", "seconds", "cpu s", "MB/s", "x zip", "out MiB", "peak MiB");
 
     const QString zipFile = work.filePath("book.zip");
     const Measure zip = Run({"zip", "-r", "-6", "-q", zipFile, source});
@@ -385,8 +387,8 @@ int main(int argc, char* argv[])
     PrintRow("tar czf", corpus.Bytes(), tar, zipRate, FileMiB(tarFile));
     QFile::remove(tarFile);
     if (!QStandardPaths::findExecutable("pigz").isEmpty()) {
-        const Measure pigz = Run({"sh", "-c", "tar cf - -C \"$1\" \"$2\" | pigz -p2 -6 > \"$3\"", "sh", parent, name,
-                                  tarFile});
+        const Measure pigz = Run(
+            {"sh", "-c", "tar cf - -C \"$1\" \"$2\" | pigz -p2 -6 > \"$3\"", "sh", parent, name, tarFile});
         PrintRow("tar c | pigz -p2", corpus.Bytes(), pigz, zipRate, FileMiB(tarFile));
         QFile::remove(tarFile);
     }
@@ -424,8 +426,9 @@ int main(int argc, char* argv[])
 
     const double speedRatio = defaultRate / zipRate;
     const double corpusLimit = 100 + 3 * corpus.largest / MiB, bigLimit = 100 + 3 * bigBytes / MiB;
-    std::printf("\n(seconds: wall time; cpu s: user + system time of all threads; MB/s: source bytes over wall\n"
-                " time, 1 MB = 10^6 bytes; x zip: MB/s over zip's MB/s; MiB = 2^20 bytes)\n");
+    std::printf(
+        "\n(seconds: wall time; cpu s: user + system time of all threads; MB/s: source bytes over wall\n"
+        " time, 1 MB = 10^6 bytes; x zip: MB/s over zip's MB/s; MiB = 2^20 bytes)\n");
     const double speedTarget = folder.isEmpty() ? 5 : 4, noneRatio = noneRate / zipRate;
     std::printf("target: default level >= %.0fx zip -6 (4x on a folder of pages, 5x on the mixed corpus): %.2fx, %s\n",
                 speedTarget, speedRatio, speedRatio >= speedTarget ? "met" : "NOT met");

@@ -50,7 +50,8 @@ QStringList CopyPages(const QString& from, const QString& site, int pages)
     QStringList copies;
     for (int i = 0; copies.size() < pages; ++i) {
         const QString source = sources[i % sources.size()];
-        const QString target = site + QStringLiteral("copy%1/").arg(i / sources.size()) + QDir(from).relativeFilePath(source);
+        const QString target = site + QStringLiteral("copy%1/").arg(i / sources.size())
+                               + QDir(from).relativeFilePath(source);
         QDir().mkpath(QFileInfo(target).path());
         if (!QFile::copy(source, target))
             throw Error(QStringLiteral("Cannot copy %1").arg(source));
@@ -75,7 +76,10 @@ void Compile(const QString& site, const QStringList& pages, const QString& book,
         throw Error(QStringLiteral("The book was not compiled: %1").arg(result.Error));
 }
 
-bool Go(int, int) { return true; }
+bool Go(int, int)
+{
+    return true;
+}
 
 // Opening the book's search and answering `query`, as a reader's first query.
 SearchResults FirstQuery(const QString& book, const char* query, bool stored)
@@ -126,7 +130,8 @@ int main(int argc, char* argv[])
             const double stored = BestOfSeconds(Rounds, [&] { storedTotal = FirstQuery(book, query, true).total; });
             if (builtTotal != storedTotal)
                 throw Error(QStringLiteral("The two indexes disagree on %1").arg(query));
-            std::printf("%-24s %8zu %14.1f %14.1f %8.3f\n", query, storedTotal, built * 1e3, stored * 1e3, stored / built);
+            std::printf("%-24s %8zu %14.1f %14.1f %8.3f\n", query, storedTotal, built * 1e3, stored * 1e3,
+                        stored / built);
         }
 
         const std::unique_ptr<BookSearch> search = LoadStoredSearch(reader);

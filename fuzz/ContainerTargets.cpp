@@ -29,8 +29,8 @@ bool ReadAsWritten(const QList<TResEntry>& reread, const QList<TResEntry>& writt
 {
     return std::equal(reread.begin(), reread.end(), written.begin(), written.end(),
                       [](const TResEntry& x, const TResEntry& y) {
-                          return x.Name == QString::fromUtf8(Utf8Prefix(y.Name, ShortTextMaxLength)) &&
-                                 x.Offset == y.Offset && x.Size == y.Size && x.ExtraData == y.ExtraData;
+                          return x.Name == QString::fromUtf8(Utf8Prefix(y.Name, ShortTextMaxLength))
+                                 && x.Offset == y.Offset && x.Size == y.Size && x.ExtraData == y.ExtraData;
                       });
 }
 
@@ -48,8 +48,7 @@ void ReadEveryEntry(TResFileAccess& access)
                 const std::optional<QByteArray> payload = access.ReadEntry(listed.Name, &extra, filter);
                 Require(!payload || (payload->size() == found.Size && extra == found.ExtraData),
                         "ReadEntry answers another entry than FindEntry");
-            } catch (const Error&) {
-            }
+            } catch (const Error&) {}
         }
     }
 }
@@ -71,8 +70,7 @@ void ReadTree(const QByteArray& stream, NewTree newTree)
         return;
     try {
         ReadTreeStream(stream, *newTree());
-    } catch (const Error&) {
-    }
+    } catch (const Error&) {}
 }
 
 // The viewer's steps for a packed file: decipher, then decompress.
@@ -83,8 +81,7 @@ void DecodePackedFile(const QByteArray& payload)
         return;
     try {
         DecompressStream(compressed);
-    } catch (const Error&) {
-    }
+    } catch (const Error&) {}
 }
 
 TeBookSet2 SampleSettings()
@@ -194,8 +191,8 @@ void RunDecipher(QByteArrayView input)
 QList<QByteArray> DecipherSeeds()
 {
     QList<QByteArray> seeds;
-    for (const QByteArray& plain : {QByteArray(), QByteArray("1234567"), QByteArray("12345678"),
-                                   QByteArray(37, '\xA5')}) {
+    for (const QByteArray& plain :
+         {QByteArray(), QByteArray("1234567"), QByteArray("12345678"), QByteArray(37, '\xA5')}) {
         QByteArray image = plain;
         EncipherStream(image, BookKey);
         seeds.append(image);
@@ -217,8 +214,7 @@ void RunBook(QByteArrayView input)
             const auto filter = packed ? EntryFilter::WithExtraData : EntryFilter::WithoutExtraData;
             if (const std::optional<QByteArray> payload = access.ReadEntry(entry.Name, nullptr, filter))
                 DecodePackedFile(*payload);
-        } catch (const Error&) {
-        }
+        } catch (const Error&) {}
     }
     TeBookSet2 settings;
     try {
@@ -233,9 +229,9 @@ void RunBook(QByteArrayView input)
     WriteProjectImage(copy, settings);
     TeBookSet2 reread;
     reread.LoadFromStream(copy);
-    Require(reread.SourceInfo == settings.SourceInfo && reread.AboutInfo == settings.AboutInfo &&
-                reread.MenuOption == settings.MenuOption && reread.ViewerOption == settings.ViewerOption &&
-                reread.TocTree == settings.TocTree && reread.SourceTree == settings.SourceTree,
+    Require(reread.SourceInfo == settings.SourceInfo && reread.AboutInfo == settings.AboutInfo
+                && reread.MenuOption == settings.MenuOption && reread.ViewerOption == settings.ViewerOption
+                && reread.TocTree == settings.TocTree && reread.SourceTree == settings.SourceTree,
             "settings written back read different");
 }
 

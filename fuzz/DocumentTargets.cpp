@@ -67,8 +67,7 @@ void RunLegacy(QByteArrayView input)
     stream.open(QIODevice::ReadOnly);
     try {
         TemVerConverter::Convert(stream);
-    } catch (const Error&) {
-    }
+    } catch (const Error&) {}
 }
 
 QList<QByteArray> LegacySeeds()

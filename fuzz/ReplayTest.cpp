@@ -10,7 +10,10 @@ using namespace pw;
 
 namespace {
 
-QDir RegressionFolder() { return QDir(QStringLiteral(PW_FUZZ_REGRESSIONS)); }
+QDir RegressionFolder()
+{
+    return QDir(QStringLiteral(PW_FUZZ_REGRESSIONS));
+}
 
 class FuzzReplay : public testing::TestWithParam<const fuzz::Target*> {};
 
@@ -35,8 +38,7 @@ TEST_P(FuzzReplay, RegressionInputsRunCleanly)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay,
-                         testing::ValuesIn([] {
+INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplay, testing::ValuesIn([] {
                              std::vector<const fuzz::Target*> targets;
                              for (const fuzz::Target& target : fuzz::AllTargets())
                                  targets.push_back(&target);

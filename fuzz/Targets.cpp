@@ -34,7 +34,10 @@ const std::array<Target, 14> Table = {{
 
 }  // namespace
 
-std::span<const Target> AllTargets() { return Table; }
+std::span<const Target> AllTargets()
+{
+    return Table;
+}
 
 const Target* FindTarget(std::string_view name)
 {

@@ -36,10 +36,11 @@ const QByteArray BookKey = install::BookKey;
 // of this process, overwritten by the next.
 QString ScratchBook(QByteArrayView input)
 {
-    static const QString path =
-        QDir::temp().filePath(QStringLiteral("pw-fuzz-viewer-%1.exe").arg(QCoreApplication::applicationPid()));
+    static const QString path = QDir::temp().filePath(
+        QStringLiteral("pw-fuzz-viewer-%1.exe").arg(QCoreApplication::applicationPid()));
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(input.data(), input.size()) != input.size())
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(input.data(), input.size()) != input.size())
         throw Error(QStringLiteral("Cannot write the scratch book %1").arg(path));
     return path;
 }
@@ -76,8 +77,7 @@ void SearchBook(const QString& path)
                 search->Find("\u56ed\u827a", 50);
             }
         }
-    } catch (const Error&) {
-    }
+    } catch (const Error&) {}
 }
 
 QString WriteSiteFile(const QString& path, const QByteArray& bytes)
@@ -109,12 +109,14 @@ QByteArray CompiledBook(bool withToc)
     QTemporaryDir dir;
     const QString site = dir.filePath(QStringLiteral("site/"));
     const QStringList searched = {
-        WriteSiteFile(site + "index.html", "<html><head><meta charset=\"utf-8\"><title>Start</title></head>"
-                                           "<body><p>The garden \xe5\x9b\xad\xe8\x89\xba &amp; more</p>"
-                                           "<a href=\"ch/cp1251.htm\">on</a></body></html>"),
-        WriteSiteFile(site + "ch/cp1251.htm", "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
-                                              "charset=windows-1251\"><title>\xc4\xe0</title></head>"
-                                              "<body>\xf1\xe0\xe4 the</body></html>"),
+        WriteSiteFile(site + "index.html",
+                      "<html><head><meta charset=\"utf-8\"><title>Start</title></head>"
+                      "<body><p>The garden \xe5\x9b\xad\xe8\x89\xba &amp; more</p>"
+                      "<a href=\"ch/cp1251.htm\">on</a></body></html>"),
+        WriteSiteFile(site + "ch/cp1251.htm",
+                      "<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; "
+                      "charset=windows-1251\"><title>\xc4\xe0</title></head>"
+                      "<body>\xf1\xe0\xe4 the</body></html>"),
         WriteSiteFile(site + "bom.html", "\xff\xfe<\0p\0>\0t\0h\0e\0<\0/\0p\0>\0"),
         WriteSiteFile(site + "notes.txt", "plain notes, the end"),
     };
@@ -173,8 +175,7 @@ void RunViewer(QByteArrayView input)
     viewer::DecodeIconImage(book->ReadIconImage());
     try {
         book->ReadSplash();
-    } catch (const Error&) {
-    }
+    } catch (const Error&) {}
     const QStringList searched = book->SearchedEntries();
     FetchPage(*book, book->StartEntry().section(u'#', 0, 0));
     for (const QString& entryName : searched) {

@@ -114,7 +114,8 @@ Figures Run(const Target& target, const std::vector<std::string>& paths, const s
     std::vector<std::vector<double>> latencies(clients);
     std::atomic<long> errors{0}, bytes{0};
     const Clock::time_point stop = Clock::now()
-        + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+                                   + std::chrono::duration_cast<Clock::duration>(
+                                       std::chrono::duration<double>(seconds));
     std::vector<std::thread> threads;
     for (int c = 0; c < clients; ++c)
         threads.emplace_back([&, c] {

@@ -69,12 +69,14 @@ int main(int argc, char** argv)
 
     int walked = 0;
     const double walkMs = BestOfSeconds(5, [&] { walked = WalkFolder(root); }) * 1000;
-    const double showMs = BestOfSeconds(5, [&] {
-        page.LoadSourceFolder(root);
-        page.ChooseStartPage();
-        view->scrollToBottom();
-        page.repaint();
-    }) * 1000;
+    const double showMs = BestOfSeconds(5,
+                                        [&] {
+                                            page.LoadSourceFolder(root);
+                                            page.ChooseStartPage();
+                                            view->scrollToBottom();
+                                            page.repaint();
+                                        })
+                          * 1000;
     const int nodes = page.SourceTree().NodeCount();
     if (walked != files + folders || nodes != walked + 1) {
         std::fprintf(stderr, "count mismatch: walked %d, tree %d, expected %d\n", walked, nodes, files + folders);

@@ -98,7 +98,8 @@ double ProgramTime(const QString& book, const QString& png)
         QProcess process;
         process.start(book, {"--render", png});
         if (!process.waitForFinished(60000) || process.exitCode() != 0)
-            throw Error(QStringLiteral("%1 did not render: %2").arg(book, QString::fromUtf8(process.readAllStandardError())));
+            throw Error(
+                QStringLiteral("%1 did not render: %2").arg(book, QString::fromUtf8(process.readAllStandardError())));
     });
 }
 

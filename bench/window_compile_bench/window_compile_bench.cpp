@@ -76,9 +76,8 @@ int main(int argc, char** argv)
         coreBytes = ReadAll(book);
         window.push_back(Seconds([&] {
             TTProgress worker([&job](TTProgress& thread) {
-                CompileBook(job, [&thread](const QString& stage, int steps) {
-                    return thread.ReportProgress(stage, steps);
-                });
+                CompileBook(job,
+                            [&thread](const QString& stage, int steps) { return thread.ReportProgress(stage, steps); });
             });
             TfrmBar bar;
             bar.StartWork(int(job.IncludeList.size()) + 100, QStringLiteral("Compiling..."), &worker,

@@ -39,14 +39,17 @@ namespace pw::cli {
 namespace {
 
 const QCommandLineOption OutputOption({"o", "output"}, "The book file to write.", "BOOK");
-const QCommandLineOption ViewerOption("viewer", "A bare viewer program to put in front of the book, without the starter.", "FILE");
+const QCommandLineOption
+    ViewerOption("viewer", "A bare viewer program to put in front of the book, without the starter.", "FILE");
 const QCommandLineOption QuietOption("quiet", "Show no progress bar.");
 const QCommandLineOption LevelOption("level", "Compression: default, none, fastest or smallest.", "LEVEL", "default");
 const QCommandLineOption SaveProjectOption("save-project", "Also save the project to FILE.", "FILE");
-const QCommandLineOption BookIdOption("book-id", "The book's id, kept across editions (readers' bookmarks and "
-                                                "places follow it).", "ID");
-const QCommandLineOption TocOption("toc", "\"auto\" or \"folders\": contents by folders; \"links\": by links from the start page.",
-                                   "MODE");
+const QCommandLineOption BookIdOption("book-id",
+                                      "The book's id, kept across editions (readers' bookmarks and "
+                                      "places follow it).",
+                                      "ID");
+const QCommandLineOption
+    TocOption("toc", "\"auto\" or \"folders\": contents by folders; \"links\": by links from the start page.", "MODE");
 const QCommandLineOption StartOption("start", "The start page, below the source folder.", "PAGE");
 const QCommandLineOption PlatformOption("platform", "The system the book is for: linux (the default) or windows.",
                                         "SYSTEM");
@@ -57,7 +60,10 @@ const QCommandLineOption AllowOutsideOption("allow-outside",
                                             "Compile a project that reaches outside its source folder.");
 const QCommandLineOption LimitOption("limit", "Show at most N pages.", "N", "20");
 
-QByteArray BookKey() { return QByteArray(install::BookKey); }
+QByteArray BookKey()
+{
+    return QByteArray(install::BookKey);
+}
 
 void Print(const QString& text)
 {
@@ -130,7 +136,8 @@ void ChoosePlatform(TeBookSet2& settings, const QCommandLineParser& parser)
     if (parser.isSet(PlatformOption)) {
         const QString name = parser.value(PlatformOption).toLower();
         if (name != u"linux" && name != u"windows")
-            throw Error(QStringLiteral("Unknown platform \"%1\": use linux or windows").arg(parser.value(PlatformOption)));
+            throw Error(
+                QStringLiteral("Unknown platform \"%1\": use linux or windows").arg(parser.value(PlatformOption)));
         settings.Platform = name == u"windows" ? BookPlatform::Windows : BookPlatform::Linux;
     }
     TSourceInfo& source = settings.SourceInfo;
@@ -180,8 +187,8 @@ CheckReport CheckSettings(const TeBookSet2& settings, const TreeModel& tree)
     const bool contents = settings.SourceInfo.EnableToc() && !settings.TocTree.isEmpty();
     if (contents)
         ReadTreeStream(settings.TocTree, *toc);
-    return CheckBook({&tree, settings.SourceInfo.SourceFolder(), settings.SourceInfo.StartFile(),
-                      contents ? toc.get() : nullptr});
+    return CheckBook(
+        {&tree, settings.SourceInfo.SourceFolder(), settings.SourceInfo.StartFile(), contents ? toc.get() : nullptr});
 }
 
 // The exit status of a check: 2 with errors, 1 with warnings when strict.
@@ -212,7 +219,8 @@ void MarkStartPageNamed(TreeModel& tree, const QString& sourceFolder, const QStr
 {
     const QString wanted = RelativePath(sourceFolder + name, sourceFolder);
     for (TreeNode* node : tree.Nodes()) {
-        if (node->FlatPosition() > 0 && RelativePath(node->Cell(SourceColumn::RealPath).Text(), sourceFolder) == wanted) {
+        if (node->FlatPosition() > 0
+            && RelativePath(node->Cell(SourceColumn::RealPath).Text(), sourceFolder) == wanted) {
             if (node->Cell(SourceColumn::StartPage).IsTrue() || MarkStartPage(tree, node))
                 return;
         }
@@ -297,15 +305,18 @@ QJsonObject InfoOf(const QString& path)
     return info;
 }
 
-QString Utf8(const std::string& text) { return QString::fromStdString(text); }
+QString Utf8(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
 
 QJsonObject HitToJson(const SearchHit& hit)
 {
     QJsonArray marks;
     for (const SnippetMark& mark : hit.marks)
         marks.append(QJsonObject{{"offset", qint64(mark.offset)}, {"length", qint64(mark.length)}});
-    return {{"path", Utf8(hit.path)},   {"title", Utf8(hit.title)},       {"snippet", Utf8(hit.snippet)},
-            {"marks", marks},           {"titleMatch", hit.titleMatch},   {"score", hit.score}};
+    return {{"path", Utf8(hit.path)}, {"title", Utf8(hit.title)},     {"snippet", Utf8(hit.snippet)},
+            {"marks", marks},         {"titleMatch", hit.titleMatch}, {"score", hit.score}};
 }
 
 QJsonObject ResultsToJson(const SearchResults& results)
@@ -328,17 +339,18 @@ void PrintResults(const SearchResults& results)
 int Build(const QStringList& args)
 {
     QCommandLineParser parser;
-    const QList<QCommandLineOption> options = {OutputOption, ViewerOption, QuietOption,         LevelOption,
-                                               SaveProjectOption, TocOption, IncludeHiddenOption, StartOption,
+    const QList<QCommandLineOption> options = {OutputOption,      ViewerOption, QuietOption,         LevelOption,
+                                               SaveProjectOption, TocOption,    IncludeHiddenOption, StartOption,
                                                StrictOption,      BookIdOption, PlatformOption};
-    const QString folder =
-        Parse(parser, args, options, 1,
-              "build SOURCE_DIR -o BOOK [--level LEVEL] [--start PAGE] [--toc folders|links] [--book-id ID] "
-              "[--save-project FILE.ebp] [--include-hidden] [--platform linux|windows] [--viewer FILE] [--strict] [--quiet]")[0];
+    const QString folder = Parse(
+        parser, args, options, 1,
+        "build SOURCE_DIR -o BOOK [--level LEVEL] [--start PAGE] [--toc folders|links] [--book-id ID] "
+        "[--save-project FILE.ebp] [--include-hidden] [--platform linux|windows] [--viewer FILE] [--strict] [--quiet]")
+        [0];
     static const QStringList tocModes = {"auto", "folders", "links"};
     if (parser.isSet(TocOption) && !tocModes.contains(parser.value(TocOption)))
-        throw Error(QStringLiteral("Unknown table of contents mode \"%1\": use folders or links")
-                        .arg(parser.value(TocOption)));
+        throw Error(
+            QStringLiteral("Unknown table of contents mode \"%1\": use folders or links").arg(parser.value(TocOption)));
     const QFileInfo folderInfo(folder);
     if (!folderInfo.isDir())
         throw Error(QStringLiteral("%1 is not a folder").arg(folder));
@@ -378,9 +390,10 @@ int Build(const QStringList& args)
 int Compile(const QStringList& args)
 {
     QCommandLineParser parser;
-    const QString project =
-        Parse(parser, args, {OutputOption, ViewerOption, QuietOption, AllowOutsideOption, StrictOption, PlatformOption},
-              1, "compile PROJECT [-o BOOK] [--platform linux|windows] [--allow-outside] [--viewer FILE] [--strict] [--quiet]")[0];
+    const QString project = Parse(
+        parser, args, {OutputOption, ViewerOption, QuietOption, AllowOutsideOption, StrictOption, PlatformOption}, 1,
+        "compile PROJECT [-o BOOK] [--platform linux|windows] [--allow-outside] [--viewer FILE] [--strict] [--quiet]")
+        [0];
     OpenedProject opened = OpenProjectSettings(project);
     std::unique_ptr<TreeModel> tree = ProjectSourceTree(opened);
     CompileJob job;
@@ -399,8 +412,8 @@ int Compile(const QStringList& args)
 int Check(const QStringList& args)
 {
     QCommandLineParser parser;
-    const QString path =
-        Parse(parser, args, {JsonOption, StrictOption}, 1, "check SOURCE_DIR|PROJECT [--json] [--strict]")[0];
+    const QString path = Parse(parser, args, {JsonOption, StrictOption}, 1,
+                               "check SOURCE_DIR|PROJECT [--json] [--strict]")[0];
     TeBookSet2 settings;
     std::unique_ptr<TreeModel> tree;
     if (QFileInfo(path).isDir()) {
@@ -445,8 +458,8 @@ int List(const QStringList& args)
     for (const TResEntry& entry : book.Entries()) {
         QString line = EscapedName(entry.Name) + u'\t' + QString::number(entry.Size);
         if (BookReader::IsPackedFile(entry))
-            line += u'\t' + QString::number(book.PlainSize(entry)) +
-                    (BookReader::IsSearched(entry) ? QStringLiteral("\tsearch") : QString());
+            line += u'\t' + QString::number(book.PlainSize(entry))
+                    + (BookReader::IsSearched(entry) ? QStringLiteral("\tsearch") : QString());
         Print(line + u'\n');
     }
     return 0;
@@ -477,7 +490,8 @@ int Toc(const QStringList& args)
 int Search(const QStringList& args)
 {
     QCommandLineParser parser;
-    const QStringList positional = Parse(parser, args, {JsonOption, LimitOption}, 2, "search BOOK QUERY [--json] [--limit N]");
+    const QStringList positional = Parse(parser, args, {JsonOption, LimitOption}, 2,
+                                         "search BOOK QUERY [--json] [--limit N]");
     bool valid = false;
     const int limit = parser.value(LimitOption).toInt(&valid);
     if (!valid || limit < 0)

@@ -74,8 +74,12 @@ void ProgressBar::Draw(const QString& stage)
     const QString bar = QString(filled, u'#') + QString(Width - filled, u'.');
     const QString left = rate > 0 ? Minutes((totalMb - mb) / rate) : QStringLiteral("-:--");
     const QString line = QStringLiteral("\r[%1] %2 files  %3/%4 MB  %5 MB/s  %6 left  %7")
-                             .arg(bar).arg(m_doneFiles).arg(mb, 0, 'f', 1).arg(totalMb, 0, 'f', 1)
-                             .arg(rate, 0, 'f', 1).arg(left, stage.left(30));
+                             .arg(bar)
+                             .arg(m_doneFiles)
+                             .arg(mb, 0, 'f', 1)
+                             .arg(totalMb, 0, 'f', 1)
+                             .arg(rate, 0, 'f', 1)
+                             .arg(left, stage.left(30));
     std::fprintf(stderr, "%-110s", line.toLocal8Bit().constData());
     std::fflush(stderr);
 }

@@ -64,9 +64,9 @@ int main(int argc, char* argv[])
         return 0;
     }
     const std::map<QString, std::function<int(const QStringList&)>> commands = {
-        {"build", pw::cli::Build}, {"compile", pw::cli::Compile}, {"check", pw::cli::Check}, {"info", pw::cli::Info},
-        {"list", pw::cli::List},   {"extract", pw::cli::Extract}, {"toc", pw::cli::Toc},
-        {"search", pw::cli::Search},
+        {"build", pw::cli::Build}, {"compile", pw::cli::Compile}, {"check", pw::cli::Check},
+        {"info", pw::cli::Info},   {"list", pw::cli::List},       {"extract", pw::cli::Extract},
+        {"toc", pw::cli::Toc},     {"search", pw::cli::Search},
     };
     const auto found = commands.find(command);
     if (found == commands.end()) {

@@ -93,7 +93,8 @@ private:
             else if (info.size() > MaxBookFileSize)
                 Add(Severity::Error, "too-large", i, 0, file.Name, "larger than a book can hold (2 GiB)");
             if (RelativePath(file.RealPath, m_input.SourceFolder).toUtf8().size() > ShortTextMaxLength)
-                Add(Severity::Error, "long-name", i, 0, file.Name, "its name is longer than the 255 bytes a book holds");
+                Add(Severity::Error, "long-name", i, 0, file.Name,
+                    "its name is longer than the 255 bytes a book holds");
             total += info.size();
         }
         if (total > MaxBookFileSize)
@@ -213,7 +214,8 @@ private:
         }
         const BookFile& file = File(target.File);
         if (!file.Included) {
-            Add(Severity::Warning, "excluded", from, line, url, "the file is left out of the book (its Include mark is off)");
+            Add(Severity::Warning, "excluded", from, line, url,
+                "the file is left out of the book (its Include mark is off)");
             return;
         }
         if (!target.SamePage && target.Path != file.Name)
@@ -311,7 +313,8 @@ private:
 
 int CheckReport::Count(Severity level) const
 {
-    return int(std::count_if(Findings.begin(), Findings.end(), [&](const CheckFinding& f) { return f.Level == level; }));
+    return int(
+        std::count_if(Findings.begin(), Findings.end(), [&](const CheckFinding& f) { return f.Level == level; }));
 }
 
 CheckReport CheckBook(const CheckInput& input, const CheckProgress& progress)

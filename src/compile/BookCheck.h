@@ -15,25 +15,25 @@ enum class Severity { Note, Warning, Error };
 
 struct CheckFinding {
     Severity Level = Severity::Warning;
-    QString Code;       // "missing", "fragment", ... (docs/check.md)
-    QString Page;       // the file it is found in, below the source folder; empty for a contents entry
-    int Line = 0;       // 1-based; 0 for the whole file; a contents entry's place for a contents finding
+    QString Code;  // "missing", "fragment", ... (docs/check.md)
+    QString Page;  // the file it is found in, below the source folder; empty for a contents entry
+    int Line = 0;  // 1-based; 0 for the whole file; a contents entry's place for a contents finding
     QString Reference;  // the address as written, or the file or entry concerned
-    QString Reason;     // one line
+    QString Reason;  // one line
 };
 
 struct CheckInput {
     const TreeModel* SourceTree = nullptr;  // required
     QString SourceFolder;
-    QString StartPage;                      // entry name from the settings; the tree's mark comes first
-    const TreeModel* Toc = nullptr;         // may be null
+    QString StartPage;  // entry name from the settings; the tree's mark comes first
+    const TreeModel* Toc = nullptr;  // may be null
 };
 
 struct CheckReport {
     std::vector<CheckFinding> Findings;  // by file in tree order, then line; contents and book findings last
-    int Files = 0;                       // included files
-    int Pages = 0;                       // included pages read
-    bool Stopped = false;                // progress answered stop; the findings are partial
+    int Files = 0;  // included files
+    int Pages = 0;  // included pages read
+    bool Stopped = false;  // progress answered stop; the findings are partial
 
     int Count(Severity level) const;
 };

@@ -27,7 +27,7 @@ QString NameKey(QString name)
 bool IsPageName(const QString& name)
 {
     return name.endsWith(QLatin1StringView(".html"), Qt::CaseInsensitive)
-        || name.endsWith(QLatin1StringView(".htm"), Qt::CaseInsensitive);
+           || name.endsWith(QLatin1StringView(".htm"), Qt::CaseInsensitive);
 }
 
 // The percent-encoded text decoded; false when its bytes are no UTF-8.
@@ -55,7 +55,7 @@ QString SchemeOf(const QString& url)
 bool NeedsNoAnchor(const QString& fragment)
 {
     return fragment.isEmpty() || fragment.compare(QLatin1StringView("top"), Qt::CaseInsensitive) == 0
-        || fragment.startsWith(QLatin1StringView(":~:"));
+           || fragment.startsWith(QLatin1StringView(":~:"));
 }
 
 // The folder path of `base` joined with `path`, "." and ".." applied;
@@ -145,8 +145,7 @@ PageFile ReadPageFile(const QString& realPath)
     try {
         if (!text)
             decoded = DecodeHtmlStream(bytes).toUtf8();
-    } catch (const Error&) {
-    }
+    } catch (const Error&) {}
     const QByteArrayView utf8 = text ? *text : QByteArrayView(decoded);
     page.Undecodable = utf8.isEmpty() && !bytes.isEmpty() && bytes.front() != '\0';
     if (!text)

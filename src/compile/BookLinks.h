@@ -16,10 +16,10 @@ namespace pw {
 class TreeModel;
 
 struct BookFile {
-    QString RealPath;       // the full path on disk
-    QString Name;           // below the source folder, '/' between folders, letter case as on disk
+    QString RealPath;  // the full path on disk
+    QString Name;  // below the source folder, '/' between folders, letter case as on disk
     bool Included = false;  // marked for the book
-    bool IsPage = false;    // ".html" or ".htm", in any letter case
+    bool IsPage = false;  // ".html" or ".htm", in any letter case
 };
 
 // The file tree's files, found by name without regard to letter case, as
@@ -46,19 +46,19 @@ private:
 };
 
 enum class TargetKind {
-    Ignored,   // an in-page jump without a fragment, a clicked outside link, data:, mailto: ...
-    Book,      // a file of the tree (File), which may be left out of the book
-    Missing,   // no file of the tree has the name
-    Folder,    // names a folder, which the book cannot show
-    Outside,   // ".." leads above the source folder
-    Network,   // loaded from the network, which the viewer blocks
+    Ignored,  // an in-page jump without a fragment, a clicked outside link, data:, mailto: ...
+    Book,  // a file of the tree (File), which may be left out of the book
+    Missing,  // no file of the tree has the name
+    Folder,  // names a folder, which the book cannot show
+    Outside,  // ".." leads above the source folder
+    Network,  // loaded from the network, which the viewer blocks
     BadBytes,  // its percent-encoded bytes are no UTF-8 text
 };
 
 struct ResolvedReference {
     TargetKind Kind = TargetKind::Ignored;
-    int File = -1;     // for Book
-    QString Path;      // the target's name as written, decoded, '/' between folders
+    int File = -1;  // for Book
+    QString Path;  // the target's name as written, decoded, '/' between folders
     QString Fragment;  // decoded, without '#'; empty when none
     bool SamePage = false;  // the reference points into its own page
 };
@@ -73,7 +73,7 @@ ResolvedReference ResolveReference(const BookFileIndex& files, int fromFile, con
 // A page file read for its references: decoded as the compile decodes it,
 // then parsed (see ReadPageLinks), its text let go.
 struct PageFile {
-    QString ReadError;       // empty when the file was read
+    QString ReadError;  // empty when the file was read
     bool Undecodable = false;  // text in it, but none in its charset
     PageLinks Links;
 };

@@ -241,7 +241,8 @@ QString StarterFileFor(BookPlatform platform)
 
 QString BookFileName(const QString& path, BookPlatform platform)
 {
-    if (platform != BookPlatform::Windows || path.isEmpty() || path.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive))
+    if (platform != BookPlatform::Windows || path.isEmpty()
+        || path.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive))
         return path;
     return path + QStringLiteral(".exe");
 }

@@ -24,15 +24,15 @@ QString BookFileName(const QString& path, BookPlatform platform);
 
 // Everything a compile takes from the project, gathered before it starts.
 struct CompileJob {
-    TeBookSet2 Settings;          // records and tree streams as the pages give them
-    QStringList IncludeList;      // full paths in the file tree's flat order
+    TeBookSet2 Settings;  // records and tree streams as the pages give them
+    QStringList IncludeList;  // full paths in the file tree's flat order
     QStringList SearchList;
     // The file tree, for marking a start page when SourceInfo names none and
     // for its folders; may be null. The compile marks it and stores it again.
     TreeModel* SourceTree = nullptr;
     QStringList UnreadableFolders;  // folders of the tree that cannot be listed
-    QString ProjectFile;          // the project compiled, which the book never replaces
-    QString ViewerImagePath;      // the viewer program ("interface.dll")
+    QString ProjectFile;  // the project compiled, which the book never replaces
+    QString ViewerImagePath;  // the viewer program ("interface.dll")
     // The viewer's icon image made from the author's picture; when empty the
     // icon file's own image is copied.
     QByteArray IconImage;
@@ -40,15 +40,15 @@ struct CompileJob {
     // set, the book begins with it and, made for Linux, carries the viewer as
     // its "Viewer" entry; when empty, the book begins with the viewer itself.
     QString StarterImagePath;
-    QByteArray BookKey;           // key text the files are enciphered with
-    int Threads = 0;              // compressing threads; 0 means one per core
+    QByteArray BookKey;  // key text the files are enciphered with
+    int Threads = 0;  // compressing threads; 0 means one per core
 };
 
 enum class CompileOutcome {
-    Written,         // the book file was written
-    Stopped,         // progress answered stop; nothing was written
+    Written,  // the book file was written
+    Stopped,  // progress answered stop; nothing was written
     NoSourceFolder,  // nothing to do; nothing was written
-    Failed,          // Error() says why; nothing was written
+    Failed,  // Error() says why; nothing was written
 };
 
 struct CompileResult {

@@ -25,7 +25,8 @@ QStringList EntryWarnings(const TreeModel& toc, const QSet<QString>& entryNames)
         if (path.isEmpty() && !entry->HasChildren())
             warnings << QStringLiteral("The contents entry \"%1\" opens no page.").arg(title);
         else if (!path.isEmpty() && !entryNames.contains(page))
-            warnings << QStringLiteral("The contents entry \"%1\" opens %2, which is not in the book.").arg(title, path);
+            warnings
+                << QStringLiteral("The contents entry \"%1\" opens %2, which is not in the book.").arg(title, path);
     }
     return warnings;
 }
@@ -48,7 +49,8 @@ QStringList CompileWarnings(const QStringList& includeList, const QString& sourc
     const QStringList entries = EntryWarnings(*toc, entryNames);
     warnings += entries.mid(0, maxEntries);
     if (entries.size() > maxEntries)
-        warnings << QStringLiteral("%1 more contents entries open no page of the book.").arg(entries.size() - maxEntries);
+        warnings
+            << QStringLiteral("%1 more contents entries open no page of the book.").arg(entries.size() - maxEntries);
     return warnings;
 }
 

@@ -15,7 +15,8 @@ constexpr qsizetype CopyLength = TIconChange::IconImageSize - 1;
 
 qint32 TIconChange::FindImageHeader(QByteArrayView bytes)
 {
-    return qint32(icon::FindImageHeader({reinterpret_cast<const std::uint8_t*>(bytes.data()), std::size_t(bytes.size())}));
+    return qint32(
+        icon::FindImageHeader({reinterpret_cast<const std::uint8_t*>(bytes.data()), std::size_t(bytes.size())}));
 }
 
 bool TIconChange::ReplaceIcon(QByteArray& viewerImage, const QString& iconPath)

@@ -105,14 +105,14 @@ void CheckEntryNames(const QStringList& includeList, const QString& sourceFolder
         if (path.contains(QChar::ReplacementCharacter) && !QFileInfo(path).exists())
             throw Error(QStringLiteral("The name of %1 is not valid UTF-8; rename it to put it in a book").arg(path));
         if (name.toUtf8().size() > ShortTextMaxLength)
-            throw Error(QStringLiteral("The path of %1 is too long for a book: entry names hold at most 255 bytes")
-                            .arg(path));
+            throw Error(
+                QStringLiteral("The path of %1 is too long for a book: entry names hold at most 255 bytes").arg(path));
         const QString key = name.toLower();
         if (pathByName.contains(key)) {
             const QString other = pathByName.value(key);
             if (other.compare(path, Qt::CaseInsensitive) == 0)
-                throw Error(QStringLiteral("%1 and %2 differ only in letter case; a book cannot hold both")
-                                .arg(other, path));
+                throw Error(
+                    QStringLiteral("%1 and %2 differ only in letter case; a book cannot hold both").arg(other, path));
             throw Error(QStringLiteral("%1 and %2 would both be named \"%3\" in the book; a book cannot hold both")
                             .arg(other, path, name));
         }
@@ -145,8 +145,7 @@ QString EntryNameOf(const QString& path, const QString& sourceFolder)
 }
 
 bool TMakeBook::PackFiles(HostStream& host, const QString& sourceFolder, const ProgressProc& progress,
-                          const QStringList& searchList, const QStringList& includeList,
-                          QStringList* skipped) const
+                          const QStringList& searchList, const QStringList& includeList, QStringList* skipped) const
 {
     CheckEntryNames(includeList, sourceFolder);
     QSet<QString> searched;

@@ -28,8 +28,8 @@ public:
     // Compression level 0..3 of the file payloads; a file that samples show
     // to be compressed already (a picture, an archive) is stored at level 0.
     quint8 Level = 2;
-    QByteArray BookKey;   // key text the payloads are enciphered with
-    int Threads = 0;      // compressing threads; 0 means one per core
+    QByteArray BookKey;  // key text the payloads are enciphered with
+    int Threads = 0;  // compressing threads; 0 means one per core
 
     // Appends one entry per existing file of `includeList` behind the
     // container that ends `host`, in list order, and writes the index again.
@@ -50,8 +50,7 @@ public:
     // be read, or the book would pass 2 GiB (a file that alone would is not
     // read at all).
     bool PackFiles(HostStream& host, const QString& sourceFolder, const ProgressProc& progress,
-                   const QStringList& searchList, const QStringList& includeList,
-                   QStringList* skipped = nullptr) const;
+                   const QStringList& searchList, const QStringList& includeList, QStringList* skipped = nullptr) const;
 };
 
 }  // namespace pw

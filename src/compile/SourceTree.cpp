@@ -280,8 +280,7 @@ void ChooseStartPage(TreeModel& tree)
 
 QString GetStartPage(const TreeModel& tree, const QString& sourceFolder)
 {
-    const TreeNode* start = tree.FindNode(
-        [](const TreeNode& node) { return node.Cell(StartPage).IsTrue(); }, 1);
+    const TreeNode* start = tree.FindNode([](const TreeNode& node) { return node.Cell(StartPage).IsTrue(); }, 1);
     return start ? RelativePath(start->Cell(RealPath).Text(), sourceFolder) : QString();
 }
 

@@ -12,12 +12,12 @@ class TreeNode;
 
 // Column names of the file tree, in order.
 namespace SourceColumn {
-inline const QString Source = QStringLiteral("Source");        // the name shown
+inline const QString Source = QStringLiteral("Source");  // the name shown
 inline const QString StartPage = QStringLiteral("StartPage");  // shown as "Start"
 inline const QString Search = QStringLiteral("Search");
 inline const QString Include = QStringLiteral("Include");
-inline const QString RealPath = QStringLiteral("RealPath");    // full path, hidden
-inline const QString IsDir = QStringLiteral("IsDir");          // hidden
+inline const QString RealPath = QStringLiteral("RealPath");  // full path, hidden
+inline const QString IsDir = QStringLiteral("IsDir");  // hidden
 }  // namespace SourceColumn
 
 // An empty file tree with the columns above.

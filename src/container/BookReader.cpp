@@ -65,8 +65,8 @@ qint64 BookReader::PlainSize(const TResEntry& entry)
     if (entry.Size < Block + Word || qint64(entry.Offset) + entry.Size > m_host->Size())
         throw damaged();
     const qint64 blocksLength = entry.Size - Word;
-    const qint32 compressedLength =
-        qFromLittleEndian<qint32>(m_host->Read(entry.Offset + blocksLength, Word).constData());
+    const qint32 compressedLength = qFromLittleEndian<qint32>(
+        m_host->Read(entry.Offset + blocksLength, Word).constData());
     if (compressedLength < Word || compressedLength > blocksLength || blocksLength % Block != 0)
         throw damaged();
     // The deciphered blocks from the one holding the word's first byte.
@@ -92,8 +92,14 @@ std::optional<QByteArray> BookReader::ReadRecord(const QString& entryName)
     return Decode(*payload, entryName);
 }
 
-std::optional<QByteArray> BookReader::ReadSplash() { return ReadRecord(EntrySplash); }
+std::optional<QByteArray> BookReader::ReadSplash()
+{
+    return ReadRecord(EntrySplash);
+}
 
-std::optional<QByteArray> BookReader::ReadSearchIndex() { return ReadRecord(EntrySearchIndex); }
+std::optional<QByteArray> BookReader::ReadSearchIndex()
+{
+    return ReadRecord(EntrySearchIndex);
+}
 
 }  // namespace pw

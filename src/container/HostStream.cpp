@@ -13,7 +13,9 @@ void CheckRange(qint64 offset, qint64 length, qint64 size)
 {
     if (offset < 0 || length < 0 || offset > size || length > size - offset)
         throw Error(QStringLiteral("Read of %1 bytes at offset %2 passes the end of the data (%3 bytes)")
-                        .arg(length).arg(offset).arg(size));
+                        .arg(length)
+                        .arg(offset)
+                        .arg(size));
 }
 
 }  // namespace
@@ -33,8 +35,7 @@ void MemoryHost::Truncate(qint64 length)
 
 FileHost::FileHost(QFileDevice& file, QString shownName)
     : m_file(file), m_shownName(shownName.isEmpty() ? file.fileName() : std::move(shownName))
-{
-}
+{}
 
 qint64 FileHost::Size() const
 {
@@ -59,8 +60,8 @@ void FileHost::Append(QByteArrayView bytes)
 void FileHost::Truncate(qint64 length)
 {
     if (length < 0 || length > Size() || !m_file.resize(length))
-        throw Error(QStringLiteral("Cannot cut %1 to %2 bytes: %3")
-                        .arg(m_shownName).arg(length).arg(m_file.errorString()));
+        throw Error(
+            QStringLiteral("Cannot cut %1 to %2 bytes: %3").arg(m_shownName).arg(length).arg(m_file.errorString()));
 }
 
 }  // namespace pw

@@ -79,7 +79,7 @@ public:
 
     // Runs libjpeg calls; a libjpeg error inside leaves as Error. The calls
     // must own nothing that needs destroying: the jump out skips destructors.
-    template<typename Calls>
+    template <typename Calls>
     void Run(Calls&& calls)
     {
         if (setjmp(errors_.escape))
@@ -97,18 +97,18 @@ private:
 void WriteHeaders(QByteArray& bitmap, qint32 width, qint32 height, quint32 imageSize)
 {
     uchar* at = reinterpret_cast<uchar*>(bitmap.data());
-    qToLittleEndian(BitmapSignature, at);                   // bfType
-    qToLittleEndian(quint32(bitmap.size()), at + 2);        // bfSize; bfReserved1/2 stay 0
-    qToLittleEndian(quint32(PixelsOffset), at + 10);        // bfOffBits
+    qToLittleEndian(BitmapSignature, at);  // bfType
+    qToLittleEndian(quint32(bitmap.size()), at + 2);  // bfSize; bfReserved1/2 stay 0
+    qToLittleEndian(quint32(PixelsOffset), at + 10);  // bfOffBits
     at += FileHeaderSize;
-    qToLittleEndian(quint32(InfoHeaderSize), at);           // biSize
-    qToLittleEndian(width, at + 4);                         // biWidth
-    qToLittleEndian(height, at + 8);                        // biHeight > 0: rows bottom-up
-    qToLittleEndian(quint16(1), at + 12);                   // biPlanes
-    qToLittleEndian(BitsPerPixel, at + 14);                 // biBitCount
-    qToLittleEndian(UncompressedRgb, at + 16);              // biCompression
-    qToLittleEndian(imageSize, at + 20);                    // biSizeImage; resolution and
-}                                                           // colour table fields stay 0
+    qToLittleEndian(quint32(InfoHeaderSize), at);  // biSize
+    qToLittleEndian(width, at + 4);  // biWidth
+    qToLittleEndian(height, at + 8);  // biHeight > 0: rows bottom-up
+    qToLittleEndian(quint16(1), at + 12);  // biPlanes
+    qToLittleEndian(BitsPerPixel, at + 14);  // biBitCount
+    qToLittleEndian(UncompressedRgb, at + 16);  // biCompression
+    qToLittleEndian(imageSize, at + 20);  // biSizeImage; resolution and
+}  // colour table fields stay 0
 
 // One row of CMYK samples into BGR. Adobe's programs store the inks inverted
 // (0 = full ink) and mark their files; others store them as they are.
@@ -142,8 +142,7 @@ QByteArray JpegToBitmap(QByteArrayView jpeg)
     const qint64 stride = (width * 3 + 3) / 4 * 4;
     const qint64 fileSize = PixelsOffset + stride * height;
     if (width * height > MaxPixels || fileSize > MaxFileSize)
-        throw Error(QStringLiteral("The JPEG picture is too large (%1 x %2 pixels)")
-                        .arg(width).arg(height));
+        throw Error(QStringLiteral("The JPEG picture is too large (%1 x %2 pixels)").arg(width).arg(height));
 
     QByteArray bitmap(fileSize, '\0');  // row padding stays zero
     WriteHeaders(bitmap, qint32(width), qint32(height), quint32(stride * height));

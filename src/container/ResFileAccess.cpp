@@ -24,7 +24,8 @@ qint32 TResFileAccess::LoadIndex() noexcept
         const qint64 hostSize = m_host.Size();
         if (hostSize < SizeWordSize)
             throw Error(QStringLiteral("%1 bytes hold no index size word").arg(hostSize));
-        const qint32 blockSize = qFromLittleEndian<qint32>(m_host.Read(hostSize - SizeWordSize, SizeWordSize).constData());
+        const qint32 blockSize = qFromLittleEndian<qint32>(
+            m_host.Read(hostSize - SizeWordSize, SizeWordSize).constData());
         m_index.ReadIndex(m_host, blockSize);
         return blockSize;
     } catch (const Error& error) {
@@ -36,8 +37,7 @@ qint32 TResFileAccess::LoadIndex() noexcept
     return 0;
 }
 
-std::optional<QByteArray> TResFileAccess::ReadEntry(const QString& name, QByteArray* extraData,
-                                                   EntryFilter filter)
+std::optional<QByteArray> TResFileAccess::ReadEntry(const QString& name, QByteArray* extraData, EntryFilter filter)
 {
     if (!m_indexLoaded && m_index.IsEmpty())
         LoadIndex();
@@ -55,8 +55,8 @@ void TResFileAccess::AddEntry(QByteArrayView payload, const QString& name, const
 {
     const qint64 offset = m_host.Size();
     if (offset + payload.size() > MaxHostSize)
-        throw Error(QStringLiteral("Adding \"%1\" would pass the container limit of %2 bytes")
-                        .arg(name).arg(MaxHostSize));
+        throw Error(
+            QStringLiteral("Adding \"%1\" would pass the container limit of %2 bytes").arg(name).arg(MaxHostSize));
     m_host.Append(payload);
     TResEntry entry;
     entry.Name = QString::fromUtf8(Utf8Prefix(name, ShortTextMaxLength));

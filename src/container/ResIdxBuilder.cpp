@@ -10,7 +10,10 @@ namespace pw {
 
 namespace {
 
-QString LowerName(const QString& name) { return name.toLower(); }
+QString LowerName(const QString& name)
+{
+    return name.toLower();
+}
 
 ByteSpan Bytes(const QByteArray& array)
 {
@@ -46,8 +49,10 @@ QByteArray TResIdxBuilder::IndexImage(const QList<TResEntry>& entries)
 QList<TResEntry> TResIdxBuilder::ParseIndexImage(const QByteArray& image)
 {
     QList<TResEntry> entries;
-    for (container::IndexEntry& stored : FormatErrorsAsError([&] { return container::ParseIndexImage(Bytes(image)); })) {
-        const QByteArray extra(reinterpret_cast<const char*>(stored.extraData.data()), qsizetype(stored.extraData.size()));
+    for (container::IndexEntry& stored :
+         FormatErrorsAsError([&] { return container::ParseIndexImage(Bytes(image)); })) {
+        const QByteArray extra(reinterpret_cast<const char*>(stored.extraData.data()),
+                               qsizetype(stored.extraData.size()));
         entries.append({QString::fromStdString(stored.name), stored.offset, stored.size, extra});
     }
     return entries;
@@ -76,7 +81,9 @@ void TResIdxBuilder::ReadIndex(HostStream& host, qint32 blockSize)
         image = DecompressStream(host.Read(blockStart, blockSize));
     } catch (const Error& error) {
         throw Error(QStringLiteral("the index block at offset %1 (%2 bytes) is damaged: %3")
-                        .arg(blockStart).arg(blockSize).arg(error.message()));
+                        .arg(blockStart)
+                        .arg(blockSize)
+                        .arg(error.message()));
     }
     for (TResEntry& entry : ParseIndexImage(image))
         Add(std::move(entry));

@@ -20,9 +20,9 @@ inline constexpr qsizetype ResEntrySize = container::EntryRecordSize;
 // with optional extra data. In the index image it is 272 bytes, followed by
 // its extra data when it has any.
 struct TResEntry {
-    QString Name;        // at most 255 bytes of UTF-8
-    qint32 Offset = 0;   // absolute position of the payload in the host
-    qint32 Size = 0;     // payload length; 0 also stands for "no such entry"
+    QString Name;  // at most 255 bytes of UTF-8
+    qint32 Offset = 0;  // absolute position of the payload in the host
+    qint32 Size = 0;  // payload length; 0 also stands for "no such entry"
     QByteArray ExtraData;  // empty when the entry has none
 };
 

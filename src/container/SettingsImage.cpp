@@ -68,7 +68,8 @@ void TeBookSet2::LoadFromIndex(TResFileAccess& access)
     ReadRecord(access, EntryMenuOption, loaded.MenuOption);
     ReadRecord(access, EntryViewerOption, loaded.ViewerOption);
     loaded.TocTree = access.ReadEntry(EntryTocTree, nullptr, EntryFilter::WithoutExtraData).value_or(QByteArray());
-    loaded.SourceTree = access.ReadEntry(EntrySourceTree, nullptr, EntryFilter::WithoutExtraData).value_or(QByteArray());
+    loaded.SourceTree =
+        access.ReadEntry(EntrySourceTree, nullptr, EntryFilter::WithoutExtraData).value_or(QByteArray());
     loaded.Platform = PlatformNamed(access.ReadEntry(EntryPlatform, nullptr, EntryFilter::WithoutExtraData));
     *this = std::move(loaded);
 }

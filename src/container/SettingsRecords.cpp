@@ -14,8 +14,8 @@ template <qsizetype N>
 void FixedRecord<N>::Assign(QByteArrayView bytes, const QString& entryName)
 {
     if (bytes.size() != N)
-        throw Error(QStringLiteral("The entry \"%1\" holds %2 bytes instead of %3")
-                        .arg(entryName).arg(bytes.size()).arg(N));
+        throw Error(
+            QStringLiteral("The entry \"%1\" holds %2 bytes instead of %3").arg(entryName).arg(bytes.size()).arg(N));
     std::copy(bytes.begin(), bytes.end(), m_bytes.begin());
 }
 
@@ -81,8 +81,8 @@ double ToDays(const QDateTime& dateTime)
 
 QDateTime FromDays(double days)
 {
-    constexpr double FirstDay = -657434;   // 0100-01-01
-    constexpr double LastDay = 2958466;    // 10000-01-01
+    constexpr double FirstDay = -657434;  // 0100-01-01
+    constexpr double LastDay = 2958466;  // 10000-01-01
     if (!(days >= FirstDay && days < LastDay))
         return {};
     // The time of day is wall-clock time: added as a QTime, not as elapsed

@@ -7,15 +7,22 @@ namespace pw {
 
 namespace {
 
-std::uint8_t* Field(char* field) { return reinterpret_cast<std::uint8_t*>(field); }
-const std::uint8_t* Field(const char* field) { return reinterpret_cast<const std::uint8_t*>(field); }
+std::uint8_t* Field(char* field)
+{
+    return reinterpret_cast<std::uint8_t*>(field);
+}
+const std::uint8_t* Field(const char* field)
+{
+    return reinterpret_cast<const std::uint8_t*>(field);
+}
 
 }  // namespace
 
 QByteArray Utf8Prefix(const QString& text, qsizetype maxBytes)
 {
     const QByteArray bytes = text.toUtf8();
-    const std::string_view prefix = shorttext::Utf8Prefix({bytes.constData(), std::size_t(bytes.size())}, std::size_t(maxBytes));
+    const std::string_view prefix = shorttext::Utf8Prefix({bytes.constData(), std::size_t(bytes.size())},
+                                                          std::size_t(maxBytes));
     return bytes.first(qsizetype(prefix.size()));
 }
 

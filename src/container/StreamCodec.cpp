@@ -55,7 +55,8 @@ bool EncipherStream(QByteArray& stream, QByteArrayView keyText)
         return false;
     const qsizetype plainSize = stream.size();
     stream.resize(qsizetype(*imageSize));
-    codec::EncipherInto(Bytes(stream).first(std::size_t(plainSize)), codec::MakeCipherKey(Text(keyText)), Bytes(stream));
+    codec::EncipherInto(Bytes(stream).first(std::size_t(plainSize)), codec::MakeCipherKey(Text(keyText)),
+                        Bytes(stream));
     return true;
 }
 

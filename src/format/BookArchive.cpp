@@ -141,8 +141,8 @@ private:
         try {
             image = codec::Decompress(ReadAt(blockStart, std::size_t(blockSize)));
         } catch (const FormatError& damage) {
-            throw FormatError("the index block at offset " + std::to_string(blockStart) + " (" + std::to_string(blockSize)
-                              + " bytes) is damaged: " + damage.what());
+            throw FormatError("the index block at offset " + std::to_string(blockStart) + " ("
+                              + std::to_string(blockSize) + " bytes) is damaged: " + damage.what());
         }
         m_entries = container::ParseIndexImage(image);
         for (std::size_t i = 0; i < m_entries.size(); ++i) {

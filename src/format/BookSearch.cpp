@@ -45,8 +45,8 @@ public:
     {
         if (m_bytes.size() - m_at < 4)
             return Fail(std::string(field) + " is cut off");
-        value = std::uint32_t(m_bytes[m_at]) | std::uint32_t(m_bytes[m_at + 1]) << 8 |
-                std::uint32_t(m_bytes[m_at + 2]) << 16 | std::uint32_t(m_bytes[m_at + 3]) << 24;
+        value = std::uint32_t(m_bytes[m_at]) | std::uint32_t(m_bytes[m_at + 1]) << 8
+                | std::uint32_t(m_bytes[m_at + 2]) << 16 | std::uint32_t(m_bytes[m_at + 3]) << 24;
         m_at += 4;
         return true;
     }
@@ -90,7 +90,8 @@ public:
 private:
     TermCounts Count(const SearchTerm& term) const;
     double Score(std::size_t page, const std::vector<TermCounts>& counts) const;
-    SearchHit HitOf(std::size_t page, const std::vector<SearchTerm>& terms, const std::vector<TermCounts>& counts) const;
+    SearchHit HitOf(std::size_t page, const std::vector<SearchTerm>& terms,
+                    const std::vector<TermCounts>& counts) const;
 
     std::vector<std::uint8_t> m_bytes;
     std::vector<Page> m_pages;
@@ -102,23 +103,24 @@ bool StoredSearch::Read(std::string& error)
 {
     IndexReader reader(m_bytes, error);
     std::uint32_t magic = 0, version = 0, pageCount = 0;
-    if (!reader.UInt32(magic, "the magic") ||
-        std::memcmp(m_bytes.data(), SearchIndexMagic, sizeof SearchIndexMagic) != 0)
+    if (!reader.UInt32(magic, "the magic")
+        || std::memcmp(m_bytes.data(), SearchIndexMagic, sizeof SearchIndexMagic) != 0)
         return reader.Fail("it does not start with \"PWSI\"");
     if (!reader.UInt32(version, "the version") || !reader.UInt32(pageCount, "the page count"))
         return false;
     if (version != SearchIndexVersion)
-        return reader.Fail("version " + std::to_string(version) + " is not known (expected " +
-                           std::to_string(SearchIndexVersion) + ")");
+        return reader.Fail("version " + std::to_string(version) + " is not known (expected "
+                           + std::to_string(SearchIndexVersion) + ")");
     if (pageCount > reader.Left() / SearchIndexMinRecordSize)
-        return reader.Fail(std::to_string(pageCount) + " pages cannot fit in " + std::to_string(reader.Left()) + " bytes");
+        return reader.Fail(std::to_string(pageCount) + " pages cannot fit in " + std::to_string(reader.Left())
+                           + " bytes");
     m_pages.resize(pageCount);
     double titleBytes = 0;
     for (std::uint32_t i = 0; i < pageCount; ++i) {
         Page& page = m_pages[i];
         const std::string which = "page " + std::to_string(i + 1) + ": its ";
-        if (!reader.Text(page.path, which + "path") || !reader.Text(page.title, which + "title") ||
-            !reader.Text(page.text, which + "text"))
+        if (!reader.Text(page.path, which + "path") || !reader.Text(page.title, which + "title")
+            || !reader.Text(page.text, which + "text"))
             return false;
         page.foldedTitle = FoldText(page.title);
         titleBytes += double(page.foldedTitle.size());
@@ -171,8 +173,9 @@ double StoredSearch::Score(std::size_t page, const std::vector<TermCounts>& coun
     for (const TermCounts& term : counts) {
         const double df = double(term.pagesWithTerm);
         const double idf = std::log(1 + (pages - df + 0.5) / (df + 0.5));
-        score += idf * (Bm25(term.inBody[page], bodyLength, m_meanBody) +
-                        TitleWeight * Bm25(term.inTitle[page], titleLength, m_meanTitle));
+        score += idf
+                 * (Bm25(term.inBody[page], bodyLength, m_meanBody)
+                    + TitleWeight * Bm25(term.inTitle[page], titleLength, m_meanTitle));
     }
     return score;
 }
@@ -223,13 +226,14 @@ SearchResults StoredSearch::Find(std::string_view query, std::size_t limit) cons
     }
     results.total = ranked.size();
     const std::size_t shown = std::min(limit, ranked.size());
-    std::partial_sort(ranked.begin(), ranked.begin() + std::ptrdiff_t(shown), ranked.end(), [](const Ranked& a, const Ranked& b) {
-        if (a.titleMatch != b.titleMatch)
-            return a.titleMatch;
-        if (a.score != b.score)
-            return a.score > b.score;
-        return a.page < b.page;
-    });
+    std::partial_sort(ranked.begin(), ranked.begin() + std::ptrdiff_t(shown), ranked.end(),
+                      [](const Ranked& a, const Ranked& b) {
+                          if (a.titleMatch != b.titleMatch)
+                              return a.titleMatch;
+                          if (a.score != b.score)
+                              return a.score > b.score;
+                          return a.page < b.page;
+                      });
     for (std::size_t i = 0; i < shown; ++i) {
         SearchHit hit = HitOf(ranked[i].page, terms, counts);
         hit.titleMatch = ranked[i].titleMatch;

@@ -16,19 +16,22 @@ using ByteSpan = std::span<const std::uint8_t>;
 using MutableByteSpan = std::span<std::uint8_t>;
 using ByteVector = std::vector<std::uint8_t>;
 
-template <typename Int> Int LoadLittleEndian(const std::uint8_t* at)
+template <typename Int>
+Int LoadLittleEndian(const std::uint8_t* at)
 {
     Int value;
     std::memcpy(&value, at, sizeof value);
     return value;
 }
 
-template <typename Int> void StoreLittleEndian(std::uint8_t* at, Int value)
+template <typename Int>
+void StoreLittleEndian(std::uint8_t* at, Int value)
 {
     std::memcpy(at, &value, sizeof value);
 }
 
-template <typename Int> void AppendLittleEndian(ByteVector& out, Int value)
+template <typename Int>
+void AppendLittleEndian(ByteVector& out, Int value)
 {
     const std::size_t at = out.size();
     out.resize(at + sizeof value);

@@ -94,8 +94,7 @@ void Inflate(ByteSpan packed, MutableByteSpan out)
     }
 }
 
-void SmallDes(Direction direction, const CipherKey& key, const std::uint8_t* in, std::uint8_t* out,
-              std::size_t length)
+void SmallDes(Direction direction, const CipherKey& key, const std::uint8_t* in, std::uint8_t* out, std::size_t length)
 {
     des_ctx ctx;
     des_set_key(&ctx, key.data());  // weak keys are still keys; the answer is ignored

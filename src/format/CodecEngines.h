@@ -14,8 +14,7 @@ enum class Direction { Encipher, Decipher };
 void Inflate(ByteSpan packed, MutableByteSpan out);
 
 // DES-ECB over the few blocks too short for a bitsliced batch to pay.
-void SmallDes(Direction direction, const CipherKey& key, const std::uint8_t* in, std::uint8_t* out,
-              std::size_t length);
+void SmallDes(Direction direction, const CipherKey& key, const std::uint8_t* in, std::uint8_t* out, std::size_t length);
 
 // Fills all of `plain` from the zlib stream `packed` with zlib, which can stop
 // early; throws FormatError when the stream is damaged or gives less.

@@ -21,8 +21,9 @@ std::int64_t IndexBlockStart(std::int64_t hostSize, std::int32_t blockSize)
 {
     const std::int64_t start = hostSize - std::int64_t(SizeWordSize) - blockSize;
     if (blockSize < 4 || start < 0)
-        throw FormatError("the index size word at offset " + std::to_string(hostSize - 4) + " (" + std::to_string(blockSize)
-                          + ") does not fit the data of " + std::to_string(hostSize) + " bytes");
+        throw FormatError("the index size word at offset " + std::to_string(hostSize - 4) + " ("
+                          + std::to_string(blockSize) + ") does not fit the data of " + std::to_string(hostSize)
+                          + " bytes");
     return start;
 }
 

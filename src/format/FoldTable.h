@@ -7,8 +7,8 @@
 namespace pw::fold {
 
 enum class FoldKind : std::uint8_t {
-    Shift,   // to the code point `value` places on
-    Drop,    // to nothing
+    Shift,  // to the code point `value` places on
+    Drop,  // to nothing
     Expand,  // to the zero-ended code points at Expansions[value]
 };
 

@@ -9,7 +9,7 @@
 namespace pw {
 
 struct SearchTerm {
-    std::string folded;   // UTF-8, blanks collapsed to single spaces
+    std::string folded;  // UTF-8, blanks collapsed to single spaces
     bool phrase = false;  // quoted: must end where a word ends
 };
 

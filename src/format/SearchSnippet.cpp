@@ -76,7 +76,8 @@ std::vector<SnippetMark> MarksIn(std::string_view text, std::size_t from, std::s
             marks.push_back({start, originalEnd(at + term.folded.size()) - start});
         });
     }
-    std::sort(marks.begin(), marks.end(), [](const SnippetMark& a, const SnippetMark& b) { return a.offset < b.offset; });
+    std::sort(marks.begin(), marks.end(),
+              [](const SnippetMark& a, const SnippetMark& b) { return a.offset < b.offset; });
     std::vector<SnippetMark> merged;
     for (const SnippetMark& mark : marks) {
         if (!merged.empty() && mark.offset <= merged.back().offset + merged.back().length)

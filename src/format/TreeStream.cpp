@@ -49,12 +49,12 @@ private:
     void Need(std::uint64_t size, const char* field) const
     {
         if (size > Remaining())
-            Fail(m_offset,
-                 std::string("the ") + field + " needs " + std::to_string(size) + " bytes, only "
-                     + std::to_string(Remaining()) + " remain");
+            Fail(m_offset, std::string("the ") + field + " needs " + std::to_string(size) + " bytes, only "
+                               + std::to_string(Remaining()) + " remain");
     }
 
-    template <typename Int> Int Number(const char* field)
+    template <typename Int>
+    Int Number(const char* field)
     {
         Need(sizeof(Int), field);
         const Int value = LoadLittleEndian<Int>(m_bytes.data() + m_offset);
@@ -81,13 +81,11 @@ private:
         const std::size_t countOffset = m_offset;
         const std::uint32_t count = Number<std::uint32_t>(field);
         if (count > limit)
-            Fail(countOffset,
-                 std::string("the ") + field + " " + std::to_string(count) + " exceeds the limit of "
-                     + std::to_string(limit));
+            Fail(countOffset, std::string("the ") + field + " " + std::to_string(count) + " exceeds the limit of "
+                                  + std::to_string(limit));
         if (std::uint64_t(count) * itemSize + between > Remaining())
-            Fail(countOffset,
-                 std::string("the ") + field + " " + std::to_string(count) + " is more than the remaining "
-                     + std::to_string(Remaining()) + " bytes can hold");
+            Fail(countOffset, std::string("the ") + field + " " + std::to_string(count) + " is more than the remaining "
+                                  + std::to_string(Remaining()) + " bytes can hold");
         return count;
     }
 
@@ -99,9 +97,8 @@ private:
         m_offset = Magic.size();
         const std::uint16_t version = Number<std::uint16_t>("version");
         if (version != Version)
-            Fail(Magic.size(),
-                 "version " + std::to_string(version) + " is not version " + std::to_string(Version)
-                     + ", the one this program reads");
+            Fail(Magic.size(), "version " + std::to_string(version) + " is not version " + std::to_string(Version)
+                                   + ", the one this program reads");
     }
 
     void ReadColumns()
@@ -133,9 +130,8 @@ private:
         for (std::uint32_t read = 0; read < nodeCount; ++read) {
             const std::size_t nodeOffset = m_offset;
             if (placesLeft == 0)
-                Fail(nodeOffset,
-                     "the hierarchy holds " + std::to_string(read) + " nodes, the node count says "
-                         + std::to_string(nodeCount));
+                Fail(nodeOffset, "the hierarchy holds " + std::to_string(read) + " nodes, the node count says "
+                                     + std::to_string(nodeCount));
             while (frames.back().childrenLeft == 0)
                 frames.pop_back();
             if (frames.size() > std::size_t(MaxDepth))
@@ -143,9 +139,8 @@ private:
 
             const std::uint32_t position = Number<std::uint32_t>("flat position");
             if (position >= nodeCount)
-                Fail(nodeOffset,
-                     "flat position " + std::to_string(position) + " is outside the " + std::to_string(nodeCount)
-                         + " nodes");
+                Fail(nodeOffset, "flat position " + std::to_string(position) + " is outside the "
+                                     + std::to_string(nodeCount) + " nodes");
             if (taken[position])
                 Fail(nodeOffset, "flat position " + std::to_string(position) + " is taken twice");
             taken[position] = true;

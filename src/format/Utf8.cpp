@@ -5,7 +5,10 @@ namespace pw {
 
 namespace {
 
-bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char byte)
+{
+    return (byte & 0xC0) == 0x80;
+}
 
 // The length of the well-formed sequence at text[at] and its value; 0 when
 // the bytes there are not one.

@@ -87,9 +87,9 @@ QByteArray Header()
     Put32(header, HeaderSize);
     Put32(header, Side);
     Put32(header, 2 * Side);  // the colour picture and the mask
-    Put16(header, 1);         // planes
-    Put16(header, 8);         // bits per pixel
-    Put32(header, 0);         // not compressed
+    Put16(header, 1);  // planes
+    Put16(header, 8);  // bits per pixel
+    Put32(header, 0);  // not compressed
     Put32(header, Side * Side + Side * MaskRowBytes);
     for (int unused = 0; unused < 4; ++unused)  // resolution, colours used and important
         Put32(header, 0);
@@ -109,8 +109,8 @@ bool IsViewerIconFile(const QString& path)
 QByteArray ViewerIconImage(const QString& path)
 {
     const QImage square = SquarePicture(path);
-    const QImage indexed = square.convertToFormat(QImage::Format_RGB32).convertToFormat(
-        QImage::Format_Indexed8, Qt::ThresholdDither);
+    const QImage indexed =
+        square.convertToFormat(QImage::Format_RGB32).convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
     QByteArray image = Header();
     QList<QRgb> palette = indexed.colorTable();
     palette.resize(Colours, qRgb(0, 0, 0));

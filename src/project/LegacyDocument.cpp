@@ -13,8 +13,8 @@ namespace {
 // The flags that keep every node the document holds, so that "the first node"
 // is what the text begins with (a declaration or comment before the root
 // hides the settings). The document type is parsed only to be refused.
-constexpr unsigned ParseOptions = pugi::parse_default | pugi::parse_pi | pugi::parse_comments |
-                                  pugi::parse_declaration | pugi::parse_doctype;
+constexpr unsigned ParseOptions = pugi::parse_default | pugi::parse_pi | pugi::parse_comments | pugi::parse_declaration
+                                  | pugi::parse_doctype;
 
 // Node names as a DOM gives them: text, CDATA and comment nodes have
 // "#"-names; elements and processing instructions their own.
@@ -68,8 +68,8 @@ void RefuseDoubtfulStructure(const pugi::xml_document& document)
 
 void TDXMLInfo::LoadFromText(const QByteArray& text)
 {
-    const pugi::xml_parse_result result =
-        m_document.load_buffer(text.constData(), size_t(text.size()), ParseOptions, pugi::encoding_utf8);
+    const pugi::xml_parse_result result = m_document.load_buffer(text.constData(), size_t(text.size()), ParseOptions,
+                                                                 pugi::encoding_utf8);
     try {
         if (!result)
             throw Error(QStringLiteral("The XML document is not well-formed: %1 at byte %2")

@@ -46,7 +46,8 @@ OpenedProject OpenProjectSettings(const QString& path)
             return {std::move(*converted), true};
     } catch (const Error& legacyError) {
         if (std::optional<TeBookSet2> current = TryReadContainer(path)) {
-            WriteLog(QStringLiteral("load Project: not a legacy document, read as a container: ") + legacyError.message());
+            WriteLog(QStringLiteral("load Project: not a legacy document, read as a container: ")
+                     + legacyError.message());
             return {std::move(*current), false, HasBytesBeforeContainer(path)};
         }
         throw Error(QStringLiteral("%1: %2").arg(path, legacyError.message()));

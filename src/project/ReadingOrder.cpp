@@ -19,8 +19,8 @@ namespace {
 struct PageNode {
     QString Title;
     std::vector<int> Navigation;  // linked pages, first link each, in document order
-    std::vector<int> Text;        // the same outside the navigation
-    std::vector<int> Children;    // the pages it claimed
+    std::vector<int> Text;  // the same outside the navigation
+    std::vector<int> Children;  // the pages it claimed
     bool Claimed = false;
 };
 
@@ -84,8 +84,9 @@ public:
             const int page = queue.front();
             queue.pop_front();
             const PageNode& node = m_pages[page];
-            const std::vector<int>& leads =
-                !node.Navigation.empty() && node.Navigation.size() >= node.Text.size() ? node.Navigation : node.Text;
+            const std::vector<int>& leads = !node.Navigation.empty() && node.Navigation.size() >= node.Text.size()
+                                                ? node.Navigation
+                                                : node.Text;
             const QString folder = FolderOf(m_files.Files()[page].Name);
             for (int target : leads) {
                 if (m_pages[target].Claimed || (page != start && !m_files.Files()[target].Name.startsWith(folder)))

@@ -86,10 +86,10 @@ public:
     AutoTocBuilder(const TreeNode* root, const QString& sourceFolder,
                    const std::function<void(const QString& path)>& pageRead)
         : m_root(root), m_sourceFolder(sourceFolder), m_pageRead(pageRead), m_pages(Pages(root)),
-          m_titles(qsizetype(m_pages.size()), Threads(), [this](qsizetype i) { return TitleOf(*m_pages[i]); },
-                   PagesPerRun * 4 * Threads(), {}, PagesPerRun)
-    {
-    }
+          m_titles(
+              qsizetype(m_pages.size()), Threads(), [this](qsizetype i) { return TitleOf(*m_pages[i]); },
+              PagesPerRun * 4 * Threads(), {}, PagesPerRun)
+    {}
 
     void Build(TreeModel& toc, TreeNode* top) { Level(m_root, toc, top); }
 

@@ -11,8 +11,8 @@ void AddLines(const TreeModel& toc, const TreeNode* parent, int level, QStringLi
 {
     for (int row = 0; row < toc.ChildCount(parent); ++row) {
         const TreeNode* node = toc.Child(parent, row);
-        lines << QString(2 * level, u' ') + node->Cell(TocColumn::Toc).Text() + u'\t' +
-                     node->Cell(TocColumn::ResPath).Text();
+        lines << QString(2 * level, u' ') + node->Cell(TocColumn::Toc).Text() + u'\t'
+                     + node->Cell(TocColumn::ResPath).Text();
         AddLines(toc, node, level + 1, lines);
     }
 }

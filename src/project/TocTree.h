@@ -11,7 +11,7 @@ namespace pw {
 class TreeModel;
 
 namespace TocColumn {
-inline const QString Toc = QString::fromLatin1(tree::TocTitleColumn);          // the title shown
+inline const QString Toc = QString::fromLatin1(tree::TocTitleColumn);  // the title shown
 inline const QString ResPath = QString::fromLatin1(tree::TocPathColumn);  // entry name of the page, shown as "Path"
 }  // namespace TocColumn
 

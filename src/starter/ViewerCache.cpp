@@ -86,10 +86,10 @@ bool HoldsImage(const std::string& path, ByteSpan image)
         return false;
     struct stat info {};
     bool same = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 0100) != 0
-        && std::size_t(info.st_size) == image.size();
+                && std::size_t(info.st_size) == image.size();
     ByteVector stored(same ? image.size() : 0);
     same = same && read(fd, stored.data(), stored.size()) == ssize_t(stored.size())
-        && std::equal(stored.begin(), stored.end(), image.begin());
+           && std::equal(stored.begin(), stored.end(), image.begin());
     close(fd);
     return same;
 }

@@ -19,7 +19,7 @@ struct TAppInfo {
     QString Company;
     QString Copyright;
     QString ProductName;
-    QString UpdateUrl;    // the version text is appended to ask the update service
+    QString UpdateUrl;  // the version text is appended to ask the update service
     QString RegistryKey;  // the per-user settings' home, ending in a backslash
     QString SettingsKey;  // RegistryKey followed by "Settings"
 };

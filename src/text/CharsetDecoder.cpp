@@ -105,7 +105,10 @@ std::optional<Selection> LookUp(const QString& name)
 
 }  // namespace
 
-TCharsetDecoder::TCharsetDecoder(const QString& charset) { SetCharset(charset); }
+TCharsetDecoder::TCharsetDecoder(const QString& charset)
+{
+    SetCharset(charset);
+}
 
 void TCharsetDecoder::SetCharset(const QString& name)
 {

@@ -30,7 +30,10 @@ QString Utf16UpToZero(QByteArrayView data, QSysInfo::Endian order)
 }
 
 // Blanks and control characters, as trimmed from a declared name.
-bool IsBlankOrControl(QChar c) { return c.unicode() <= 0x20; }
+bool IsBlankOrControl(QChar c)
+{
+    return c.unicode() <= 0x20;
+}
 
 // A name ends at the first character no charset name holds.
 QStringView UpToDelimiter(QStringView value)
@@ -43,7 +46,7 @@ QStringView UpToDelimiter(QStringView value)
 
 struct Declaration {
     std::optional<QString> Name;  // nothing when there is none
-    qsizetype End = 0;            // where the name ended: at a character that ends it, or at the end of the text
+    qsizetype End = 0;  // where the name ended: at a character that ends it, or at the end of the text
 };
 
 // The first charset declaration: the value after "charset=" up to the next
@@ -111,7 +114,10 @@ int Base64Value(char c)
     return c == '+' ? 62 : c == '/' ? 63 : -1;
 }
 
-[[noreturn]] void ThrowInvalidUtf7() { throw Error(QStringLiteral("Invalid UTF7")); }
+[[noreturn]] void ThrowInvalidUtf7()
+{
+    throw Error(QStringLiteral("Invalid UTF7"));
+}
 
 // RFC 2152, lenient about which ASCII characters stand unencoded; strict
 // about bytes above 127 and shifted runs that yield nothing or leave set bits.
@@ -178,7 +184,10 @@ DecodedPage DecodeUndeclared(QByteArrayView bytes)
     return {QString::fromUtf8(bytes), "UTF-8"};
 }
 
-bool IsUtf8(QByteArrayView bytes) { return QUtf8StringView(bytes).isValidUtf8(); }
+bool IsUtf8(QByteArrayView bytes)
+{
+    return QUtf8StringView(bytes).isValidUtf8();
+}
 
 // Whether Decode reads valid UTF-8 bytes declaring charset `name` (empty for
 // none) as UTF-8: UTF-7 first, then UTF-8 declared, then no declaration ICU
@@ -219,7 +228,10 @@ DecodedPage Decode(QByteArrayView page)
 
 }  // namespace
 
-QString DecodeHtmlStream(QByteArrayView page) { return Decode(page).text; }
+QString DecodeHtmlStream(QByteArrayView page)
+{
+    return Decode(page).text;
+}
 
 std::optional<QByteArrayView> Utf8PageText(QByteArrayView page)
 {

@@ -26,7 +26,7 @@ const GumboOutput& Parse(QByteArrayView html, GumboArena& arena)
 bool IsElement(const GumboNode* node, GumboTag tag)
 {
     return node && node->type == GUMBO_NODE_ELEMENT && node->v.element.tag == tag
-        && node->v.element.tag_namespace == GUMBO_NAMESPACE_HTML;
+           && node->v.element.tag_namespace == GUMBO_NAMESPACE_HTML;
 }
 
 // The first HTML title element in tree order; template contents are not
@@ -55,7 +55,10 @@ bool IsFinal(const GumboNode* title)
     return title->v.element.original_end_tag.length > 0 && IsElement(title->parent, GUMBO_TAG_HEAD);
 }
 
-bool IsAsciiWhiteSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+bool IsAsciiWhiteSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
 
 // The title's child text, ASCII white space stripped and collapsed.
 QString TitleText(const GumboNode* title)

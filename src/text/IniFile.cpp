@@ -13,9 +13,15 @@ namespace pw {
 
 namespace {
 
-bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool SameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
 
-bool HasLineBreak(const QString& text) { return text.contains(u'\r') || text.contains(u'\n'); }
+bool HasLineBreak(const QString& text)
+{
+    return text.contains(u'\r') || text.contains(u'\n');
+}
 
 // A trimmed line "[name]" names a section.
 std::optional<QString> SectionName(const QString& line)
@@ -106,8 +112,8 @@ QStringList IniFile::ReadSectionValues(const QString& section) const
 bool IniFile::CanHold(const QString& name, const QString& value)
 {
     const QString line = name + u'=' + value;
-    return !name.contains(u'=') && !HasLineBreak(line) && TrimBlanks(name) == name
-           && !line.startsWith(u';') && !SectionName(TrimBlanks(line));
+    return !name.contains(u'=') && !HasLineBreak(line) && TrimBlanks(name) == name && !line.startsWith(u';')
+           && !SectionName(TrimBlanks(line));
 }
 
 void IniFile::WriteString(const QString& section, const QString& name, const QString& value)

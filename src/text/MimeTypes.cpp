@@ -13,10 +13,12 @@ namespace {
 const QHash<QString, QByteArray>& WebTypes()
 {
     static const QHash<QString, QByteArray> types = {
-        {"htm", "text/html"},   {"html", "text/html"},      {"shtml", "text/html"},
-        {"css", "text/css"},    {"js", "text/javascript"},  {"mjs", "text/javascript"},
-        {"json", "application/json"}, {"svg", "image/svg+xml"}, {"txt", "text/plain"},
-        {"xhtml", "application/xhtml+xml"}, {"woff", "font/woff"}, {"woff2", "font/woff2"},
+        {"htm", "text/html"},         {"html", "text/html"},
+        {"shtml", "text/html"},       {"css", "text/css"},
+        {"js", "text/javascript"},    {"mjs", "text/javascript"},
+        {"json", "application/json"}, {"svg", "image/svg+xml"},
+        {"txt", "text/plain"},        {"xhtml", "application/xhtml+xml"},
+        {"woff", "font/woff"},        {"woff2", "font/woff2"},
     };
     return types;
 }
@@ -32,7 +34,8 @@ QByteArray MimeTypeOf(const QString& entryName)
     const QString extension = entryName.mid(dot + 1).toLower();
     if (const auto known = WebTypes().constFind(extension); known != WebTypes().cend())
         return *known;
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + extension, QMimeDatabase::MatchExtension);
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + extension,
+                                                           QMimeDatabase::MatchExtension);
     return type.isDefault() ? QByteArray("application/octet-stream") : type.name().toLatin1();
 }
 

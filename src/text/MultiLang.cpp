@@ -23,11 +23,9 @@ QString LanguageFilePath(const QString& indexFilePath, const QString& currentLan
 }  // namespace
 
 TMultiLang::TMultiLang(const QString& indexFilePath, QStringList keyTable)
-    : m_keyTable(std::move(keyTable)),
-      m_indexFile(indexFilePath),
+    : m_keyTable(std::move(keyTable)), m_indexFile(indexFilePath),
       m_languageFile(LanguageFilePath(indexFilePath, GetCurrentLanguage()))
-{
-}
+{}
 
 QString TMultiLang::GetMsg(const QString& key) const
 {
@@ -36,7 +34,10 @@ QString TMultiLang::GetMsg(const QString& key) const
     return m_languageFile.ReadString(LanguageSection, untranslated, key);
 }
 
-QStringList TMultiLang::GetLanguageList() const { return m_indexFile.ReadSectionValues(ListSection); }
+QStringList TMultiLang::GetLanguageList() const
+{
+    return m_indexFile.ReadSectionValues(ListSection);
+}
 
 void TMultiLang::SetCurrentLanguage(const QString& filePath)
 {
@@ -44,7 +45,10 @@ void TMultiLang::SetCurrentLanguage(const QString& filePath)
     m_indexFile.UpdateFile();
 }
 
-QString TMultiLang::GetCurrentLanguage() const { return m_indexFile.ReadString(LanguageSection, CurrentEntry); }
+QString TMultiLang::GetCurrentLanguage() const
+{
+    return m_indexFile.ReadString(LanguageSection, CurrentEntry);
+}
 
 void TMultiLang::SaveTexts(const QList<KeyValue>& formTexts)
 {

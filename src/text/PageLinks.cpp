@@ -15,7 +15,10 @@ namespace pw {
 
 namespace {
 
-bool IsSpace(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r'; }
+bool IsSpace(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r';
+}
 
 QString Trimmed(const char* text)
 {
@@ -227,9 +230,9 @@ private:
 // and '-'.
 bool LeavesDepth(QByteArrayView name)
 {
-    static constexpr std::string_view names[] = {"area", "base", "br",   "col", "embed", "hr", "img", "input", "link",
-                                                 "meta", "param", "source", "track", "wbr", "p", "li", "dt", "dd",
-                                                 "option", "tr", "td", "th"};
+    static constexpr std::string_view names[] = {"area", "base", "br",     "col",    "embed", "hr",  "img", "input",
+                                                 "link", "meta", "param",  "source", "track", "wbr", "p",   "li",
+                                                 "dt",   "dd",   "option", "tr",     "td",    "th"};
     constexpr size_t Longest = 6;
     if (name.size() > qsizetype(Longest))
         return false;

@@ -21,23 +21,23 @@ inline constexpr qsizetype PageLinksPieceTags = 4096;
 inline constexpr qsizetype PageLinksWholeWork = qsizetype(1) << 26;
 
 enum class ReferenceKind {
-    Link,      // opened when the reader clicks it (a, area, and links that load nothing)
+    Link,  // opened when the reader clicks it (a, area, and links that load nothing)
     Resource,  // loaded with the page: pictures, scripts, style sheets, fonts, frames
 };
 
 struct PageReference {
-    QString Url;                // the address as written, surrounding blanks removed
-    int Line = 0;               // 1-based
+    QString Url;  // the address as written, surrounding blanks removed
+    int Line = 0;  // 1-based
     ReferenceKind Kind = ReferenceKind::Link;
     bool InNavigation = false;  // inside <nav> or an element whose role is navigation
-    bool IsFrame = false;       // a frame or iframe: a page shown inside the page
+    bool IsFrame = false;  // a frame or iframe: a page shown inside the page
 };
 
 struct PageLinks {
-    QString Title;                          // the first title element's text, blanks collapsed
+    QString Title;  // the first title element's text, blanks collapsed
     std::vector<PageReference> References;  // in document order
-    QStringList Anchors;                    // every id, and the names of <a> elements
-    bool Cut = false;                       // the page was longer than PageLinksMaxBytes
+    QStringList Anchors;  // every id, and the names of <a> elements
+    bool Cut = false;  // the page was longer than PageLinksMaxBytes
 };
 
 // Parses UTF-8 page text as HTML5 (nothing fetched, no scripts) and answers

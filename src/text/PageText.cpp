@@ -31,19 +31,46 @@ bool IsHidden(GumboTag tag)
 bool BreaksWords(GumboTag tag)
 {
     switch (tag) {
-    case GUMBO_TAG_A: case GUMBO_TAG_ABBR: case GUMBO_TAG_B: case GUMBO_TAG_BDI: case GUMBO_TAG_BDO:
-    case GUMBO_TAG_CITE: case GUMBO_TAG_CODE: case GUMBO_TAG_DATA: case GUMBO_TAG_DFN: case GUMBO_TAG_EM:
-    case GUMBO_TAG_FONT: case GUMBO_TAG_I: case GUMBO_TAG_KBD: case GUMBO_TAG_MARK: case GUMBO_TAG_Q:
-    case GUMBO_TAG_RUBY: case GUMBO_TAG_S: case GUMBO_TAG_SAMP: case GUMBO_TAG_SMALL: case GUMBO_TAG_SPAN:
-    case GUMBO_TAG_STRIKE: case GUMBO_TAG_STRONG: case GUMBO_TAG_SUB: case GUMBO_TAG_SUP: case GUMBO_TAG_TIME:
-    case GUMBO_TAG_TT: case GUMBO_TAG_U: case GUMBO_TAG_VAR: case GUMBO_TAG_BIG: case GUMBO_TAG_NOBR:
+    case GUMBO_TAG_A:
+    case GUMBO_TAG_ABBR:
+    case GUMBO_TAG_B:
+    case GUMBO_TAG_BDI:
+    case GUMBO_TAG_BDO:
+    case GUMBO_TAG_CITE:
+    case GUMBO_TAG_CODE:
+    case GUMBO_TAG_DATA:
+    case GUMBO_TAG_DFN:
+    case GUMBO_TAG_EM:
+    case GUMBO_TAG_FONT:
+    case GUMBO_TAG_I:
+    case GUMBO_TAG_KBD:
+    case GUMBO_TAG_MARK:
+    case GUMBO_TAG_Q:
+    case GUMBO_TAG_RUBY:
+    case GUMBO_TAG_S:
+    case GUMBO_TAG_SAMP:
+    case GUMBO_TAG_SMALL:
+    case GUMBO_TAG_SPAN:
+    case GUMBO_TAG_STRIKE:
+    case GUMBO_TAG_STRONG:
+    case GUMBO_TAG_SUB:
+    case GUMBO_TAG_SUP:
+    case GUMBO_TAG_TIME:
+    case GUMBO_TAG_TT:
+    case GUMBO_TAG_U:
+    case GUMBO_TAG_VAR:
+    case GUMBO_TAG_BIG:
+    case GUMBO_TAG_NOBR:
         return false;
     default:
         return true;
     }
 }
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
 
 // Appends text with white space collapsed; a pending blank is written only
 // before the next visible character.
@@ -107,7 +134,8 @@ void CollectText(const GumboNode* root, bool& haveTitle, TextSink& title, TextSi
             if (tag == GUMBO_TAG_HEAD) {
                 // Of the head only the title is text a reader sees.
                 for (unsigned i = node->v.element.children.length; i-- > 0;)
-                    if (ChildAt(node, i)->type == GUMBO_NODE_ELEMENT && ChildAt(node, i)->v.element.tag == GUMBO_TAG_TITLE)
+                    if (ChildAt(node, i)->type == GUMBO_NODE_ELEMENT
+                        && ChildAt(node, i)->v.element.tag == GUMBO_TAG_TITLE)
                         pending.push_back(ChildAt(node, i));
                 continue;
             }
@@ -119,7 +147,7 @@ void CollectText(const GumboNode* root, bool& haveTitle, TextSink& title, TextSi
             }
         }
         const GumboVector& children = node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children
-                                                                         : node->v.element.children;
+                                                                        : node->v.element.children;
         for (unsigned i = children.length; i-- > 0;)
             pending.push_back(static_cast<const GumboNode*>(children.data[i]));
     }

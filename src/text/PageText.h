@@ -16,7 +16,7 @@ inline constexpr qsizetype PageTextPieceTags = 2048;
 
 struct PageText {
     QString Title;  // the first title element's text
-    QString Body;   // every other text a reader sees, in document order
+    QString Body;  // every other text a reader sees, in document order
 };
 
 // Parses decoded page text as HTML5 (offline, no scripts, nothing fetched)

@@ -19,7 +19,10 @@ QString WithTrailing(const QString& text, QChar separator)
     return text.endsWith(separator) ? text : text + separator;
 }
 
-bool IsBlankOrControl(QChar c) { return c.unicode() <= u' '; }
+bool IsBlankOrControl(QChar c)
+{
+    return c.unicode() <= u' ';
+}
 
 // Splits at CR LF, CR or LF the way a line list reads a text: no element for
 // a final line break, so "" gives none and "a\n" one.
@@ -39,7 +42,10 @@ QString AddSlashIfDirectory(const QString& path)
     return QFileInfo(path).isDir() ? WithTrailing(path, u'/') : path;
 }
 
-QString GetTempDir() { return WithTrailing(QDir::tempPath(), u'/'); }
+QString GetTempDir()
+{
+    return WithTrailing(QDir::tempPath(), u'/');
+}
 
 qint64 GetFileSize(const QString& path)
 {
@@ -76,7 +82,10 @@ SQLParserArray ParseKeyValues(const QString& text, const QString& delimiter)
     return pairs;
 }
 
-QString BoolToText(bool value) { return value ? QStringLiteral("True") : QStringLiteral("False"); }
+QString BoolToText(bool value)
+{
+    return value ? QStringLiteral("True") : QStringLiteral("False");
+}
 
 double VersionToFloat(const QString& version)
 {
@@ -87,7 +96,10 @@ double VersionToFloat(const QString& version)
     return number;
 }
 
-QString NewGuidText() { return QUuid::createUuid().toString(QUuid::WithBraces).toLower(); }
+QString NewGuidText()
+{
+    return QUuid::createUuid().toString(QUuid::WithBraces).toLower();
+}
 
 QString RelativePath(const QString& fullPath, const QString& root)
 {
@@ -102,7 +114,10 @@ QString RelativePath(const QString& fullPath, const QString& root)
     return relative.replace(u'/', u'\\');
 }
 
-QString WithTrailingBackslash(const QString& text) { return WithTrailing(text, u'\\'); }
+QString WithTrailingBackslash(const QString& text)
+{
+    return WithTrailing(text, u'\\');
+}
 
 QString TrimBlanks(const QString& text)
 {

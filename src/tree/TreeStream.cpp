@@ -62,7 +62,8 @@ TreeCell CellOf(const tree::Cell& cell)
         return TreeCell(cell.value);
     case tree::Cell::Kind::Text: {
         // A leading byte order mark is part of the text, as stored.
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+        QStringDecoder decoder(QStringDecoder::Utf8,
+                               QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
         return TreeCell(QString(decoder.decode(QByteArrayView(cell.text.data(), qsizetype(cell.text.size())))));
     }
     case tree::Cell::Kind::Empty:
@@ -86,7 +87,10 @@ QByteArray WriteTreeStream(const TreeModel& tree)
 
     // Hierarchy order (each node before its children, siblings in row order),
     // kept on an explicit stack so that depth costs no call stack.
-    struct Pending { const TreeNode* node; int level; };
+    struct Pending {
+        const TreeNode* node;
+        int level;
+    };
     std::vector<Pending> stack;
     for (int row = tree.ChildCount(nullptr) - 1; row >= 0; --row)
         stack.push_back({tree.Child(nullptr, row), 0});
@@ -113,7 +117,8 @@ void ReadTreeStream(QByteArrayView bytes, TreeModel& tree)
         columnNames.push_back(column.toStdString());
     const std::vector<std::string_view> columns(columnNames.begin(), columnNames.end());
     const tree::Tree stream = FormatErrorsAsError([&] {
-        return tree::ReadStream({reinterpret_cast<const std::uint8_t*>(bytes.data()), std::size_t(bytes.size())}, columns);
+        return tree::ReadStream({reinterpret_cast<const std::uint8_t*>(bytes.data()), std::size_t(bytes.size())},
+                                columns);
     });
 
     std::vector<std::unique_ptr<TreeNode>> flat(stream.nodes.size());
@@ -122,7 +127,9 @@ void ReadTreeStream(QByteArrayView bytes, TreeModel& tree)
     for (const tree::Node& stored : stream.nodes) {
         std::unique_ptr<TreeNode> node(new TreeNode(&tree, int(columns.size())));
         node->m_flatPosition = int(stored.flatPosition);
-        node->m_parent = stored.parent < 0 ? nullptr : inOrder[std::size_t(stored.parent)];  // the root takes the top level on Replace
+        node->m_parent = stored.parent < 0
+                             ? nullptr
+                             : inOrder[std::size_t(stored.parent)];  // the root takes the top level on Replace
         std::vector<TreeNode*>& siblings = node->m_parent ? node->m_parent->m_children : topLevel;
         node->m_row = int(siblings.size());
         siblings.push_back(node.get());

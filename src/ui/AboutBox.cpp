@@ -117,8 +117,8 @@ bool TAboutBox::eventFilter(QObject* watched, QEvent* event)
         lblSiteMouseEnter(link);
     else if (event->type() == QEvent::Leave)
         lblSiteMouseLeave(link);
-    else if (event->type() == QEvent::MouseButtonRelease &&
-             static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+    else if (event->type() == QEvent::MouseButtonRelease
+             && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         link == m_lblSite ? lblSiteClick() : lbleMailClick();
     return false;
 }

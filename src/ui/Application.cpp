@@ -9,7 +9,8 @@
 
 namespace pw {
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
+{}
 
 bool TApplication::notify(QObject* receiver, QEvent* event)
 {

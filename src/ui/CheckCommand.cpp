@@ -104,9 +104,8 @@ void TCheckCommand::RunBeforeCompile()
 void TCheckCommand::ShowPage(const QString& page)
 {
     const QString path = QDir::cleanPath(m_source.GetSourceInfo().SourceFolder() + u'/' + page);
-    const TreeNode* node = m_source.SourceTree().FindNode([&](const TreeNode& n) {
-        return QDir::cleanPath(n.Cell(SourceColumn::RealPath).Text()) == path;
-    });
+    const TreeNode* node = m_source.SourceTree().FindNode(
+        [&](const TreeNode& n) { return QDir::cleanPath(n.Cell(SourceColumn::RealPath).Text()) == path; });
     auto* view = m_source.findChild<QTreeView*>(QStringLiteral("tvlSource"));
     if (!node || !view)
         return;

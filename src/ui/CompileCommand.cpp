@@ -14,12 +14,11 @@ namespace pw {
 namespace {
 // Bar steps of a compile besides one per file (its stage reports and the rest).
 constexpr int StageSteps = 100;
-}
+}  // namespace
 
 TCompileCommand::TCompileCommand(const TCustomLang& messages, QWidget* owner, CompileRoutine compile)
     : m_messages(messages), m_owner(owner), m_compileRoutine(std::move(compile))
-{
-}
+{}
 
 TCompileCommand::~TCompileCommand() = default;
 
@@ -42,12 +41,14 @@ CompileOutcome TCompileCommand::Run(CompileJob job)
     const int files = int(job.IncludeList.size());
     const int maximum = files + StageSteps;
     auto result = std::make_shared<CompileResult>();
-    m_worker = std::make_unique<TTProgress>([compile = m_compileRoutine, job = std::move(job), result, files](TTProgress& thread) mutable {
+    m_worker = std::make_unique<TTProgress>([compile = m_compileRoutine, job = std::move(job), result,
+                                             files](TTProgress& thread) mutable {
         int packed = 0;
         *result = compile(std::move(job), [&thread, &packed, files](const QString& stage, int steps) {
             // Each file packed is a report of one step, named by the file.
             if (steps == 1)
-                return thread.ReportProgress(QStringLiteral("%1 of %2 files: %3").arg(++packed).arg(files).arg(stage), steps);
+                return thread.ReportProgress(QStringLiteral("%1 of %2 files: %3").arg(++packed).arg(files).arg(stage),
+                                             steps);
             return thread.ReportProgress(stage, steps);
         });
     });
@@ -67,8 +68,8 @@ CompileOutcome TCompileCommand::Run(CompileJob job)
     } else if (result->Outcome == CompileOutcome::Written) {
         if (!result->Warnings.isEmpty())
             QMessageBox::warning(m_owner, m_messages.GetMsg(QStringLiteral("Note")), result->Warnings.join(u'\n'));
-        QMessageBox ask(QMessageBox::Information, AppInfo().ProductName, m_messages.GetMsg(QStringLiteral("Complie_OK")),
-                        QMessageBox::Yes | QMessageBox::No, m_owner);
+        QMessageBox ask(QMessageBox::Information, AppInfo().ProductName,
+                        m_messages.GetMsg(QStringLiteral("Complie_OK")), QMessageBox::Yes | QMessageBox::No, m_owner);
         if (ask.exec() == QMessageBox::Yes)
             QProcess::startDetached(book, {});
     }

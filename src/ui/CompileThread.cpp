@@ -3,7 +3,8 @@
 
 namespace pw {
 
-TTProgress::TTProgress(WorkRoutine work, QObject* parent) : QThread(parent), m_work(std::move(work)) {}
+TTProgress::TTProgress(WorkRoutine work, QObject* parent) : QThread(parent), m_work(std::move(work))
+{}
 
 TTProgress::~TTProgress()
 {

@@ -155,10 +155,13 @@ QAction* TFrmMain::NewAction(const char* name, const QString& text, const QStrin
 void TFrmMain::CreateActions()
 {
     m_actNew = NewAction("New1", QStringLiteral("&New..."), QStringLiteral("new"), QKeySequence(Qt::CTRL | Qt::Key_N));
-    m_actOpen = NewAction("Open1", QStringLiteral("&Open..."), QStringLiteral("open"), QKeySequence(Qt::CTRL | Qt::Key_O));
+    m_actOpen = NewAction("Open1", QStringLiteral("&Open..."), QStringLiteral("open"),
+                          QKeySequence(Qt::CTRL | Qt::Key_O));
     m_actSave = NewAction("Save1", QStringLiteral("&Save"), QStringLiteral("save"), QKeySequence(Qt::CTRL | Qt::Key_S));
-    m_actSaveAs = NewAction("N4", QStringLiteral("Save &As..."), QString(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-    m_actCompile = NewAction("Compile1", QStringLiteral("&Compile"), QStringLiteral("compile"), QKeySequence(Qt::Key_F9));
+    m_actSaveAs = NewAction("N4", QStringLiteral("Save &As..."), QString(),
+                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    m_actCompile = NewAction("Compile1", QStringLiteral("&Compile"), QStringLiteral("compile"),
+                             QKeySequence(Qt::Key_F9));
     m_actExit = NewAction("N6", QStringLiteral("E&xit"), QString(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     m_actCheckVersion = NewAction("N9", QStringLiteral("&Check New Version on Startup"), QString(), {});
     m_actCheckVersion->setCheckable(true);
@@ -216,8 +219,8 @@ void TFrmMain::CreateToolBar()
     m_toolBar->setIconSize(QSize(24, 24));
     m_toolBar->setContextMenuPolicy(Qt::PreventContextMenu);
     const std::pair<QAction*, const char*> buttons[] = {
-        {m_actNew, "btnNew"}, {m_actOpen, "btnOpen"}, {m_actSave, "btnSave"}, {nullptr, nullptr},
-        {m_actCompile, "btnCompile"}, {nullptr, nullptr}, {m_actHelp, "btnHelp"}};
+        {m_actNew, "btnNew"},         {m_actOpen, "btnOpen"}, {m_actSave, "btnSave"}, {nullptr, nullptr},
+        {m_actCompile, "btnCompile"}, {nullptr, nullptr},     {m_actHelp, "btnHelp"}};
     for (const auto& [action, name] : buttons) {
         if (!action) {
             m_toolBar->addSeparator();
@@ -355,9 +358,8 @@ void TFrmMain::btnCompileClick()
 bool TFrmMain::BookCanWork(const CompileJob& job)
 {
     const TSourceInfo& source = job.Settings.SourceInfo;
-    const QStringList warnings =
-        CompileWarnings(job.IncludeList, source.SourceFolder(), source.StartFile(),
-                        source.EnableToc() ? &m_frmSource->TocTree() : nullptr);
+    const QStringList warnings = CompileWarnings(job.IncludeList, source.SourceFolder(), source.StartFile(),
+                                                 source.EnableToc() ? &m_frmSource->TocTree() : nullptr);
     if (warnings.isEmpty())
         return true;
     QMessageBox box(QMessageBox::Warning, AppInfo().ProductName,
@@ -397,8 +399,9 @@ void TFrmMain::StartVersionCheck()
     const bool on = ReadCheckNewVersion();
     if (on) {
         m_versionCheck = std::make_unique<TThreadCheckNewVersion>(m_updateAddress, *m_messages);
-        connect(m_versionCheck.get(), &TThreadCheckNewVersion::NewVersionFound, this,
-                [this](const QString& question) { AskToDownload(this, question); }, Qt::QueuedConnection);
+        connect(
+            m_versionCheck.get(), &TThreadCheckNewVersion::NewVersionFound, this,
+            [this](const QString& question) { AskToDownload(this, question); }, Qt::QueuedConnection);
         m_versionCheck->start();
     }
     m_actCheckVersion->setChecked(on);

@@ -179,8 +179,8 @@ private:
     QWidget* m_pnlNav = nullptr;
     QToolBar* m_toolBar = nullptr;
     QMenu* m_mnuRecent = nullptr;
-    QAction *m_actNew, *m_actOpen, *m_actSave, *m_actSaveAs, *m_actCompile, *m_actExit, *m_actCheckVersion,
-        *m_actHelp, *m_actMail, *m_actHomePage, *m_actAbout, *m_actLanguage;
+    QAction *m_actNew, *m_actOpen, *m_actSave, *m_actSaveAs, *m_actCompile, *m_actExit, *m_actCheckVersion, *m_actHelp,
+        *m_actMail, *m_actHomePage, *m_actAbout, *m_actLanguage;
 
     // Both wait for their threads when destroyed, before the messages go.
     QString m_updateAddress;

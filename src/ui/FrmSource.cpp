@@ -109,16 +109,14 @@ void ShowFailure(const std::exception& failure)
 
 }  // namespace
 
-TfrmSource::TfrmSource(QWidget* parent)
-    : QWidget(parent), m_sourceTree(NewSourceTree()), m_tocTree(NewTocTree())
+TfrmSource::TfrmSource(QWidget* parent) : QWidget(parent), m_sourceTree(NewSourceTree()), m_tocTree(NewTocTree())
 {
     setObjectName(QStringLiteral("frmSource"));
     m_sourceItems = new SourceTreeItemModel(*m_sourceTree, this);
     m_tocItems = new TocItemModel(*m_tocTree, this);
     connect(m_sourceItems, &SourceTreeItemModel::MarkClicked, this, &TfrmSource::SetMarkFromClick);
-    m_history = new TreeHistory([this](TreeItemModel& items) {
-        (&items == m_tocItems ? m_tvlToc : m_tvlSource)->expandAll();
-    }, this);
+    m_history = new TreeHistory(
+        [this](TreeItemModel& items) { (&items == m_tocItems ? m_tvlToc : m_tvlSource)->expandAll(); }, this);
     m_history->Watch(*m_sourceItems);
     m_history->Watch(*m_tocItems);
 
@@ -173,7 +171,8 @@ QGroupBox* TfrmSource::NewFileSettings()
     grid->addWidget(NewCaption(QStringLiteral("lblSource"), QStringLiteral("Source Folder"), group), 0, 0);
     grid->addWidget(m_edtSource = NewPathField(QStringLiteral("edtSource"), group), 0, 1);
     grid->addWidget(m_btnRefresh = NewButton(QStringLiteral("btnRefresh"), QStringLiteral("Refresh"), group), 0, 2);
-    grid->addWidget(m_btnSourceBrowse = NewButton(QStringLiteral("btnSourceBrowse"), QStringLiteral("Browse"), group), 0, 3);
+    grid->addWidget(m_btnSourceBrowse = NewButton(QStringLiteral("btnSourceBrowse"), QStringLiteral("Browse"), group),
+                    0, 3);
     grid->addWidget(NewCaption(QStringLiteral("lblOutPut"), QStringLiteral("eBook File Name"), group), 1, 0);
     grid->addWidget(m_edtOutPut = NewPathField(QStringLiteral("edtOutPut"), group), 1, 1, 1, 2);
     grid->addWidget(m_btnOutPut = NewButton(QStringLiteral("btnOutPut"), QStringLiteral("Browse"), group), 1, 3);
@@ -354,7 +353,8 @@ bool TfrmSource::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_tvlSource && event->type() == QEvent::Resize)
         tvlSourceResize();
-    if (watched == m_tvlSource && event->type() == QEvent::KeyPress && tvlSourceKeyPress(static_cast<QKeyEvent*>(event)))
+    if (watched == m_tvlSource && event->type() == QEvent::KeyPress
+        && tvlSourceKeyPress(static_cast<QKeyEvent*>(event)))
         return true;
     if (watched == m_tvlSource->viewport() && event->type() == QEvent::MouseButtonPress)
         return tvlSourceBulkClick(static_cast<QMouseEvent*>(event));
@@ -379,7 +379,8 @@ bool TfrmSource::tvlSourceBulkClick(QMouseEvent* event)
     option.initFrom(m_tvlSource->viewport());
     option.rect = m_tvlSource->visualRect(index);
     option.features |= QStyleOptionViewItem::HasCheckIndicator;
-    if (!m_tvlSource->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, m_tvlSource)
+    if (!m_tvlSource->style()
+             ->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, m_tvlSource)
              .contains(event->position().toPoint()))
         return false;
     SetMarkFromClick(SourceTreeItemModel::NodeOf(index), column);
@@ -405,7 +406,9 @@ bool TfrmSource::tvlSourceKeyPress(QKeyEvent* event)
     // Left on the name and Right on a closed folder's name open and close as usual.
     const bool right = event->key() == Qt::Key_Right;
     if ((!right && event->key() != Qt::Key_Left) || (!right && at <= 0)
-        || (right && (at < 0 || at + 1 >= columns.size() || (at == 0 && node->HasChildren() && !m_tvlSource->isExpanded(current)))))
+        || (right
+            && (at < 0 || at + 1 >= columns.size()
+                || (at == 0 && node->HasChildren() && !m_tvlSource->isExpanded(current)))))
         return false;
     m_tvlSource->selectionModel()->setCurrentIndex(current.siblingAtColumn(columns[at + (right ? 1 : -1)]),
                                                    QItemSelectionModel::NoUpdate);
@@ -430,8 +433,8 @@ void TfrmSource::tvlSourceResize()
     QHeaderView* header = m_tvlSource->header();
     // A mark column never gets narrower than its caption.
     int marks = 0;
-    for (int column : {m_sourceItems->StartColumnIndex(), m_sourceItems->SearchColumnIndex(),
-                       m_sourceItems->IncludeColumnIndex()}) {
+    for (int column :
+         {m_sourceItems->StartColumnIndex(), m_sourceItems->SearchColumnIndex(), m_sourceItems->IncludeColumnIndex()}) {
         header->resizeSection(column, std::max(qRound(width * 0.1), header->sectionSizeHint(column)));
         marks += header->sectionSize(column);
     }
@@ -575,7 +578,7 @@ void TfrmSource::SetMarkFromClick(TreeNode* node, int column)
     }
     // A box outside the selection is a mark of its own row.
     std::vector<TreeNode*> files = m_tvlSource->selectionModel()->isRowSelected(m_sourceItems->IndexOf(node).row(),
-                                                                              m_sourceItems->IndexOf(node).parent())
+                                                                                m_sourceItems->IndexOf(node).parent())
                                        ? SelectedFiles()
                                        : FilesReached(*m_sourceTree, {node});
     const QString& mark = m_sourceTree->Columns()[column];
@@ -791,7 +794,8 @@ void TfrmSource::btnAutoClick()
 {
     try {
         const TocWay way = m_cboTocWay->currentIndex() == 1 ? TocWay::ByLinks : TocWay::ByFolders;
-        const std::unique_ptr<TreeModel> toc = RunAutoToc(window(), *m_sourceTree, m_edtSource->text(), TocRoutine(way));
+        const std::unique_ptr<TreeModel> toc = RunAutoToc(window(), *m_sourceTree, m_edtSource->text(),
+                                                          TocRoutine(way));
         if (!toc)
             return;
         ReadTreeStream(WriteTreeStream(*toc), *m_tocTree);
@@ -842,8 +846,7 @@ void TfrmSource::tvlTocDragOver(QDragMoveEvent* event)
     bool allowed = false;
     try {
         allowed = DropAllowed(DragOrigin(event->mimeData()), at);
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     if (!allowed)
         return event->ignore();
     // The focus follows the pointer, so the author sees where the drop lands.

@@ -165,11 +165,12 @@ private:
     TocItemModel* m_tocItems = nullptr;
     QPersistentModelIndex m_draggedEntry;  // the contents entry being dragged
     bool m_bulkClicked = false;
-    double m_tocShare = 0.5;  // as the author last dragged the splitter  // the release of a bulk click is the click's too
+    double m_tocShare =
+        0.5;  // as the author last dragged the splitter  // the release of a bulk click is the click's too
     QGroupBox* m_grpSource = nullptr;
     QLineEdit *m_edtSource = nullptr, *m_edtOutPut = nullptr;
-    QPushButton *m_btnSourceBrowse = nullptr, *m_btnRefresh = nullptr, *m_btnOutPut = nullptr,
-                *m_btnCompile = nullptr, *m_btnAuto = nullptr;
+    QPushButton *m_btnSourceBrowse = nullptr, *m_btnRefresh = nullptr, *m_btnOutPut = nullptr, *m_btnCompile = nullptr,
+                *m_btnAuto = nullptr;
     QComboBox *m_cboCompress = nullptr, *m_cboTocWay = nullptr, *m_cboPlatform = nullptr;
     TreeListView *m_tvlSource = nullptr, *m_tvlToc = nullptr;
     QCheckBox *m_chkEnableToc = nullptr, *m_chkShowToc = nullptr;

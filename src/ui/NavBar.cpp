@@ -94,8 +94,8 @@ QWidget* TfrmLeftBar::NewSectionPanel()
         QLabel* label = NewLink(name, QString::fromLatin1(link.caption), panel);
         label->setFont(LinkFont(font(), true, false));
         SetTextColour(label, QColor(LinkColour));
-        grid->addWidget(NewPicture(QStringLiteral("img") + name.mid(3), QString::fromLatin1(link.icon), 18, panel),
-                        row, 1);
+        grid->addWidget(NewPicture(QStringLiteral("img") + name.mid(3), QString::fromLatin1(link.icon), 18, panel), row,
+                        1);
         grid->addWidget(label, row++, 2);
         m_sectionLinks << label;
     }
@@ -191,8 +191,8 @@ bool TfrmLeftBar::eventFilter(QObject* watched, QEvent* event)
             PlaceMarker();
         break;
     case QEvent::MouseButtonRelease:
-        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
-            label->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton
+            && label->rect().contains(static_cast<QMouseEvent*>(event)->position().toPoint()))
             section ? lblBasicClick(label) : lbltkBasicClick(label);
         break;
     case QEvent::Enter:

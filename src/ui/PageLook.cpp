@@ -24,7 +24,8 @@ QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left; lef
 QTreeView { border: 1px solid #c9cddc; alternate-background-color: #f6f7fb; }
 QHeaderView::section { background: #eceef5; border: none; border-right: 1px solid #d3d6e2;
                        border-bottom: 1px solid #c9cddc; padding: 3px 6px; }
-)").arg(QLatin1String(BandColour));
+)")
+        .arg(QLatin1String(BandColour));
 }
 
 QLabel* NewTitleBand(const QString& caption, int height, QWidget* parent)

@@ -61,10 +61,13 @@ void TfrmBar::Follow(TTProgress* worker)
     // Queued even when the worker is done before the modal loop runs: the
     // reports then wait in the queue and close the window from inside it.
     connect(worker, &TTProgress::ReportsWaiting, m_reportTimer, qOverload<>(&QTimer::start), Qt::QueuedConnection);
-    connect(worker, &TTProgress::Done, this, [this] {
-        TakeReports();
-        WorkerDone();
-    }, Qt::QueuedConnection);
+    connect(
+        worker, &TTProgress::Done, this,
+        [this] {
+            TakeReports();
+            WorkerDone();
+        },
+        Qt::QueuedConnection);
 }
 
 void TfrmBar::StartWork(int maximum, const QString& intro, TTProgress* worker, const QString& cancelCaption)

@@ -68,8 +68,8 @@ void PostButton(QWidget* target, QEvent::Type type, QPoint screenPos)
 {
     const QPointF local = target->mapFromGlobal(QPointF(screenPos));
     const Qt::MouseButtons buttons = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
-    QCoreApplication::postEvent(target, new QMouseEvent(type, local, local, QPointF(screenPos), Qt::LeftButton,
-                                                        buttons, Qt::NoModifier));
+    QCoreApplication::postEvent(
+        target, new QMouseEvent(type, local, local, QPointF(screenPos), Qt::LeftButton, buttons, Qt::NoModifier));
 }
 
 }  // namespace

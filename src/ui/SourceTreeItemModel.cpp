@@ -14,8 +14,7 @@ SourceTreeItemModel::SourceTreeItemModel(TreeModel& tree, QObject* parent)
     : TreeItemModel(tree, {"Source", "Start", "Search", "Include", "RealPath", "IsDir"}, parent),
       m_source(tree.ColumnIndex(Source)), m_start(tree.ColumnIndex(StartPage)), m_search(tree.ColumnIndex(Search)),
       m_include(tree.ColumnIndex(Include)), m_realPath(tree.ColumnIndex(RealPath)), m_isDir(tree.ColumnIndex(IsDir))
-{
-}
+{}
 
 QVariant SourceTreeItemModel::data(const QModelIndex& index, int role) const
 {

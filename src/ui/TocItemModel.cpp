@@ -9,8 +9,7 @@ namespace pw {
 
 TocItemModel::TocItemModel(TreeModel& tree, QObject* parent)
     : TreeItemModel(tree, {QStringLiteral("TOC"), QStringLiteral("Path")}, parent)
-{
-}
+{}
 
 // Paths show with "/", as the desktop writes them; the entries keep "\\".
 QVariant TocItemModel::data(const QModelIndex& index, int role) const

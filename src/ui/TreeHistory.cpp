@@ -32,8 +32,7 @@ class TreeHistory::Step final : public QUndoCommand {
 public:
     Step(TreeHistory& history, Watched& watched, QByteArray before)
         : m_history(history), m_watched(watched), m_before(std::move(before)), m_after(watched.kept)
-    {
-    }
+    {}
     void undo() override { Restore(m_before); }
     void redo() override
     {

@@ -14,8 +14,7 @@ class TreeListView::ImageDelegate final : public QStyledItemDelegate {
 public:
     ImageDelegate(QList<QIcon> images, std::function<int(const QModelIndex&)> pick, QObject* parent)
         : QStyledItemDelegate(parent), m_images(std::move(images)), m_pick(std::move(pick))
-    {
-    }
+    {}
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
@@ -33,7 +32,8 @@ private:
     std::function<int(const QModelIndex&)> m_pick;
 };
 
-TreeListView::TreeListView(QWidget* parent) : QTreeView(parent) {}
+TreeListView::TreeListView(QWidget* parent) : QTreeView(parent)
+{}
 
 void TreeListView::SetNodeImages(QList<QIcon> images, std::function<int(const QModelIndex&)> pick)
 {
@@ -108,7 +108,8 @@ void TreeListView::dragMoveEvent(QDragMoveEvent* event)
 {
     // Near an edge the view scrolls, so that every node can be reached.
     const int margin = autoScrollMargin();
-    if (hasAutoScroll() && !viewport()->rect().adjusted(margin, margin, -margin, -margin).contains(event->position().toPoint()))
+    if (hasAutoScroll()
+        && !viewport()->rect().adjusted(margin, margin, -margin, -margin).contains(event->position().toPoint()))
         startAutoScroll();
     emit DragOver(event);
 }

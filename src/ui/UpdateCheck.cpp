@@ -41,8 +41,7 @@ void WriteCheckNewVersion(bool on)
 
 TThreadCheckNewVersion::TThreadCheckNewVersion(QString address, const TCustomLang& messages, QObject* parent)
     : QThread(parent), m_address(std::move(address)), m_messages(messages)
-{
-}
+{}
 
 TThreadCheckNewVersion::~TThreadCheckNewVersion()
 {
@@ -55,7 +54,8 @@ void TThreadCheckNewVersion::run()
     QNetworkAccessManager client;
     client.setProxy(QNetworkProxy::NoProxy);
     QNetworkReply* reply = client.get(QNetworkRequest(QUrl(m_address)));
-    connect(reply, &QNetworkReply::finished, this, [this] { quit(); }, Qt::DirectConnection);
+    connect(
+        reply, &QNetworkReply::finished, this, [this] { quit(); }, Qt::DirectConnection);
     exec();
     // Ended early by the destructor: the client's end aborts the request.
     if (!reply->isFinished() || reply->error() != QNetworkReply::NoError)

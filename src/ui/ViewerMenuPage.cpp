@@ -22,8 +22,8 @@ TfrmViewerMenu::TfrmViewerMenu(QWidget* parent) : QWidget(parent)
     auto* group = new QGroupBox(QStringLiteral("Viewer Functions"), this);
     group->setObjectName(QStringLiteral("grpFunctions"));
     auto* grid = new QGridLayout(group);
-    grid->addWidget(NewPicture(QStringLiteral("imgFunctions"), QStringLiteral("group-functions"), 32, group), 0, 0, 3, 1,
-                    Qt::AlignTop);
+    grid->addWidget(NewPicture(QStringLiteral("imgFunctions"), QStringLiteral("group-functions"), 32, group), 0, 0, 3,
+                    1, Qt::AlignTop);
     grid->setColumnMinimumWidth(0, 40);
     grid->setColumnStretch(1, 1);
     auto newSwitch = [&](const char* name, const char* caption, int row) {

@@ -145,8 +145,14 @@ QGroupBox* TfrmViewer::NewSizeGroup()
     BoldCaption(group);
 
     for (QRadioButton* radio : {m_rdoDefaultSize, m_rdoFullScreen})
-        connect(radio, &QRadioButton::toggled, this, [this](bool on) { if (on) rdoFullScreenClick(); });
-    connect(m_rdoCustomizeSize, &QRadioButton::toggled, this, [this](bool on) { if (on) rdoCustomizeSizeClick(); });
+        connect(radio, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                rdoFullScreenClick();
+        });
+    connect(m_rdoCustomizeSize, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            rdoCustomizeSizeClick();
+    });
     return group;
 }
 
@@ -171,8 +177,14 @@ QGroupBox* TfrmViewer::NewPositionGroup()
     BoldCaption(group);
 
     for (QRadioButton* radio : {m_rdoDefaultPos, m_rdoScreenCenter})
-        connect(radio, &QRadioButton::toggled, this, [this](bool on) { if (on) rdoDefaultPosClick(); });
-    connect(m_rdoCustomizePos, &QRadioButton::toggled, this, [this](bool on) { if (on) rdoCustomizePosClick(); });
+        connect(radio, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                rdoDefaultPosClick();
+        });
+    connect(m_rdoCustomizePos, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            rdoCustomizePosClick();
+    });
     return group;
 }
 

@@ -66,7 +66,8 @@ void TFrmMain::FillRecentProjects()
     const QStringList recent = RecentProjects();
     for (qsizetype place = 0; place < recent.size(); ++place) {
         const QString path = recent[place];
-        QAction* open = m_mnuRecent->addAction(QStringLiteral("&%1 %2").arg(place + 1).arg(QDir::toNativeSeparators(path)));
+        QAction* open = m_mnuRecent->addAction(
+            QStringLiteral("&%1 %2").arg(place + 1).arg(QDir::toNativeSeparators(path)));
         connect(open, &QAction::triggered, this, [this, path] { OpenDropped(path); });
     }
     if (recent.isEmpty())

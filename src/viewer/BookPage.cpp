@@ -200,9 +200,9 @@ bool IsPageMadeData(const QString& scheme)
 // for it, so that page's history goes on; the window itself never shows.
 class WindowCatcher final : public QWebEnginePage {
 public:
-    WindowCatcher(QWebEngineProfile* profile, QWebEnginePage* opener) : QWebEnginePage(profile, opener), m_opener(opener)
-    {
-    }
+    WindowCatcher(QWebEngineProfile* profile, QWebEnginePage* opener)
+        : QWebEnginePage(profile, opener), m_opener(opener)
+    {}
 
 protected:
     bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
@@ -320,7 +320,7 @@ bool BookPage::acceptNavigationRequest(const QUrl& url, NavigationType type, boo
     // reported by the reader script, and script navigations go nowhere.
     const QString scheme = url.scheme();
     const bool allowed = scheme == QLatin1String(BookScheme) || scheme == QLatin1String("blob")
-        || (!isMainFrame && IsPageMadeData(scheme));
+                         || (!isMainFrame && IsPageMadeData(scheme));
     return allowed && QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
 }
 

@@ -59,8 +59,7 @@ protected:
                                   const QString& source) override;
     void javaScriptAlert(const QUrl& origin, const QString& message) override;
     bool javaScriptConfirm(const QUrl& origin, const QString& message) override;
-    bool javaScriptPrompt(const QUrl& origin, const QString& message, const QString& value,
-                          QString* result) override;
+    bool javaScriptPrompt(const QUrl& origin, const QString& message, const QString& value, QString* result) override;
 
 private:
     void InsertScript(const QString& name, const QString& source, quint32 world, bool subFrames = true);

@@ -12,8 +12,7 @@ namespace pw::viewer {
 
 BookSchemeHandler::BookSchemeHandler(ViewerBook& book, QObject* parent)
     : QWebEngineUrlSchemeHandler(parent), m_book(book)
-{
-}
+{}
 
 void BookSchemeHandler::Register()
 {

@@ -66,8 +66,8 @@ void BookmarkPanel::RenameSelected()
         return;
     bool ok = false;
     const QString name = QInputDialog::getText(this, m_messages.GetMsg(QStringLiteral("VW_BOOKMARK_RENAME_TITLE")),
-                                               m_messages.GetMsg(QStringLiteral("VW_BOOKMARK_NAME")),
-                                               QLineEdit::Normal, m_list->item(row)->text(), &ok);
+                                               m_messages.GetMsg(QStringLiteral("VW_BOOKMARK_NAME")), QLineEdit::Normal,
+                                               m_list->item(row)->text(), &ok);
     if (!ok || name.trimmed().isEmpty())
         return;
     m_store.RenameBookmark(row, name.trimmed());

@@ -15,7 +15,10 @@ constexpr qsizetype BitCountAt = 14;
 constexpr qsizetype CompressionAt = 16;
 constexpr qsizetype ColoursUsedAt = 32;
 
-qint64 Stride(qint64 width, int bits) { return (width * bits + 31) / 32 * 4; }
+qint64 Stride(qint64 width, int bits)
+{
+    return (width * bits + 31) / 32 * 4;
+}
 
 struct Layout {
     int width = 0;

@@ -27,8 +27,7 @@ QString KeyOf(const QString& id)
 ReaderStore::ReaderStore(QSettings& settings, const QString& bookId, const QString& bookPath)
     : m_settings(settings),
       m_group(QStringLiteral("Books/") + KeyOf(bookId.isEmpty() ? QFileInfo(bookPath).fileName() : bookId))
-{
-}
+{}
 
 QList<Bookmark> ReaderStore::Bookmarks() const
 {
@@ -98,7 +97,6 @@ void ReaderStore::SetWindowGeometry(const QByteArray& geometry)
     m_settings.setValue(m_group + QStringLiteral("/Geometry"), geometry);
     m_settings.sync();
 }
-
 
 ReadingPlace ReaderStore::Place() const
 {

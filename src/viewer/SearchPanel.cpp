@@ -26,13 +26,17 @@ constexpr int EntryRole = Qt::UserRole + 1;
 constexpr int HtmlRole = Qt::UserRole + 2;
 constexpr int HighlightRole = Qt::UserRole + 3;
 
-QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+QString Utf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
+}
 
 // The snippet as HTML, its marks in the palette's highlight.
 QString SnippetHtml(const SearchHit& hit, const QPalette& palette)
 {
     const QString open = QStringLiteral("<span style=\"background-color:%1;color:%2\">")
-                             .arg(palette.color(QPalette::Highlight).name(), palette.color(QPalette::HighlightedText).name());
+                             .arg(palette.color(QPalette::Highlight).name(),
+                                  palette.color(QPalette::HighlightedText).name());
     QString html;
     std::size_t at = 0;
     const std::string_view snippet = hit.snippet;
@@ -61,7 +65,8 @@ public:
         Prepare(document, index, option.rect.width());
         QAbstractTextDocumentLayout::PaintContext context;
         const bool selected = option.state & QStyle::State_Selected;
-        context.palette.setColor(QPalette::Text, option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        context.palette.setColor(QPalette::Text,
+                                 option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
         painter->save();
         painter->translate(option.rect.topLeft());
         document.documentLayout()->draw(painter, context);
@@ -97,10 +102,13 @@ LoadedSearch LoadSearch(const QString& path, const QByteArray& key, bool build,
             return loaded;
         }
         loaded.search = BuildBookSearch(reader, [&](int done, int total) {
-            QMetaObject::invokeMethod(progress, [progress, done, total] {
-                progress->setRange(0, total);
-                progress->setValue(done);
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                progress,
+                [progress, done, total] {
+                    progress->setRange(0, total);
+                    progress->setValue(done);
+                },
+                Qt::QueuedConnection);
             return !stop->load();
         });
     } catch (const Error& error) {
@@ -112,13 +120,8 @@ LoadedSearch LoadSearch(const QString& path, const QByteArray& key, bool build,
 }  // namespace
 
 SearchPanel::SearchPanel(QString bookPath, QByteArray bookKey, const TCustomLang& messages, QWidget* parent)
-    : QWidget(parent),
-      m_bookPath(std::move(bookPath)),
-      m_bookKey(std::move(bookKey)),
-      m_messages(messages),
-      m_query(new QLineEdit(this)),
-      m_progress(new QProgressBar(this)),
-      m_status(new QLabel(this)),
+    : QWidget(parent), m_bookPath(std::move(bookPath)), m_bookKey(std::move(bookKey)), m_messages(messages),
+      m_query(new QLineEdit(this)), m_progress(new QProgressBar(this)), m_status(new QLabel(this)),
       m_results(new QListWidget(this))
 {
     setObjectName(QStringLiteral("searchPanel"));
@@ -205,10 +208,12 @@ void SearchPanel::ShowResults(const SearchResults& results)
         auto* item = new QListWidgetItem(m_results);
         const QString title = Utf8(hit.title);
         item->setText(title + u'\n' + Utf8(hit.snippet));
-        item->setData(HtmlRole, QStringLiteral("<b>%1</b><br>%2").arg(title.toHtmlEscaped(), SnippetHtml(hit, palette())));
+        item->setData(HtmlRole,
+                      QStringLiteral("<b>%1</b><br>%2").arg(title.toHtmlEscaped(), SnippetHtml(hit, palette())));
         item->setData(EntryRole, Utf8(hit.path));
         if (!hit.marks.empty())
-            item->setData(HighlightRole, Utf8(std::string_view(hit.snippet).substr(hit.marks[0].offset, hit.marks[0].length)));
+            item->setData(HighlightRole,
+                          Utf8(std::string_view(hit.snippet).substr(hit.marks[0].offset, hit.marks[0].length)));
         item->setToolTip(Utf8(hit.path));
     }
     const int shown = int(results.hits.size());

@@ -28,8 +28,8 @@ inline constexpr int TypingPauseMs = 250;
 // A search opened on a worker thread: the engine, or why there is none.
 struct LoadedSearch {
     std::shared_ptr<const BookSearch> search;
-    QString problem;      // a damaged index or book, for the reader
-    bool built = false;   // built from the pages (or tried to)
+    QString problem;  // a damaged index or book, for the reader
+    bool built = false;  // built from the pages (or tried to)
 };
 
 class SearchPanel final : public QWidget {

@@ -7,8 +7,8 @@ namespace pw::viewer {
 // Exit codes of the viewer.
 enum ExitCode : int {
     ExitOk = 0,
-    ExitUsage = 1,       // bad command line, or no book to render
-    ExitBadBook = 2,     // the book cannot be opened: missing, damaged or hostile
+    ExitUsage = 1,  // bad command line, or no book to render
+    ExitBadBook = 2,  // the book cannot be opened: missing, damaged or hostile
     ExitRenderFailed = 3,
 };
 

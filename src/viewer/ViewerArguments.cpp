@@ -26,8 +26,7 @@ ViewerArguments ParseViewerArguments(const QStringList& arguments)
         else if (argument == QLatin1String("--render-window")) {
             parsed.RenderPath = value();
             parsed.RenderWindow = true;
-        }
-        else if (argument.startsWith(u'-') && argument.size() > 1)
+        } else if (argument.startsWith(u'-') && argument.size() > 1)
             throw Error(QStringLiteral("Unknown option %1 (see --help)").arg(argument));
         else if (!parsed.BookPath.isEmpty())
             throw Error(QStringLiteral("Only one book can be opened at a time"));

@@ -7,8 +7,8 @@
 namespace pw::viewer {
 
 struct ViewerArguments {
-    QString BookPath;    // empty: the book behind the running program
-    QString Page;        // entry to open first instead of the start page
+    QString BookPath;  // empty: the book behind the running program
+    QString Page;  // entry to open first instead of the start page
     QString RenderPath;  // PNG to render the first page into, then exit
     bool RenderWindow = false;  // render the whole window, not only the page
     bool Help = false;

@@ -33,14 +33,15 @@ QByteArray ReadAt(const QString& path, qint64 offset, qint64 length)
 bool IsPage(const QString& name)
 {
     return name.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive)
-        || name.endsWith(QLatin1String(".html"), Qt::CaseInsensitive);
+           || name.endsWith(QLatin1String(".html"), Qt::CaseInsensitive);
 }
 
 QByteArray MessagePage(const QString& title, const QString& text)
 {
-    return QStringLiteral("<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title>"
-                          "<style>body{font-family:sans-serif;margin:3em;color:#444}</style></head>"
-                          "<body><h2>%1</h2><p>%2</p></body></html>")
+    return QStringLiteral(
+               "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>%1</title>"
+               "<style>body{font-family:sans-serif;margin:3em;color:#444}</style></head>"
+               "<body><h2>%1</h2><p>%2</p></body></html>")
         .arg(title.toHtmlEscaped(), text.toHtmlEscaped())
         .toUtf8();
 }

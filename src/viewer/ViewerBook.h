@@ -76,7 +76,7 @@ private:
     TeBookSet2 m_settings;
     std::unique_ptr<TreeModel> m_toc;
     QSet<QString> m_packedNames;  // lower-cased
-    qint64 m_viewerEnd = 0;       // offset of the first payload
+    qint64 m_viewerEnd = 0;  // offset of the first payload
     QCache<QString, QByteArray> m_cache{FileCacheBytes};
 };
 

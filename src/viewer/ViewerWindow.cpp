@@ -117,11 +117,8 @@ QString JsString(const QString& text)
 }  // namespace
 
 ViewerWindow::ViewerWindow(ViewerBook& book, QSettings& settings, QWidget* parent)
-    : QMainWindow(parent),
-      m_book(book),
-      m_store(settings, book.Settings().AboutInfo.BookId(), book.Path()),
-      m_messages(DefaultMessages()),
-      m_profile(new QWebEngineProfile(this)),
+    : QMainWindow(parent), m_book(book), m_store(settings, book.Settings().AboutInfo.BookId(), book.Path()),
+      m_messages(DefaultMessages()), m_profile(new QWebEngineProfile(this)),
       m_handler(new BookSchemeHandler(book, this)),
       m_page(new BookPage(m_profile, book.Settings().MenuOption.Copy(), m_messages, this)),
       m_view(new QWebEngineView(this))
@@ -311,7 +308,8 @@ QAction* ViewerWindow::HistoryAction(QWebEnginePage::WebAction which, const char
     QAction* action = NewAction(this, name, text, keys, icon);
     action->setEnabled(own->isEnabled());
     connect(own, &QAction::changed, action, [action, own] { action->setEnabled(own->isEnabled()); });
-    connect(action, &QAction::triggered, this, [this, which] { Navigate([this, which] { m_page->triggerAction(which); }); });
+    connect(action, &QAction::triggered, this,
+            [this, which] { Navigate([this, which] { m_page->triggerAction(which); }); });
     return action;
 }
 
@@ -371,8 +369,8 @@ void ViewerWindow::CreateActions()
 
 void ViewerWindow::CreateGoMenu(QMenu* go, QToolBar* tools)
 {
-    QAction* back =
-        HistoryAction(QWebEnginePage::Back, "actBack", Text("VW_BACK"), QKeySequence::Back, QStringLiteral("back"));
+    QAction* back = HistoryAction(QWebEnginePage::Back, "actBack", Text("VW_BACK"), QKeySequence::Back,
+                                  QStringLiteral("back"));
     QAction* forward = HistoryAction(QWebEnginePage::Forward, "actForward", Text("VW_FORWARD"), QKeySequence::Forward,
                                      QStringLiteral("forward"));
     QAction* home = NewAction(this, "actHome", Text("VW_HOME"), QKeySequence(Qt::ALT | Qt::Key_Home), "home");
@@ -396,8 +394,7 @@ QAction* ViewerWindow::CreatePanelActions(QMenu* view, QToolBar* tools)
     view->addAction(side);
     tools->addAction(side);
     if (m_toc) {
-        QAction* toc =
-            NewAction(this, "actToc", Text("MSG_PAGE_TOC"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
+        QAction* toc = NewAction(this, "actToc", Text("MSG_PAGE_TOC"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
         connect(toc, &QAction::triggered, this, [this] { ShowSidePanel(m_toc); });
         view->addAction(toc);
     }
@@ -406,8 +403,8 @@ QAction* ViewerWindow::CreatePanelActions(QMenu* view, QToolBar* tools)
     connect(search, &QAction::triggered, this, [this] { ShowSidePanel(m_search); });
     view->addAction(search);
     tools->addAction(search);
-    QAction* showMarks =
-        NewAction(this, "actBookmarks", Text("MSG_PAGE_MARK"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B));
+    QAction* showMarks = NewAction(this, "actBookmarks", Text("MSG_PAGE_MARK"),
+                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_B));
     connect(showMarks, &QAction::triggered, this, [this] { ShowSidePanel(m_bookmarks); });
     view->addAction(showMarks);
     addActions({side, search, showMarks});
@@ -458,8 +455,7 @@ void ViewerWindow::CreateSourceActions(QMenu* view)
     });
 
     if (m_book.Settings().MenuOption.ViewSource()) {
-        QAction* source =
-            NewAction(this, "actViewSource", Text("RM_VIEW_SRC"), QKeySequence(Qt::CTRL | Qt::Key_U));
+        QAction* source = NewAction(this, "actViewSource", Text("RM_VIEW_SRC"), QKeySequence(Qt::CTRL | Qt::Key_U));
         connect(source, &QAction::triggered, this, &ViewerWindow::ViewSource);
         view->addAction(source);
     }
@@ -486,8 +482,8 @@ void ViewerWindow::CreateEditMenu(QMenu* edit)
 
 void ViewerWindow::CreateBookmarkMenu(QMenu* marks, QToolBar* tools, QAction* showMarks)
 {
-    QAction* addMark =
-        NewAction(this, "actAddBookmark", Text("VW_ADD_BOOKMARK"), QKeySequence(Qt::CTRL | Qt::Key_D), "bookmark");
+    QAction* addMark = NewAction(this, "actAddBookmark", Text("VW_ADD_BOOKMARK"), QKeySequence(Qt::CTRL | Qt::Key_D),
+                                 "bookmark");
     connect(addMark, &QAction::triggered, this, &ViewerWindow::AddBookmark);
     marks->addAction(addMark);
     marks->addAction(showMarks);
@@ -705,9 +701,8 @@ void ViewerWindow::ViewSource()
         return;
     try {
         const QString source = DecodePageAs(m_book.ReadFile(entry), m_handler->Charset(entry));
-        auto* dialog = new SourceDialog(Text("RM_VIEW_SRC") + QStringLiteral(" \u2013 ")
-                                            + entry,
-                                        source, m_book.Settings().MenuOption.Copy(), this);
+        auto* dialog = new SourceDialog(Text("RM_VIEW_SRC") + QStringLiteral(" \u2013 ") + entry, source,
+                                        m_book.Settings().MenuOption.Copy(), this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->show();
     } catch (const Error& error) {

@@ -9,7 +9,10 @@ namespace {
 
 constexpr QSize MinimumSize{200, 150};
 
-int Clamp(qint64 value, int low, int high) { return int(std::clamp<qint64>(value, low, std::max(low, high))); }
+int Clamp(qint64 value, int low, int high)
+{
+    return int(std::clamp<qint64>(value, low, std::max(low, high)));
+}
 
 }  // namespace
 
@@ -24,8 +27,9 @@ WindowPlacement PlaceWindow(const TViewerOption& option, const QRect& available)
     if (option.DefaultPos() || option.ScreenCenter()) {
         geometry.moveCenter(available.center());
     } else {
-        geometry.moveTopLeft({Clamp(qint64(available.left()) + option.PosX(), available.left(), available.right() - size.width() + 1),
-                              Clamp(qint64(available.top()) + option.PosY(), available.top(), available.bottom() - size.height() + 1)});
+        geometry.moveTopLeft(
+            {Clamp(qint64(available.left()) + option.PosX(), available.left(), available.right() - size.width() + 1),
+             Clamp(qint64(available.top()) + option.PosY(), available.top(), available.bottom() - size.height() + 1)});
     }
     return {false, geometry};
 }

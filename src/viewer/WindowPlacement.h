@@ -9,7 +9,7 @@ namespace pw::viewer {
 
 struct WindowPlacement {
     bool FullScreen = false;  // fill the screen (maximised, keeping the frame)
-    QRect Geometry;           // otherwise the window's frame-less geometry
+    QRect Geometry;  // otherwise the window's frame-less geometry
 };
 
 // The size of a window whose record asks for the default size.

@@ -21,7 +21,8 @@ struct Outcome {
     QString out, err;
 };
 
-Outcome Pwbook(const QStringList& args, const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+Outcome Pwbook(const QStringList& args,
+               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
 {
     QProcess process;
     process.setProcessEnvironment(environment);
@@ -67,8 +68,8 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         // A stand-in viewer: a few bytes, then a 2216-byte icon image.
-        WriteFile(Path("interface.dll"), QByteArray("#!fake viewer\n") + QByteArray("\x28\0\0\0", 4) +
-                                             QByteArray(2212, 'v'));
+        WriteFile(Path("interface.dll"),
+                  QByteArray("#!fake viewer\n") + QByteArray("\x28\0\0\0", 4) + QByteArray(2212, 'v'));
         QByteArray picture(30000, Qt::Uninitialized);
         for (char& byte : picture)
             byte = char(QRandomGenerator::global()->generate());
@@ -113,8 +114,10 @@ TEST_F(PwbookTest, BuildListInfoTocExtractGiveBackEveryFile)
         ASSERT_EQ(list.status, 0) << list.err.toStdString();
         const QStringList lines = list.out.split('\n', Qt::SkipEmptyParts);
         EXPECT_TRUE(lines.first().startsWith("SourceInfo\t771"));
-        EXPECT_TRUE(lines.filter(QRegularExpression("^index\\.htm\\t\\d+\\t46\\tsearch$")).size() == 1) << list.out.toStdString();
-        EXPECT_TRUE(lines.filter(QRegularExpression("^images\\\\logo\\.png\\t\\d+\\t30000$")).size() == 1) << list.out.toStdString();
+        EXPECT_TRUE(lines.filter(QRegularExpression("^index\\.htm\\t\\d+\\t46\\tsearch$")).size() == 1)
+            << list.out.toStdString();
+        EXPECT_TRUE(lines.filter(QRegularExpression("^images\\\\logo\\.png\\t\\d+\\t30000$")).size() == 1)
+            << list.out.toStdString();
 
         const Outcome info = Pwbook({"info", book});
         ASSERT_EQ(info.status, 0) << info.err.toStdString();
@@ -230,11 +233,12 @@ TEST_F(PwbookTest, EditionsKeepTheirIdAndReproducibleBuildsAreByteIdentical)
     EXPECT_EQ(aboutOf()["BuildTime"].toString(), "2023-11-14T22:13:20.000");
     EXPECT_EQ(aboutOf()["BookId"].toString().size(), 38);
 
-    const Outcome given = Pwbook(build + QStringList{"--book-id", "{garden-edition}", "--save-project", Path("garden.ebp")});
+    const Outcome given = Pwbook(build
+                                 + QStringList{"--book-id", "{garden-edition}", "--save-project", Path("garden.ebp")});
     ASSERT_EQ(given.status, 0) << given.err.toStdString();
     EXPECT_EQ(aboutOf()["BookId"].toString(), "{garden-edition}");
-    const Outcome compiled =
-        Pwbook({"compile", Path("garden.ebp"), "-o", book, "--viewer", Path("interface.dll"), "--quiet"});
+    const Outcome compiled = Pwbook(
+        {"compile", Path("garden.ebp"), "-o", book, "--viewer", Path("interface.dll"), "--quiet"});
     ASSERT_EQ(compiled.status, 0) << compiled.err.toStdString();
     EXPECT_EQ(aboutOf()["BookId"].toString(), "{garden-edition}") << "a project keeps the id";
 }
@@ -244,7 +248,11 @@ TEST_F(PwbookTest, EditionsKeepTheirIdAndReproducibleBuildsAreByteIdentical)
 TEST_F(PwbookTest, CheckExitStatusFollowsTheWorstFinding)
 {
     const QString viewer = Path("interface.dll");
-    struct Case { QStringList args; int status; const char* shows; };
+    struct Case {
+        QStringList args;
+        int status;
+        const char* shows;
+    };
     const Case cases[] = {
         {{"check", Path("src")}, 0, "sub/page.html: warning: no page links here"},
         {{"check", Path("src"), "--strict"}, 1, "unreachable"},
@@ -268,21 +276,25 @@ TEST_F(PwbookTest, CheckExitStatusFollowsTheWorstFinding)
 // the viewer's 32 x 32, 256-colour icon image made of it.
 TEST_F(PwbookTest, IconPictureIsConvertedForTheViewer)
 {
-    const QByteArray bitmap = QByteArray::fromHex("424d3e0000000000000036000000"  // "BM", size 62, pixels at 54
-                                                  "28000000020000000100000001001800"  // 40-byte header, 2 x 1, 24 bits
-                                                  "0000000008000000000000000000000000000000"
-                                                  "00000000"                          // no palette
-                                                  "ff00000000ff0000");                // blue, red, row padding
+    const QByteArray bitmap = QByteArray::fromHex(
+        "424d3e0000000000000036000000"  // "BM", size 62, pixels at 54
+        "28000000020000000100000001001800"  // 40-byte header, 2 x 1, 24 bits
+        "0000000008000000000000000000000000000000"
+        "00000000"  // no palette
+        "ff00000000ff0000");  // blue, red, row padding
     WriteFile(Path("icon.bmp"), bitmap);
     const QString project = Path("book.ebp");
     const QString book = Path("book.exe");
-    ASSERT_EQ(Pwbook({"build", Path("src"), "-o", book, "--viewer", Path("interface.dll"), "--quiet",
-                      "--save-project", project}).status, 0);
+    ASSERT_EQ(Pwbook({"build", Path("src"), "-o", book, "--viewer", Path("interface.dll"), "--quiet", "--save-project",
+                      project})
+                  .status,
+              0);
     pw::OpenedProject opened = pw::OpenProjectSettings(project);
     opened.Settings.ViewerOption.SetNoIcon(false);
     opened.Settings.ViewerOption.SetIconFile(Path("icon.bmp"));
     pw::SaveProjectToFile(project, opened.Settings);
-    const Outcome compile = Pwbook({"compile", project, "--viewer", Path("interface.dll"), "--quiet", "--allow-outside"});
+    const Outcome compile = Pwbook(
+        {"compile", project, "--viewer", Path("interface.dll"), "--quiet", "--allow-outside"});
     ASSERT_EQ(compile.status, 0) << compile.err.toStdString();
     const QByteArray image = ReadFile(book).mid(14, 2216);
     EXPECT_EQ(image.first(16).toHex(), "28000000200000004000000001000800");
@@ -299,7 +311,8 @@ TEST_F(PwbookTest, ProjectReachingOutsideItsFolderIsCompiledOnlyWhenAllowed)
     const Outcome build = Pwbook({"build", Path("src"), "-o", Path("src/book.exe"), "--save-project", project,
                                   "--viewer", Path("interface.dll"), "--quiet"});
     ASSERT_EQ(build.status, 0) << build.err.toStdString();
-    EXPECT_TRUE(build.err.contains(Path("src/style.css") + " lies outside the source folder")) << build.err.toStdString();
+    EXPECT_TRUE(build.err.contains(Path("src/style.css") + " lies outside the source folder"))
+        << build.err.toStdString();
 
     const QStringList compile{"compile", project, "--viewer", Path("interface.dll"), "--quiet"};
     const Outcome refused = Pwbook(compile);
@@ -310,8 +323,8 @@ TEST_F(PwbookTest, ProjectReachingOutsideItsFolderIsCompiledOnlyWhenAllowed)
     EXPECT_EQ(allowed.status, 0) << allowed.err.toStdString();
 
     // A book file outside the folder is listed the same way; one named by -o is the user's own.
-    const Outcome outside = Pwbook({"build", Path("src"), "-o", Path("book.exe"), "--save-project", project,
-                                    "--viewer", Path("interface.dll"), "--quiet"});
+    const Outcome outside = Pwbook({"build", Path("src"), "-o", Path("book.exe"), "--save-project", project, "--viewer",
+                                    Path("interface.dll"), "--quiet"});
     ASSERT_EQ(outside.status, 0) << outside.err.toStdString();
     QFile::remove(Path("src/style.css"));
     EXPECT_TRUE(Pwbook(compile).err.contains(Path("book.exe")));
@@ -348,9 +361,11 @@ TEST_F(PwbookTest, HiddenFilesAndBackupsStayOutUnlessIncluded)
 TEST_F(PwbookTest, ListWritesEachNameOnOneLine)
 {
     WriteFile(Path("src/two\nlines.htm"), "x");
-    ASSERT_EQ(Pwbook({"build", Path("src"), "-o", Path("book.exe"), "--viewer", Path("interface.dll"), "--quiet"}).status, 0);
+    ASSERT_EQ(
+        Pwbook({"build", Path("src"), "-o", Path("book.exe"), "--viewer", Path("interface.dll"), "--quiet"}).status, 0);
     const Outcome list = Pwbook({"list", Path("book.exe")});
-    EXPECT_TRUE(list.out.contains(QRegularExpression("\ntwo\\\\x0alines\\.htm\\t\\d+\\t1\\tsearch\n"))) << list.out.toStdString();
+    EXPECT_TRUE(list.out.contains(QRegularExpression("\ntwo\\\\x0alines\\.htm\\t\\d+\\t1\\tsearch\n")))
+        << list.out.toStdString();
 }
 
 // A power cut after "success" must find the old file or the new one, never
@@ -359,9 +374,9 @@ TEST_F(PwbookTest, BookAndProjectAreSyncedBeforeTheirRenameAndTheFolderAfter)
 {
     QProcess strace;
     const QString trace = Path("trace.txt");
-    strace.start("strace", {"-f", "-e", "trace=openat,fsync,rename", "-o", trace, PW_PWBOOK, "build", Path("src"),
-                            "-o", Path("book.exe"), "--save-project", Path("book.ebp"), "--viewer",
-                            Path("interface.dll"), "--quiet"});
+    strace.start("strace",
+                 {"-f", "-e", "trace=openat,fsync,rename", "-o", trace, PW_PWBOOK, "build", Path("src"), "-o",
+                  Path("book.exe"), "--save-project", Path("book.ebp"), "--viewer", Path("interface.dll"), "--quiet"});
     if (!strace.waitForFinished(60000) || strace.exitCode() != 0 || !QFile::exists(trace))
         GTEST_SKIP() << "strace cannot run here";
     const QStringList lines = QString::fromUtf8(ReadFile(trace)).split('\n');
@@ -376,9 +391,10 @@ TEST_F(PwbookTest, BookAndProjectAreSyncedBeforeTheirRenameAndTheFolderAfter)
                 step = 1;
             } else if (step == 1 && line.contains(QRegularExpression("fsync\\(" + fd + "\\)\\s*= 0"))) {
                 step = 2;
-            } else if (step == 2 && line.contains(QRegularExpression("rename\\(\"" + temp + "\", \"" +
-                                                                      QRegularExpression::escape(Path(name)) +
-                                                                      "\"\\)\\s*= 0"))) {
+            } else if (step == 2
+                       && line.contains(QRegularExpression("rename\\(\"" + temp + "\", \""
+                                                           + QRegularExpression::escape(Path(name))
+                                                           + "\"\\)\\s*= 0"))) {
                 step = 3;
             } else if (step == 3 && line.contains(QRegularExpression("fsync\\(\\d+\\)\\s*= 0"))) {
                 step = 4;

@@ -63,7 +63,11 @@ Bytes Random(std::mt19937_64& random, size_t size)
 // Each block is also placed at every lane of a full batch, among others.
 TEST(BitsliceDes, MatchesKnownAnswersOnEveryPath)
 {
-    struct Case { const char* key; const char* plain; const char* cipher; };
+    struct Case {
+        const char* key;
+        const char* plain;
+        const char* cipher;
+    };
     const Case cases[] = {
         {"0123456789abcdef", "4e6f772069732074", "3fa40e8a984d4815"},
         {"133457799bbcdff1", "0123456789abcdef", "85e813540f0ab405"},
@@ -96,8 +100,8 @@ TEST(BitsliceDes, MatchesKnownAnswersOnEveryPath)
 TEST(BitsliceDes, GivesNettlesBytesForAnyKeyAndLength)
 {
     std::mt19937_64 random(16);
-    std::vector<size_t> lengths = {0, 8, 16, 63 * 8, 64 * 8, 65 * 8, 127 * 8, 128 * 8, 129 * 8,
-                                   255 * 8, 256 * 8, 257 * 8, 511 * 8, 512 * 8, 513 * 8, 1024 * 8 + 8};
+    std::vector<size_t> lengths = {0,       8,       16,      63 * 8,  64 * 8,  65 * 8,  127 * 8, 128 * 8,
+                                   129 * 8, 255 * 8, 256 * 8, 257 * 8, 511 * 8, 512 * 8, 513 * 8, 1024 * 8 + 8};
     for (int i = 0; i < 6; ++i)
         lengths.push_back(size_t(random() % (3 << 20)) / 8 * 8);
     for (Path path : RunnablePaths()) {

@@ -61,8 +61,9 @@ protected:
         WriteFile(Path("a.html"), "<title>A</title><h1 id=here>A</h1><a href='index.html'>back</a>");
         WriteFile(Path("secret.html"), "<title>Secret</title>");
         WriteFile(Path("orphan.html"), "<title>Nobody links here</title>");
-        WriteFile(Path("style.css"), "/* url(commented.png) */\n@import \"https://fonts.example.com/f.css\";\n"
-                                 "body { background: url(img/pic.png) }\n.x { background: url( \"bg.png\" ) }\n");
+        WriteFile(Path("style.css"),
+                  "/* url(commented.png) */\n@import \"https://fonts.example.com/f.css\";\n"
+                  "body { background: url(img/pic.png) }\n.x { background: url( \"bg.png\" ) }\n");
         WriteFile(Path("img/pic.png"), "png");
         WriteFile(Path("sub/page.html"), "<title>Sub</title>");
         WriteFile(Path("Dup.html"), "<title>Dup</title>");
@@ -87,7 +88,8 @@ protected:
                 ToggleInclude(*m_tree, node);
         m_toc = NewTocTree();
         TreeNode* top = m_toc->AddChild(nullptr);
-        for (const auto& [title, path] : {std::pair{"Only here", "toc-only.html"}, {"Gone", "nothere.html"}, {"Empty", ""}}) {
+        for (const auto& [title, path] :
+             {std::pair{"Only here", "toc-only.html"}, {"Gone", "nothere.html"}, {"Empty", ""}}) {
             TreeNode* entry = m_toc->AddChild(top);
             m_toc->SetCell(entry, TocColumn::Toc, QString::fromUtf8(title));
             m_toc->SetCell(entry, TocColumn::ResPath, QString::fromUtf8(path));
@@ -105,7 +107,8 @@ TEST_F(BookCheckTest, FindsEachPlantedFaultAndNothingElse)
 {
     MakeSite();
     const CheckReport report = Check();
-    const QString deep = QString("d").repeated(100) + u'/' + QString("e").repeated(100) + u'/' + QString("f").repeated(60) + ".png";
+    const QString deep = QString("d").repeated(100) + u'/' + QString("e").repeated(100) + u'/'
+                         + QString("f").repeated(60) + ".png";
     const Expected expected[] = {
         {"error", "long-name", deep, 0, deep},
         {"error", "case-clash", "dup.html", 0, "Dup.html"},
@@ -134,7 +137,8 @@ TEST_F(BookCheckTest, FindsEachPlantedFaultAndNothingElse)
     };
     QStringList got, want;
     for (const CheckFinding& f : report.Findings)
-        got.push_back(QStringLiteral("%1 %2 %3:%4 %5").arg(SeverityName(f.Level), f.Code, f.Page).arg(f.Line).arg(f.Reference));
+        got.push_back(
+            QStringLiteral("%1 %2 %3:%4 %5").arg(SeverityName(f.Level), f.Code, f.Page).arg(f.Line).arg(f.Reference));
     for (const Expected& e : expected)
         want.push_back(QStringLiteral("%1 %2 %3:%4 %5").arg(e.level, e.code, e.page).arg(e.line).arg(e.reference));
     got.sort();
@@ -154,8 +158,11 @@ TEST_F(BookCheckTest, JsonCarriesEveryFindingAndTheCounts)
     EXPECT_EQ(json["version"].toInt(), 1);
     EXPECT_EQ(json["warnings"].toInt(), 4);  // the picture and three contents entries
     const QJsonObject first = json["findings"].toArray().at(0).toObject();
-    EXPECT_EQ(first, (QJsonObject{{"severity", "warning"}, {"code", "missing"}, {"page", "index.html"},
-                                  {"line", 2}, {"reference", "gone.png"},
+    EXPECT_EQ(first, (QJsonObject{{"severity", "warning"},
+                                  {"code", "missing"},
+                                  {"page", "index.html"},
+                                  {"line", 2},
+                                  {"reference", "gone.png"},
                                   {"reason", "no file of the source folder has this name"}}));
 }
 
@@ -166,8 +173,11 @@ TEST_F(BookCheckTest, HostilePagesEnd)
     QByteArray binary(4096, '\0');
     for (int i = 0; i < binary.size(); ++i)
         binary[i] = char(i * 37);
-    WriteFile(Path("index.html"), QByteArray("<a href='b.html'>").repeated(200000) + "<div>" + QByteArray("<div>").repeated(200000));
-    WriteFile(Path("b.html"), "<a href='index.html'>cycle</a><a href='b.html#x'>self</a><a href='%'>bad</a><a href='%2e%2e/%2e%2e/x'>up</a>");
+    WriteFile(Path("index.html"),
+              QByteArray("<a href='b.html'>").repeated(200000) + "<div>" + QByteArray("<div>").repeated(200000));
+    WriteFile(
+        Path("b.html"),
+        "<a href='index.html'>cycle</a><a href='b.html#x'>self</a><a href='%'>bad</a><a href='%2e%2e/%2e%2e/x'>up</a>");
     WriteFile(Path("binary.html"), binary);
     WriteFile(Path("empty.html"), "");
     const CheckReport report = Check();

@@ -92,7 +92,7 @@ QStringList EntryNames(const BookReader& book)
     return names;
 }
 
-const QStringList SettingsEntries{EntrySourceInfo, EntrySourceTree, EntryAboutInfo,
+const QStringList SettingsEntries{EntrySourceInfo, EntrySourceTree,   EntryAboutInfo,
                                   EntryMenuOption, EntryViewerOption, EntryGlobal};
 
 using Calls = QList<std::pair<QString, int>>;
@@ -176,7 +176,7 @@ TEST_F(CompileBookTest, BookHoldsViewerSettingsAndEveryFileInListOrder)
 
     ASSERT_EQ(Compile(Job()).Outcome, CompileOutcome::Written);
 
-    const Calls expected{{"Compile Begin", 10}, {" Save complete", 10}, {"images\\logo.gif", 1}, {"index.htm", 1},
+    const Calls expected{{"Compile Begin", 10}, {" Save complete", 10}, {"images\\logo.gif", 1},     {"index.htm", 1},
                          {"notes.txt", 1},      {"style.css", 1},       {"Write File complete", 10}, {"Finished", 10}};
     EXPECT_EQ(m_calls, expected);
     EXPECT_TRUE(ReadFile(OutputPath()).startsWith(FakeViewer()));
@@ -184,8 +184,9 @@ TEST_F(CompileBookTest, BookHoldsViewerSettingsAndEveryFileInListOrder)
     EXPECT_EQ(OtherFiles(), QStringList{"book.exe"});  // no temporary file left behind
 
     BookReader book(OutputPath(), Key);
-    EXPECT_EQ(EntryNames(book), SettingsEntries + QStringList({"images\\logo.gif", "index.htm", "notes.txt", "style.css",
-                                                               EntrySearchIndex}));
+    EXPECT_EQ(EntryNames(book),
+              SettingsEntries
+                  + QStringList({"images\\logo.gif", "index.htm", "notes.txt", "style.css", EntrySearchIndex}));
     EXPECT_EQ(book.ReadPackedFile("images\\logo.gif"), logo);
     EXPECT_EQ(book.ReadPackedFile("INDEX.HTM"), page);
     QStringList searched;
@@ -230,7 +231,8 @@ TEST_F(CompileBookTest, LostSourcesFailAndLeaveTheOldBook)
     const std::pair<std::function<void()>, const char*> cases[] = {
         {[this] { QDir(SourcePath()).removeRecursively(); }, "does not exist"},
         {[this] { QDir().rename(SourcePath(), m_dir.filePath("moved")); }, "does not exist"},
-        {[this] { QFile::remove(SourcePath() + "a.htm"), QFile::remove(SourcePath() + "b.png"); }, "None of the 2 files"},
+        {[this] { QFile::remove(SourcePath() + "a.htm"), QFile::remove(SourcePath() + "b.png"); },
+         "None of the 2 files"},
     };
     for (const auto& [lose, word] : cases) {
         QDir(m_dir.filePath("moved")).removeRecursively();
@@ -294,10 +296,8 @@ TEST_F(CompileBookTest, SplashPictureIsConvertedOnlyWhenNamedJpeg)
         QByteArray stored;
     };
     const Case cases[] = {
-        {"splash.JPG", jpeg, bitmap},
-        {"splash.Jpeg", jpeg, bitmap},
-        {"splash.jpg", jpeg, bitmap},
-        {"splash.bmp", "BM not really a bitmap", "BM not really a bitmap"},
+        {"splash.JPG", jpeg, bitmap}, {"splash.Jpeg", jpeg, bitmap},
+        {"splash.jpg", jpeg, bitmap}, {"splash.bmp", "BM not really a bitmap", "BM not really a bitmap"},
         {"splash.gif", jpeg, jpeg},  // taken byte for byte, whatever it holds
     };
     for (const Case& c : cases) {
@@ -462,7 +462,8 @@ TEST_F(CompileBookTest, VanishedFileIsSkippedUnreadableOneEndsTheCompile)
         const CompileResult written = Compile(job);
         ASSERT_EQ(written.Outcome, CompileOutcome::Written) << threads;
         EXPECT_EQ(written.Warnings, QStringList{gone + " was gone and is not in the book"});
-        EXPECT_EQ(EntryNames(BookReader(OutputPath(), Key)), SettingsEntries + QStringList({"a.htm", "c.htm", "d.htm", EntrySearchIndex}));
+        EXPECT_EQ(EntryNames(BookReader(OutputPath(), Key)),
+                  SettingsEntries + QStringList({"a.htm", "c.htm", "d.htm", EntrySearchIndex}));
         EXPECT_FALSE(m_calls.contains(Calls::value_type("b.htm", 1)));
 
         // A folder where a file is listed exists but cannot be read as one.
@@ -677,10 +678,12 @@ TEST_F(CompileBookTest, ReadOnlyBookIsNotReplaced)
 {
     AddSource("a.htm", "a");
     WriteFile(OutputPath(), "old book");
-    ASSERT_TRUE(QFile::setPermissions(OutputPath(), QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ASSERT_TRUE(
+        QFile::setPermissions(OutputPath(), QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     const CompileResult result = Compile(Job());
     EXPECT_EQ(result.Outcome, CompileOutcome::Failed);
-    EXPECT_TRUE(result.Error.contains("read-only") && result.Error.contains(OutputPath())) << result.Error.toStdString();
+    EXPECT_TRUE(result.Error.contains("read-only") && result.Error.contains(OutputPath()))
+        << result.Error.toStdString();
     EXPECT_EQ(ReadFile(OutputPath()), "old book");
     EXPECT_EQ(OtherFiles(), QStringList{"book.exe"});
 }
@@ -759,7 +762,7 @@ TEST_F(CompileBookTest, NamesAlikeOnlyThroughABackslashAreNotCalledACaseClash)
     const QString backslash = AddSource("back\\slash.html", "file");
     const CompileResult result = Compile(Job());
     EXPECT_EQ(result.Outcome, CompileOutcome::Failed);
-    EXPECT_TRUE(result.Error.contains(slash) && result.Error.contains(backslash) &&
-                !result.Error.contains("letter case"))
+    EXPECT_TRUE(result.Error.contains(slash) && result.Error.contains(backslash)
+                && !result.Error.contains("letter case"))
         << result.Error.toStdString();
 }

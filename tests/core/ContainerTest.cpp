@@ -166,14 +166,22 @@ TEST(Container, UnreadableIndexesLoadAsNothing)
     const QByteArray goodImage = EntryRecord("a", 0, 1, 0, 0);
     const QByteArray block = CompressStream(goodImage, LevelSmallest);
     // The case, its host, and the reason LoadFailure must give.
-    struct Case { const char* what; MemoryHost host; const char* reason; };
+    struct Case {
+        const char* what;
+        MemoryHost host;
+        const char* reason;
+    };
     Case cases[] = {
         {"shorter than the size word", MemoryHost(QByteArray("abc")), "3 bytes hold no index size word"},
-        {"a bare program", MemoryHost(QByteArray("\x7f" "ELF and code and data")), "index size word at offset 18"},
+        {"a bare program",
+         MemoryHost(QByteArray("\x7f"
+                               "ELF and code and data")),
+         "index size word at offset 18"},
         {"size word larger than the host", MemoryHost(block + Int32Bytes(qint32(block.size() + 1))), "index size word"},
         {"negative size word", MemoryHost(block + Int32Bytes(-1)), "(-1)"},
         {"size word too small for a block", MemoryHost(QByteArray(8, 'x') + Int32Bytes(3)), "(3)"},
-        {"block that is not zlib", MemoryHost(QByteArray(20, 'x') + Int32Bytes(20)), "index block at offset 0 (20 bytes)"},
+        {"block that is not zlib", MemoryHost(QByteArray(20, 'x') + Int32Bytes(20)),
+         "index block at offset 0 (20 bytes)"},
         {"image not a whole entry", HostWithIndexImage("a", goodImage + "tail"), "Index entry 1 is cut short"},
         {"extra data past the image", HostWithIndexImage("a", EntryRecord("a", 0, 1, 5, 1) + "xy"), "extra data"},
         {"negative size", HostWithIndexImage("a", EntryRecord("a", 0, -1, 0, 0)), "negative field"},

@@ -34,7 +34,10 @@ const QRegularExpression StampedLine(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2
 
 TEST(LogSwitch, OnlyTheFirstArgumentInAnyCaseSwitchesLoggingOn)
 {
-    struct Case { QStringList arguments; bool on; };
+    struct Case {
+        QStringList arguments;
+        bool on;
+    };
     const Case cases[] = {
         {{"pagewright"}, false},
         {{}, false},

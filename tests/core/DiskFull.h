@@ -36,10 +36,7 @@ private:
 // superuser; without it Mounted() is false and the test skips).
 class SmallDisk {
 public:
-    SmallDisk()
-    {
-        m_mounted = ::mount("none", m_dir.path().toUtf8().constData(), "tmpfs", 0, "size=256k") == 0;
-    }
+    SmallDisk() { m_mounted = ::mount("none", m_dir.path().toUtf8().constData(), "tmpfs", 0, "size=256k") == 0; }
     ~SmallDisk()
     {
         if (m_mounted)
@@ -57,10 +54,8 @@ public:
         QFile filler(FilePath("filler"));
         filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
         const QByteArray block(4096, 'f');
-        while (filler.write(block) == block.size()) {
-        }
-        while (filler.write("f", 1) == 1) {
-        }
+        while (filler.write(block) == block.size()) {}
+        while (filler.write("f", 1) == 1) {}
     }
 
 private:

@@ -65,8 +65,8 @@ TEST(ExtractBook, ExtractionPathKeepsNamesInsideTheFolder)
         EXPECT_EQ(ExtractionPath(name), path) << name;
 
     const char* refused[] = {
-        "..\\x", "a\\..\\..\\b", "\\abs", "/abs", "\\\\server\\share", "c:\\x", "c:x",
-        "a\\\\b", "a\\", "", ".", "a\\.\\b",
+        "..\\x",  "a\\..\\..\\b", "\\abs", "/abs", "\\\\server\\share", "c:\\x", "c:x",
+        "a\\\\b", "a\\",          "",      ".",    "a\\.\\b",
     };
     for (const char* name : refused)
         EXPECT_THROW(ExtractionPath(name), Error) << name;

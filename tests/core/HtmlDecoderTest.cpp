@@ -10,13 +10,20 @@ using namespace pw;
 
 namespace {
 
-QByteArray Bytes(const char* text, qsizetype size = -1) { return size < 0 ? QByteArray(text) : QByteArray(text, size); }
+QByteArray Bytes(const char* text, qsizetype size = -1)
+{
+    return size < 0 ? QByteArray(text) : QByteArray(text, size);
+}
 
 }  // namespace
 
 TEST(DecodeHtmlStream, DecodesByMarkThenDeclarationThenSystemCodePage)
 {
-    struct Case { const char* what; QByteArray page; QString text; };
+    struct Case {
+        const char* what;
+        QByteArray page;
+        QString text;
+    };
     const Case cases[] = {
         {"UTF-16 LE after FF FE", QByteArray::fromHex("fffe2d4e876507689898"), u"中文标题"_qs},
         {"UTF-16 BE after FE FF", QByteArray::fromHex("feff4e2d658768079898"), u"中文标题"_qs},
@@ -68,12 +75,12 @@ TEST(DecodeHtmlStream, Utf16TextIsNotRedecodedByItsDeclaration)
 TEST(DecodeHtmlStream, RejectsInvalidUtf7)
 {
     const char* bodies[] = {
-        "caf\xE9",      // a byte above 127 in direct text
-        "+ZeV\xE9-",    // ... and inside a shifted run
-        "+!",           // '+' followed by neither base64 nor '-': yields nothing
-        "+A-",          // six bits: yields nothing
-        "+",            // a shifted run cut by the end of the text
-        "+AGF-",        // 'a' with the two bits left over set
+        "caf\xE9",  // a byte above 127 in direct text
+        "+ZeV\xE9-",  // ... and inside a shifted run
+        "+!",  // '+' followed by neither base64 nor '-': yields nothing
+        "+A-",  // six bits: yields nothing
+        "+",  // a shifted run cut by the end of the text
+        "+AGF-",  // 'a' with the two bits left over set
     };
     for (const char* body : bodies) {
         try {
@@ -87,7 +94,11 @@ TEST(DecodeHtmlStream, RejectsInvalidUtf7)
 
 TEST(CharsetDecoder, MapsWebNamesToCodePages)
 {
-    struct Case { const char* name; int codePage; const char* charset; };
+    struct Case {
+        const char* name;
+        int codePage;
+        const char* charset;
+    };
     const Case cases[] = {
         {"utf-8", CodePageUtf8, "UTF-8"},
         {"UTF8", CodePageUtf8, "UTF-8"},

@@ -10,10 +10,14 @@ using namespace pw;
 
 TEST(ReadHtmlTitle, AnswersTheDocumentTitle)
 {
-    struct Case { const char* what; QByteArray page; QString title; };
+    struct Case {
+        const char* what;
+        QByteArray page;
+        QString title;
+    };
     const Case cases[] = {
-        {"references decoded, white space collapsed",
-         "<title>\n  Tom &amp; Jerry&nbsp;&lt;3 &#x4E2D;\t </title>", u"Tom & Jerry\u00A0<3 中"_qs},
+        {"references decoded, white space collapsed", "<title>\n  Tom &amp; Jerry&nbsp;&lt;3 &#x4E2D;\t </title>",
+         u"Tom & Jerry\u00A0<3 中"_qs},
         {"UTF-16 LE with a Chinese title", QByteArray::fromHex("fffe3c007400690074006c0065003e002d4e876507689898"),
          u"中文标题"_qs},
         {"UTF-16 BE with a Chinese title", QByteArray::fromHex("feff003c007400690074006c0065003e4e2d658768079898"),
@@ -55,9 +59,14 @@ TEST(ReadHtmlTitle, LooksOnlyWithinTheTagLimit)
 
 TEST(HtmlParserGetTitle, FindsBareTagsOnly)
 {
-    struct Case { const char* what; QStringList lines; QString title; };
+    struct Case {
+        const char* what;
+        QStringList lines;
+        QString title;
+    };
     const Case cases[] = {
-        {"&quot; decoded, nothing else", {u"<html><title> Say &quot;hi&quot; &amp; &QUOT;go </title>"_qs},
+        {"&quot; decoded, nothing else",
+         {u"<html><title> Say &quot;hi&quot; &amp; &QUOT;go </title>"_qs},
          u" Say \"hi\" &amp; &QUOT;go "_qs},
         {"upper-case tags", {u"<TITLE>Big</TITLE>"_qs}, u"Big"_qs},
         {"line breaks stay", {u"<title>one"_qs, u"two</title>"_qs}, u"one\r\ntwo"_qs},

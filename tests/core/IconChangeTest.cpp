@@ -66,7 +66,8 @@ TEST(IconChange, ReplacesExactlyTheIconBytes)
     withLateWord.replace(1000, 4, HeaderWord);
     const Case cases[] = {
         {"2238-byte icon file", IconFile(full), full.mid(1)},
-        {"16-colour icon file", IconFile(small), small.mid(1) + QByteArray(TIconChange::IconImageSize - small.size(), '\0')},
+        {"16-colour icon file", IconFile(small),
+         small.mid(1) + QByteArray(TIconChange::IconImageSize - small.size(), '\0')},
         {"header word again in the pixels", IconFile(withLateWord), withLateWord.mid(1001) + QByteArray(1000, '\0')},
         {"no header word at all", QByteArray(3000, 'z'), QByteArray(TIconChange::IconImageSize - 1, 'z')},
         {"more than one image's bytes", IconFile(full + "trailing"), full.mid(1)},

@@ -34,19 +34,20 @@ protected:
 
 TEST_F(IniOnDisk, ReadsEntriesIgnoringCaseCommentsAndStrayLines)
 {
-    Write("\xEF\xBB\xBF"
-          "before=any section\r\n"
-          "[Language]\r\n"
-          "; Current=commented\r\n"
-          "\r\n"
-          "  Current = chinese.ini  \r\n"
-          "no equals sign\r\n"
-          "Path=a=b\r\n"
-          "[list]\n"
-          "English=english.ini\n"
-          "=\n"
-          "[LANGUAGE]\n"
-          "Extra=merged\n");
+    Write(
+        "\xEF\xBB\xBF"
+        "before=any section\r\n"
+        "[Language]\r\n"
+        "; Current=commented\r\n"
+        "\r\n"
+        "  Current = chinese.ini  \r\n"
+        "no equals sign\r\n"
+        "Path=a=b\r\n"
+        "[list]\n"
+        "English=english.ini\n"
+        "=\n"
+        "[LANGUAGE]\n"
+        "Extra=merged\n");
     const IniFile ini(Name());
     EXPECT_EQ(ini.ReadString(QStringLiteral("language"), QStringLiteral("CURRENT")), QStringLiteral("chinese.ini"));
     EXPECT_EQ(ini.ReadString(QStringLiteral("Language"), QStringLiteral("path")), QStringLiteral("a=b"));
@@ -75,9 +76,10 @@ TEST_F(IniOnDisk, ReplacesInPlaceAppendsAtSectionEndAndWritesStably)
     ini.WriteString(QStringLiteral("language"), QStringLiteral("New"), QStringLiteral("Neu"));
     ini.WriteString(QStringLiteral("Other"), QStringLiteral("x"), QStringLiteral(" y "));
     ini.UpdateFile();
-    const QByteArray expected = "[Language]\nOpen=Öffnen\nClose=Fermer\nNew=Neu\n\n"
-                                "[list]\nFrench=french.ini\n\n"
-                                "[Other]\nx= y \n\n";
+    const QByteArray expected =
+        "[Language]\nOpen=Öffnen\nClose=Fermer\nNew=Neu\n\n"
+        "[list]\nFrench=french.ini\n\n"
+        "[Other]\nx= y \n\n";
     EXPECT_EQ(Content(), expected);
 
     IniFile again(Name());
@@ -89,19 +91,16 @@ TEST_F(IniOnDisk, ReplacesInPlaceAppendsAtSectionEndAndWritesStably)
 
 TEST(IniLines, CanHoldOnlyWhatReadsBackAsTheSameEntry)
 {
-    struct Case { const char* name; const char* value; bool holds; };
+    struct Case {
+        const char* name;
+        const char* value;
+        bool holds;
+    };
     const Case cases[] = {
-        {"Save", "Save", true},
-        {"", "", true},
-        {"Hint", " spaced hint ", true},
-        {"a", "b=c", true},
-        {"a=b", "a=b", false},
-        {"two\r\nlines", "x", false},
-        {"x", "two\nlines", false},
-        {" padded", "x", false},
-        {";comment", "x", false},
-        {"[Note]", "[Note]", false},
-        {"[Note", "x", true},
+        {"Save", "Save", true},      {"", "", true},          {"Hint", " spaced hint ", true},
+        {"a", "b=c", true},          {"a=b", "a=b", false},   {"two\r\nlines", "x", false},
+        {"x", "two\nlines", false},  {" padded", "x", false}, {";comment", "x", false},
+        {"[Note]", "[Note]", false}, {"[Note", "x", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IniFile::CanHold(QString::fromUtf8(c.name), QString::fromUtf8(c.value)), c.holds) << c.name;

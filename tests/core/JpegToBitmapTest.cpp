@@ -24,13 +24,16 @@ struct Rgb {
 // should come back as.
 struct Source {
     int width, height;
-    J_COLOR_SPACE space;   // of the samples handed to the compressor
+    J_COLOR_SPACE space;  // of the samples handed to the compressor
     J_COLOR_SPACE stored;  // inside the JPEG file
     std::function<std::vector<JSAMPLE>(int x, int y)> samples;
     std::function<Rgb(int x, int y)> expected;
 };
 
-int Components(J_COLOR_SPACE space) { return space == JCS_GRAYSCALE ? 1 : space == JCS_CMYK ? 4 : 3; }
+int Components(J_COLOR_SPACE space)
+{
+    return space == JCS_GRAYSCALE ? 1 : space == JCS_CMYK ? 4 : 3;
+}
 
 // Quality 100 without chroma subsampling keeps every sample within a few
 // steps of its source.
@@ -69,17 +72,29 @@ QByteArray EncodeJpeg(const Source& source)
     return jpeg;
 }
 
-quint32 U32(const QByteArray& bytes, qsizetype at) { return qFromLittleEndian<quint32>(bytes.constData() + at); }
-quint16 U16(const QByteArray& bytes, qsizetype at) { return qFromLittleEndian<quint16>(bytes.constData() + at); }
+quint32 U32(const QByteArray& bytes, qsizetype at)
+{
+    return qFromLittleEndian<quint32>(bytes.constData() + at);
+}
+quint16 U16(const QByteArray& bytes, qsizetype at)
+{
+    return qFromLittleEndian<quint16>(bytes.constData() + at);
+}
 
-JSAMPLE Ramp(int position, int length) { return JSAMPLE(length > 1 ? position * 255 / (length - 1) : 0); }
+JSAMPLE Ramp(int position, int length)
+{
+    return JSAMPLE(length > 1 ? position * 255 / (length - 1) : 0);
+}
 
 // Red grows to the right, green downwards, blue is fixed: a mirrored, flipped
 // or channel-swapped picture cannot pass for the source.
 Source ColourRamp(int width, int height)
 {
     auto colour = [=](int x, int y) { return Rgb{Ramp(x, width), Ramp(y, height), 60}; };
-    return {width, height, JCS_RGB, JCS_YCbCr,
+    return {width,
+            height,
+            JCS_RGB,
+            JCS_YCbCr,
             [=](int x, int y) {
                 const Rgb c = colour(x, y);
                 return std::vector<JSAMPLE>{JSAMPLE(c.r), JSAMPLE(c.g), JSAMPLE(c.b)};
@@ -90,9 +105,14 @@ Source ColourRamp(int width, int height)
 Source GreyRamp(int width, int height)
 {
     auto grey = [=](int x, int y) { return int(Ramp(x + y, width + height - 1)); };
-    return {width, height, JCS_GRAYSCALE, JCS_GRAYSCALE,
+    return {width,
+            height,
+            JCS_GRAYSCALE,
+            JCS_GRAYSCALE,
             [=](int x, int y) { return std::vector<JSAMPLE>{JSAMPLE(grey(x, y))}; },
-            [=](int x, int y) { return Rgb{grey(x, y), grey(x, y), grey(x, y)}; }};
+            [=](int x, int y) {
+                return Rgb{grey(x, y), grey(x, y), grey(x, y)};
+            }};
 }
 
 // Inks stored inverted, as Adobe's programs write them: a colour channel is
@@ -129,7 +149,7 @@ TEST(JpegToBitmap, WritesBottomUpTwentyFourBitRowsPaddedToFourBytes)
     const Case cases[] = {
         {"colour 8x8", ColourRamp(8, 8)},
         {"colour 17x5", ColourRamp(17, 5)},  // 51-byte rows padded to 52
-        {"colour 2x3", ColourRamp(2, 3)},    // 6-byte rows padded to 8
+        {"colour 2x3", ColourRamp(2, 3)},  // 6-byte rows padded to 8
         {"grey 9x7", GreyRamp(9, 7)},
         {"Adobe CMYK 16x4", AdobeCmykRamp(16, 4, JCS_CMYK)},
         {"Adobe YCCK 16x4", AdobeCmykRamp(16, 4, JCS_YCCK)},
@@ -143,16 +163,16 @@ TEST(JpegToBitmap, WritesBottomUpTwentyFourBitRowsPaddedToFourBytes)
 
         EXPECT_EQ(bitmap.left(2), "BM");
         EXPECT_EQ(U32(bitmap, 2), quint32(bitmap.size()));  // bfSize
-        EXPECT_EQ(U32(bitmap, 6), 0u);                       // bfReserved1, bfReserved2
-        EXPECT_EQ(U32(bitmap, 10), 54u);                     // bfOffBits
-        EXPECT_EQ(U32(bitmap, 14), 40u);                     // biSize
-        EXPECT_EQ(qint32(U32(bitmap, 18)), source.width);    // biWidth
-        EXPECT_EQ(qint32(U32(bitmap, 22)), source.height);   // biHeight > 0: bottom-up
-        EXPECT_EQ(U16(bitmap, 26), 1);                       // biPlanes
-        EXPECT_EQ(U16(bitmap, 28), 24);                      // biBitCount
-        EXPECT_EQ(U32(bitmap, 30), 0u);                      // biCompression: BI_RGB
+        EXPECT_EQ(U32(bitmap, 6), 0u);  // bfReserved1, bfReserved2
+        EXPECT_EQ(U32(bitmap, 10), 54u);  // bfOffBits
+        EXPECT_EQ(U32(bitmap, 14), 40u);  // biSize
+        EXPECT_EQ(qint32(U32(bitmap, 18)), source.width);  // biWidth
+        EXPECT_EQ(qint32(U32(bitmap, 22)), source.height);  // biHeight > 0: bottom-up
+        EXPECT_EQ(U16(bitmap, 26), 1);  // biPlanes
+        EXPECT_EQ(U16(bitmap, 28), 24);  // biBitCount
+        EXPECT_EQ(U32(bitmap, 30), 0u);  // biCompression: BI_RGB
         EXPECT_EQ(U32(bitmap, 34), quint32(stride * source.height));  // biSizeImage
-        EXPECT_EQ(U32(bitmap, 46), 0u);                      // biClrUsed: no colour table
+        EXPECT_EQ(U32(bitmap, 46), 0u);  // biClrUsed: no colour table
 
         for (int y = 0; y < source.height; ++y) {
             const char* row = bitmap.constData() + 54 + (source.height - 1 - y) * stride;

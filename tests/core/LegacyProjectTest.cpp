@@ -140,10 +140,14 @@ TEST(LegacyConversion, CompleteDocumentFillsEveryFieldAndNothingElse)
 
 TEST(LegacyConversion, WindowStyleMatchesOnlyTheExactLowerCaseWords)
 {
-    struct Case { QByteArray style; bool fullScreen; bool center; };
+    struct Case {
+        QByteArray style;
+        bool fullScreen;
+        bool center;
+    };
     const Case cases[] = {
-        {"max", true, false},   {"center", false, true}, {"Max", false, false},
-        {"CENTER", false, false}, {"", false, false},    {"normal", false, false},
+        {"max", true, false},     {"center", false, true}, {"Max", false, false},
+        {"CENTER", false, false}, {"", false, false},      {"normal", false, false},
     };
     for (const Case& c : cases) {
         const TViewerOption viewer = Converted(WithElement("windowstyle", c.style)).ViewerOption;
@@ -181,7 +185,10 @@ TEST(LegacyConversion, BuildTimeIgnoresTheUsersDecimalMark)
 
 TEST(LegacyConversion, BadNumbersAndMissingSettingsFailTheWholeConversion)
 {
-    struct Case { QByteArray document; const char* messagePart; };
+    struct Case {
+        QByteArray document;
+        const char* messagePart;
+    };
     const Case cases[] = {
         {WithElement("width", "wide"), "\"wide\""},
         {WithElement("left", ""), "not a whole number"},
@@ -226,7 +233,10 @@ TEST(LegacyReaders, OnlyTheFirstNodeOfEachNameIsFollowedWithExactNames)
 
 TEST(LegacyReaders, ValueIsTheFirstChildsTextWhateverItsKind)
 {
-    struct Case { QByteArray element; QString value; };
+    struct Case {
+        QByteArray element;
+        QString value;
+    };
     const Case cases[] = {
         {"<author/>", ""},
         {"<author></author>", ""},
@@ -237,18 +247,21 @@ TEST(LegacyReaders, ValueIsTheFirstChildsTextWhateverItsKind)
         {"<author><b>bold</b>text</author>", ""},
     };
     for (const Case& c : cases) {
-        const t_eb_data_control document =
-            Loaded("<ebook><user_settings><about>" + c.element + "</about></user_settings></ebook>");
+        const t_eb_data_control document = Loaded("<ebook><user_settings><about>" + c.element
+                                                  + "</about></user_settings></ebook>");
         EXPECT_EQ(document.ReadAuthor(), c.value) << c.element.constData();
     }
 }
 
 TEST(LegacyReaders, SwitchIsTrueOnlyForTheWordTrue)
 {
-    struct Case { QByteArray text; bool value; };
+    struct Case {
+        QByteArray text;
+        bool value;
+    };
     const Case cases[] = {
-        {"true", true}, {" TRUE ", true}, {"\tTrue\r\n", true},
-        {"yes", false}, {"1", false},     {"", false},         {"true!", false},
+        {"true", true}, {" TRUE ", true}, {"\tTrue\r\n", true}, {"yes", false},
+        {"1", false},   {"", false},      {"true!", false},
     };
     for (const Case& c : cases) {
         const t_eb_data_control document = Loaded(WithElement("print_allow", c.text));
@@ -287,8 +300,9 @@ TEST(LegacyReaders, DocumentTypeDeclarationsAreRefused)
         "<!ENTITY lol2 \"&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;&lol1;\">"
         "<!ENTITY lol3 \"&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;\">]>"
         "<ebook><user_settings><about><author>&lol3;</author></about></user_settings></ebook>";
-    const QByteArray external = "<!DOCTYPE ebook [<!ENTITY x SYSTEM \"file://" + secret.toUtf8() +
-                                "\">]><ebook><user_settings><about><author>&x;</author></about></user_settings></ebook>";
+    const QByteArray external =
+        "<!DOCTYPE ebook [<!ENTITY x SYSTEM \"file://" + secret.toUtf8()
+        + "\">]><ebook><user_settings><about><author>&x;</author></about></user_settings></ebook>";
     for (const QByteArray& text : {laughs, external}) {
         try {
             Loaded(text);
@@ -307,12 +321,19 @@ TEST(LegacyReaders, DocumentTypeDeclarationsAreRefused)
 TEST(LegacyRecognition, DetectVersionLooksAtTheRootOpeningInTheFirst20Bytes)
 {
     const QByteArray padding(20, ' ');
-    struct Case { QByteArray head; int version; };
+    struct Case {
+        QByteArray head;
+        int version;
+    };
     const Case cases[] = {
         {"<ebook>", TemVerConverter::LegacyVersion},
         {"<ebookx>", TemVerConverter::LegacyVersion},
-        {"\x05" "ebook", TemVerConverter::LegacyVersion},        // any length byte from 5
-        {"\x04" "ebook", TemVerConverter::CurrentVersion},       // too short a length
+        {"\x05"
+         "ebook",
+         TemVerConverter::LegacyVersion},  // any length byte from 5
+        {"\x04"
+         "ebook",
+         TemVerConverter::CurrentVersion},  // too short a length
         {"<Ebook>", TemVerConverter::CurrentVersion},
         {"\xEF\xBB\xBF<ebook>", TemVerConverter::CurrentVersion},  // byte-order mark
         {" <ebook>", TemVerConverter::CurrentVersion},
@@ -375,7 +396,10 @@ TEST_F(OpenProjectFile, CurrentProjectWhoseFolderBeginsWithEbookReopens)
 
 TEST_F(OpenProjectFile, UnreadableFilesFailWithTheirReason)
 {
-    struct Case { QByteArray bytes; const char* messagePart; };
+    struct Case {
+        QByteArray bytes;
+        const char* messagePart;
+    };
     const Case cases[] = {
         {"<ebook/>", "shorter than 20 bytes"},
         {"<ebook>" + QByteArray(30, '\x01'), "not well-formed"},

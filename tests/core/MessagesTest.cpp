@@ -23,7 +23,10 @@ TEST(DefaultMessages, HoldsEveryEntryInTableOrder)
 TEST(DefaultLang, FindsKeysInAnyLetterCase)
 {
     const TDefaultLang lang(DefaultMessages());
-    struct Case { const char* key; const char* text; };
+    struct Case {
+        const char* key;
+        const char* text;
+    };
     const Case cases[] = {
         {"note", "Notice"},
         {"Note", "Notice"},

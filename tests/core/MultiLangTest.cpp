@@ -44,13 +44,16 @@ protected:
 TEST_F(LanguageFolder, GetMsgTranslatesTheKeysTextOrAnswersTheKey)
 {
     const TMultiLang lang(Index(), DefaultMessages());
-    struct Case { const char* key; const char* answer; };
+    struct Case {
+        const char* key;
+        const char* answer;
+    };
     const Case cases[] = {
-        {"NOTE", "Hinweis"},        // key table text "Notice" translated
-        {"Save", "Speichern"},      // not in the key table: the key is the text
-        {" Save\t", "Speichern"},   // text trimmed before the lookup
+        {"NOTE", "Hinweis"},  // key table text "Notice" translated
+        {"Save", "Speichern"},  // not in the key table: the key is the text
+        {" Save\t", "Speichern"},  // text trimmed before the lookup
         {"bkPassCancel", "bkPassCancel"},  // "Cancel" untranslated: the key unchanged
-        {"Empty", ""},              // an empty translation is still a translation
+        {"Empty", ""},  // an empty translation is still a translation
     };
     for (const Case& c : cases)
         EXPECT_EQ(lang.GetMsg(QString::fromUtf8(c.key)), QString::fromUtf8(c.answer)) << c.key;
@@ -92,8 +95,8 @@ TEST_F(LanguageFolder, SaveTextsPutsFormTextsBeforeMessagesAndIsRepeatable)
     const QByteArray first = Content(QStringLiteral("german.ini"));
 
     const QStringList lines = QString::fromUtf8(first).split(u'\n');
-    EXPECT_EQ(lines.mid(0, 5), (QStringList{"[Language]", "Save=Save", "=", "Start a new book= Start a new book ",
-                                            "TOC=TOC"}));
+    EXPECT_EQ(lines.mid(0, 5),
+              (QStringList{"[Language]", "Save=Save", "=", "Start a new book= Start a new book ", "TOC=TOC"}));
     // 35 messages with 3 texts twice and 50 of the viewer; the empty line
     // and the rest.
     EXPECT_EQ(lines.size(), 1 + 3 + 32 + 50 + 2);

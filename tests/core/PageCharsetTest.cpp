@@ -35,17 +35,18 @@ QByteArray Page(const QString& title, const QString& body, const char* charset, 
 
 const QString Chinese = u"数据库管理系统的全文检索功能说明。本章介绍如何建立索引，以及如何在书中查找文字。"_qs;
 const QString Traditional = u"資料庫管理系統的全文檢索功能說明。本章介紹如何建立索引，以及如何在書中查找文字。"_qs;
-const QString Japanese = u"データベース管理システムの全文検索機能について説明します。この章では索引の作り方と、本の中で文字を探す方法を紹介します。"_qs;
+const QString Japanese =
+    u"データベース管理システムの全文検索機能について説明します。この章では索引の作り方と、本の中で文字を探す方法を紹介します。"_qs;
 
 }  // namespace
 
 TEST(PageCharset, EastAsianPagesWithMetaCharsetOrNoneReadRight)
 {
     const struct {
-        const char* encoding;   // what the bytes are in
-        const char* declared;   // the <meta charset> value; null for none
+        const char* encoding;  // what the bytes are in
+        const char* declared;  // the <meta charset> value; null for none
         QString title, body;
-        QByteArray webName;     // what the web view is told
+        QByteArray webName;  // what the web view is told
     } cases[] = {
         {"GBK", "gbk", u"全文检索"_qs, Chinese, "GBK"},
         {"GBK", nullptr, u"全文检索"_qs, Chinese, "GB18030"},

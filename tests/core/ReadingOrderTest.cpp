@@ -32,14 +32,17 @@ TEST(LinksToc, FollowsTheSitesOwnOrder)
     const QString root = dir.path() + u'/';
     // The start page lists the chapters in its navigation, two of them; its
     // one text link counts less and is claimed by chapter two instead.
-    WriteFile(root + "index.html", Page("Home", "<nav><a href='ch2/index.html'>Two</a> <a href='ch1/index.html'>One</a></nav>"
-                                            "<p>See <a href='ch2/b.html'>b</a>.</p>"));
-    WriteFile(root + "ch1/index.html", Page("Chapter One", "<a href='#s1'>jump</a> <a href='a.html'>A</a> <a href='b.html'>B</a>"
-                                                       " <a href='../ch2/index.html'>next chapter</a>"));
-    WriteFile(root + "ch1/a.html", Page("A", "<a href='b.html'>B</a> <a href='index.html'>up</a>"));   // a cycle
+    WriteFile(root + "index.html", Page("Home",
+                                        "<nav><a href='ch2/index.html'>Two</a> <a href='ch1/index.html'>One</a></nav>"
+                                        "<p>See <a href='ch2/b.html'>b</a>.</p>"));
+    WriteFile(root + "ch1/index.html", Page("Chapter One",
+                                            "<a href='#s1'>jump</a> <a href='a.html'>A</a> <a href='b.html'>B</a>"
+                                            " <a href='../ch2/index.html'>next chapter</a>"));
+    WriteFile(root + "ch1/a.html", Page("A", "<a href='b.html'>B</a> <a href='index.html'>up</a>"));  // a cycle
     WriteFile(root + "ch1/b.html", Page("B", "<a href='a.html'>A</a>"));
-    WriteFile(root + "ch2/index.html", Page("Chapter Two", "<div role=navigation><a href='../index.html'>home</a></div>"
-                                                       "<a href='b.html#x'>Two B</a> <a href='b.html'>again</a>"));
+    WriteFile(root + "ch2/index.html", Page("Chapter Two",
+                                            "<div role=navigation><a href='../index.html'>home</a></div>"
+                                            "<a href='b.html#x'>Two B</a> <a href='b.html'>again</a>"));
     WriteFile(root + "ch2/b.html", Page("Two B", "<a href='../ch1/a.html'>not below this folder</a>"));
     WriteFile(root + "about.html", Page("About", ""));
     WriteFile(root + "lost.html", Page("Lost", ""));
@@ -56,19 +59,10 @@ TEST(LinksToc, FollowsTheSitesOwnOrder)
     LinksToc(*files, *toc, root, [&](const QString& path) { read << path; });
 
     EXPECT_EQ(TocLines(*toc).join(u'\n').toStdString(),
-              QStringList({"eBook\t",
-                           "  Home\tindex.html",
-                           "  Chapter Two\tch2\\index.html",
-                           "    Two B\tch2\\b.html",
-                           "  Chapter One\tch1\\index.html",
-                           "    A\tch1\\a.html",
-                           "    B\tch1\\b.html",
-                           "  Other pages\t",
-                           "    sub\t",
-                           "      deep\t",
-                           "        X\tsub\\deep\\x.html",
-                           "    About\tabout.html",
-                           "    Lost\tlost.html"})
+              QStringList({"eBook\t", "  Home\tindex.html", "  Chapter Two\tch2\\index.html", "    Two B\tch2\\b.html",
+                           "  Chapter One\tch1\\index.html", "    A\tch1\\a.html", "    B\tch1\\b.html",
+                           "  Other pages\t", "    sub\t", "      deep\t", "        X\tsub\\deep\\x.html",
+                           "    About\tabout.html", "    Lost\tlost.html"})
                   .join(u'\n')
                   .toStdString());
     EXPECT_EQ(read.size(), 9);
@@ -76,7 +70,11 @@ TEST(LinksToc, FollowsTheSitesOwnOrder)
 
 TEST(LinksToc, SharedTitleSuffix)
 {
-    struct Case { const char* what; QStringList titles; QString suffix; };
+    struct Case {
+        const char* what;
+        QStringList titles;
+        QString suffix;
+    };
     const Case cases[] = {
         {"most share it", {"A — Docs 3.1", "B — Docs 3.1", "C"}, " — Docs 3.1"},
         {"half is not most", {"A | Site", "B | Other"}, ""},
@@ -94,12 +92,16 @@ TEST(LinksToc, BackAndNextLinksOfASmallBookAreNoHeader)
 {
     QTemporaryDir dir;
     const QString root = dir.path() + u'/';
-    WriteFile(root + "index.html", "<title>Book</title><a href='c/1.html'>1</a><a href='c/2.html'>2</a>"
-                               "<a href='c/3.html'>3</a><a href='c/4.html'>4</a>");
+    WriteFile(root + "index.html",
+              "<title>Book</title><a href='c/1.html'>1</a><a href='c/2.html'>2</a>"
+              "<a href='c/3.html'>3</a><a href='c/4.html'>4</a>");
     for (int i = 1; i <= 4; ++i)
         WriteFile(root + QStringLiteral("c/%1.html").arg(i),
-              QStringLiteral("<title>%1</title><a href='%2.html'>back</a> <a href='%3.html'>next</a>")
-                  .arg(i).arg(i - 1).arg(i + 1).toUtf8());
+                  QStringLiteral("<title>%1</title><a href='%2.html'>back</a> <a href='%3.html'>next</a>")
+                      .arg(i)
+                      .arg(i - 1)
+                      .arg(i + 1)
+                      .toUtf8());
     auto files = NewSourceTree();
     LoadSourceFolder(*files, root);
     ChooseStartPage(*files);

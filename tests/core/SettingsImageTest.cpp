@@ -161,8 +161,8 @@ TEST(SettingsImage, EntriesInOrderAndIdenticalWhenWrittenTwice)
     QStringList names;
     for (const TResEntry& entry : reader.Index().Entries())
         names << entry.Name + ":" + QString::number(entry.Size);
-    EXPECT_EQ(names, QStringList({"SourceInfo:771", "SourceTree:16", "TOCTree:15", "AboutInfo:11536",
-                                  "MenuOption:4", "ViewerOption:792", "Global:16"}));
+    EXPECT_EQ(names, QStringList({"SourceInfo:771", "SourceTree:16", "TOCTree:15", "AboutInfo:11536", "MenuOption:4",
+                                  "ViewerOption:792", "Global:16"}));
 }
 
 TEST(SettingsImage, ReadsBackTheSameFromAProjectAndFromABook)
@@ -202,15 +202,24 @@ TEST(SettingsImage, RefusesBrokenImagesNamingTheEntryAndChangesNothing)
     using namespace settings;
     const QByteArray source(SourceInfo::Size, '\0'), about(AboutInfo::Size, '\0'), menu(MenuOption::Size, '\0'),
         viewer(ViewerOption::Size, '\0');
-    struct Case { QByteArray image; const char* message; };
+    struct Case {
+        QByteArray image;
+        const char* message;
+    };
     const Case cases[] = {
         {"no container here", "no Pagewright container"},
-        {imageWith({{"SourceInfo", source}, {"AboutInfo", about}, {"MenuOption", menu}}), "\"ViewerOption\" is missing"},
-        {imageWith({{"SourceInfo", source + "x"}, {"AboutInfo", about}, {"MenuOption", menu}, {"ViewerOption", viewer}}),
+        {imageWith({{"SourceInfo", source}, {"AboutInfo", about}, {"MenuOption", menu}}),
+         "\"ViewerOption\" is missing"},
+        {imageWith(
+             {{"SourceInfo", source + "x"}, {"AboutInfo", about}, {"MenuOption", menu}, {"ViewerOption", viewer}}),
          "\"SourceInfo\" holds 772 bytes instead of 771"},
-        {imageWith({{"SourceInfo", source}, {"AboutInfo", about.left(10)}, {"MenuOption", menu}, {"ViewerOption", viewer}}),
+        {imageWith(
+             {{"SourceInfo", source}, {"AboutInfo", about.left(10)}, {"MenuOption", menu}, {"ViewerOption", viewer}}),
          "\"AboutInfo\" holds 10 bytes"},
-        {imageWith({{"SourceInfo", source}, {"AboutInfo", about}, {"MenuOption", menu}, {"ViewerOption", viewer},
+        {imageWith({{"SourceInfo", source},
+                    {"AboutInfo", about},
+                    {"MenuOption", menu},
+                    {"ViewerOption", viewer},
                     {"Platform", "beos"}}),
          "\"Platform\" names an unknown system: beos"},
     };

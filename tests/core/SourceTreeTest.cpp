@@ -79,8 +79,8 @@ TreeNode* NodeNamed(const TreeModel& tree, const QString& name)
 
 TEST(SourceTree, ScanListsFoldersFirstInFileOrderAndKeepsCreationOrderFlat)
 {
-    const SourceFolder folder({"b.htm", "A.txt", "c.png", "m/", "x/inner.html", "y/z/deep.gif", "p10.htm", "p2.htm",
-                               "v10/", "v2/"});
+    const SourceFolder folder(
+        {"b.htm", "A.txt", "c.png", "m/", "x/inner.html", "y/z/deep.gif", "p10.htm", "p2.htm", "v10/", "v2/"});
     const std::unique_ptr<TreeModel> tree = folder.Scan();
     const TreeNode* root = tree->NodeAt(0);
 
@@ -124,7 +124,7 @@ TEST(SourceTree, ScanSetsTheMarksOfFilesAndFolders)
 TEST(SourceTree, FolderLinksEnterEachRealFolderOnce)
 {
     SourceFolder folder({"sub/page.htm", "z/pic.png"});
-    ASSERT_TRUE(QFile::link(folder.Path(), folder.PathOf("sub/up")));   // back to the source folder
+    ASSERT_TRUE(QFile::link(folder.Path(), folder.PathOf("sub/up")));  // back to the source folder
     ASSERT_TRUE(QFile::link(folder.PathOf("z"), folder.PathOf("a_link")));  // met before z itself
     const std::unique_ptr<TreeModel> tree = folder.Scan();
 
@@ -154,14 +154,14 @@ TEST(SourceTree, UnreadableFolderStaysAnEmptyNode)
 {
     SourceFolder folder({"locked/secret.htm", "open/page.htm"});
     // The user that checks must reach the source folder, not the locked one.
-    QFile::setPermissions(folder.Path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                             QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(folder.Path(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
     QFile::setPermissions(folder.PathOf("locked"), {});
     const bool passed = PassesWithoutRoot([&] {
         const std::unique_ptr<TreeModel> tree = folder.Scan();
         const TreeNode* locked = NodeNamed(*tree, "locked");
-        return FlatPaths(*tree, folder.Path()) == QStringList{"", "locked", "open", "open/page.htm"} &&
-               locked->Cell(Col::IsDir).IsTrue() && !locked->HasChildren();
+        return FlatPaths(*tree, folder.Path()) == QStringList{"", "locked", "open", "open/page.htm"}
+               && locked->Cell(Col::IsDir).IsTrue() && !locked->HasChildren();
     });
     QFile::setPermissions(folder.PathOf("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_TRUE(passed);
@@ -286,10 +286,10 @@ TEST(SourceTree, UnreadableFoldersAreNamed)
 {
     SourceFolder folder({"locked/secret.htm", "open/page.htm"});
     const std::unique_ptr<TreeModel> tree = folder.Scan();
-    QFile::setPermissions(folder.Path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                             QFile::ReadOther | QFile::ExeOther);
-    QFile::setPermissions(folder.PathOf("open"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                     QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(folder.Path(),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    QFile::setPermissions(folder.PathOf("open"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
     QFile::setPermissions(folder.PathOf("locked"), {});
     const bool passed = PassesWithoutRoot(
         [&] { return GetUnreadableFolders(*tree) == QStringList{folder.PathOf("locked")}; });

@@ -9,13 +9,22 @@ using namespace pw;
 
 namespace {
 
-QByteArray Hex(const char* hex) { return QByteArray::fromHex(hex); }
+QByteArray Hex(const char* hex)
+{
+    return QByteArray::fromHex(hex);
+}
 
-qint32 Trailer(const QByteArray& image) { return qFromLittleEndian<qint32>(image.constData() + image.size() - 4); }
+qint32 Trailer(const QByteArray& image)
+{
+    return qFromLittleEndian<qint32>(image.constData() + image.size() - 4);
+}
 
 // A key text that folds to exactly the 8 key bytes given: characters 1..7
 // land in bytes 1..7 and the eighth in byte 0.
-QByteArray KeyTextFor(const QByteArray& key) { return key.mid(1) + key.left(1); }
+QByteArray KeyTextFor(const QByteArray& key)
+{
+    return key.mid(1) + key.left(1);
+}
 
 }  // namespace
 
@@ -23,7 +32,11 @@ QByteArray KeyTextFor(const QByteArray& key) { return key.mid(1) + key.left(1); 
 // they pin the byte order of blocks and keys.
 TEST(Cipher, MatchesDesKnownAnswers)
 {
-    struct Case { const char* key; const char* plain; const char* cipher; };
+    struct Case {
+        const char* key;
+        const char* plain;
+        const char* cipher;
+    };
     const Case cases[] = {
         {"0123456789abcdef", "4e6f772069732074", "3fa40e8a984d4815"},
         {"133457799bbcdff1", "0123456789abcdef", "85e813540f0ab405"},
@@ -97,9 +110,11 @@ TEST(Cipher, RefusesMalformedImages)
         return image;
     };
     const QByteArray cases[] = {
-        QByteArray(), QByteArray("abc"),   // shorter than the length word
-        good.left(good.size() - 1),        // cipher part not a multiple of 8
-        withTrailer(-1), withTrailer(17),  // length negative or past the blocks
+        QByteArray(),
+        QByteArray("abc"),  // shorter than the length word
+        good.left(good.size() - 1),  // cipher part not a multiple of 8
+        withTrailer(-1),
+        withTrailer(17),  // length negative or past the blocks
     };
     for (const QByteArray& image : cases) {
         QByteArray destination = "untouched";

@@ -35,7 +35,11 @@ TEST_F(SourceFolder, RelativePathGivesLowerCaseEntryNamesWithBackslashes)
 {
     const QString page = Path(QStringLiteral("Site/Pages/Intro.HTM"));
     const QString lowerPage = page.toLower().replace(u'/', u'\\');
-    struct Case { QString root; QString expected; const char* why; };
+    struct Case {
+        QString root;
+        QString expected;
+        const char* why;
+    };
     const Case cases[] = {
         {Path(QStringLiteral("Site")), QStringLiteral("pages\\intro.htm"), "existing folder"},
         {Path(QStringLiteral("Site/")), QStringLiteral("pages\\intro.htm"), "folder with trailing slash"},
@@ -78,7 +82,11 @@ TEST_F(SourceFolder, GetFileSizeAnswersBytesAndRefusesWhatIsNoFile)
 
 TEST(Explode, SplitsAtDelimitersAndLineBreaks)
 {
-    struct Case { QString text; QString delimiter; QStringList expected; };
+    struct Case {
+        QString text;
+        QString delimiter;
+        QStringList expected;
+    };
     const Case cases[] = {
         {QStringLiteral("a,,b"), QStringLiteral(","), {"a", "", "b"}},
         {QStringLiteral("a,"), QStringLiteral(","), {"a"}},
@@ -97,7 +105,10 @@ TEST(Explode, SplitsAtDelimitersAndLineBreaks)
 
 TEST(ParseKeyValues, TrimsNamesAndValuesAndStripsQuotes)
 {
-    struct Case { QString text; SQLParserArray expected; };
+    struct Case {
+        QString text;
+        SQLParserArray expected;
+    };
     const Case cases[] = {
         {QStringLiteral("title = 'My Book' ; x"), {{"title", "My Book"}, {"", "x"}}},
         {QStringLiteral("a='b"), {{"a", ""}}},

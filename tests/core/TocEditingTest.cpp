@@ -47,8 +47,8 @@ TEST_F(TocButtons, InsertGoesUnderTheTopEntryOrBeforeTheFocusedEntry)
     TocInsert(*toc, toc->NodeAt(0));
     TocInsert(*toc, Entry(1));
     TocInsert(*toc, nullptr);
-    EXPECT_EQ(Outline(*toc), QStringList({"eBook|", "  A|", "  New Document|", "  B|", "  C|", "  New Document|",
-                                          "  New Document|"}));
+    EXPECT_EQ(Outline(*toc),
+              QStringList({"eBook|", "  A|", "  New Document|", "  B|", "  C|", "  New Document|", "  New Document|"}));
 }
 
 TEST_F(TocButtons, ChildAddsBelowTheFocusAndNothingWithoutIt)
@@ -68,7 +68,12 @@ TEST_F(TocButtons, DeleteLeavesTheTopEntry)
 
 TEST_F(TocButtons, MovesAmongSiblings)
 {
-    struct Case { const char* what; std::function<void(TreeModel&, TreeNode*)> move; int row; const char* order; };
+    struct Case {
+        const char* what;
+        std::function<void(TreeModel&, TreeNode*)> move;
+        int row;
+        const char* order;
+    };
     const Case cases[] = {
         {"up on the first child stays", TocMoveUp, 0, "ABC"},
         {"up", TocMoveUp, 2, "ACB"},
@@ -134,8 +139,8 @@ TEST(AutoToc, MirrorsFoldersNamesPagesByTitleAndDropsEmptyGroups)
     QStringList read;
     AutoToc(*files, *toc, dir.path(), [&](const QString& path) { read << QFileInfo(path).fileName(); });
     // Folders come first; X, which holds only Y with a picture, leaves no group.
-    EXPECT_EQ(Outline(*toc), QStringList({"eBook|", "  guide|", "    Step & more|guide\\step.htm",
-                                          "  Home|index.html", "  untitled.HTM|untitled.htm"}));
+    EXPECT_EQ(Outline(*toc), QStringList({"eBook|", "  guide|", "    Step & more|guide\\step.htm", "  Home|index.html",
+                                          "  untitled.HTM|untitled.htm"}));
     EXPECT_EQ(read.size(), 3);
 }
 

@@ -85,7 +85,10 @@ public:
     explicit Recorder(const TreeModel& tree) : m_tree(tree) {}
     std::vector<std::string> events;
 
-    void AboutToInsert(TreeNode* parent, int row) override { Add("insert under " + Name(parent) + " at " + std::to_string(row)); }
+    void AboutToInsert(TreeNode* parent, int row) override
+    {
+        Add("insert under " + Name(parent) + " at " + std::to_string(row));
+    }
     void Inserted(TreeNode* node) override { Add("inserted " + Name(node)); }
     void AboutToRemove(TreeNode* node) override { Add("remove " + Name(node) + " at " + std::to_string(node->Row())); }
     void Removed() override { Add("removed"); }
@@ -304,13 +307,19 @@ TEST(TreeModel, ObserverHearsEveryChangeBeforeAndAfter)
     tree.Clear();
 
     EXPECT_EQ(recorder.events, (std::vector<std::string>{
-                                   "insert under top at 0", "inserted #0",
-                                   "insert under #0 at 0", "inserted #1",
-                                   "insert under #0 at 0", "inserted #2",
-                                   "move #2 to #0 at 2", "moved #2 to row 1",
+                                   "insert under top at 0",
+                                   "inserted #0",
+                                   "insert under #0 at 0",
+                                   "inserted #1",
+                                   "insert under #0 at 0",
+                                   "inserted #2",
+                                   "move #2 to #0 at 2",
+                                   "moved #2 to row 1",
                                    "cell #1 1",
-                                   "remove #2 at 1", "removed",
-                                   "reset", "reset done, 0 nodes",
+                                   "remove #2 at 1",
+                                   "removed",
+                                   "reset",
+                                   "reset done, 0 nodes",
                                }));
 }
 
@@ -321,11 +330,23 @@ namespace {
 // Little-endian fields for hand-built streams.
 struct Bytes {
     QByteArray data;
-    Bytes& Raw(const QByteArray& bytes) { data += bytes; return *this; }
-    Bytes& U8(quint8 value) { data += char(value); return *this; }
+    Bytes& Raw(const QByteArray& bytes)
+    {
+        data += bytes;
+        return *this;
+    }
+    Bytes& U8(quint8 value)
+    {
+        data += char(value);
+        return *this;
+    }
     Bytes& U16(quint16 value) { return Number(value); }
     Bytes& U32(quint32 value) { return Number(value); }
-    Bytes& Text(const QByteArray& utf8) { U32(quint32(utf8.size())); return Raw(utf8); }
+    Bytes& Text(const QByteArray& utf8)
+    {
+        U32(quint32(utf8.size()));
+        return Raw(utf8);
+    }
 
 private:
     template <typename Int>
@@ -385,13 +406,30 @@ TEST(TreeStream, LayoutIsTheDocumentedOne)
     tree.SetCell(x, "Title", "");
 
     const QByteArray expected = Bytes()
-        .Raw("PWTR").U16(1)                    // magic, version
-        .U32(2).Text("Title").Text("Mark")     // columns
-        .U32(3).U32(2)                         // node count, top-level count
-        .U32(1).U32(1).U8(2).Text("y").U8(1).U8(0)  // y: flat 1, one child; "y", False
-        .U32(2).U32(0).U8(0).U8(1).U8(1)            // z: flat 2; empty, True
-        .U32(0).U32(0).U8(2).Text("").U8(0)         // x: flat 0; "", empty
-        .data;
+                                    .Raw("PWTR")
+                                    .U16(1)  // magic, version
+                                    .U32(2)
+                                    .Text("Title")
+                                    .Text("Mark")  // columns
+                                    .U32(3)
+                                    .U32(2)  // node count, top-level count
+                                    .U32(1)
+                                    .U32(1)
+                                    .U8(2)
+                                    .Text("y")
+                                    .U8(1)
+                                    .U8(0)  // y: flat 1, one child; "y", False
+                                    .U32(2)
+                                    .U32(0)
+                                    .U8(0)
+                                    .U8(1)
+                                    .U8(1)  // z: flat 2; empty, True
+                                    .U32(0)
+                                    .U32(0)
+                                    .U8(2)
+                                    .Text("")
+                                    .U8(0)  // x: flat 0; "", empty
+                                    .data;
     EXPECT_EQ(WriteTreeStream(tree).toHex(' '), expected.toHex(' '));
 
     tree.Clear();
@@ -421,10 +459,20 @@ TEST(TreeStream, RandomEditsSurviveTheRoundTrip)
         const int count = tree.NodeCount();
         TreeNode* some = count ? tree.NodeAt(pick(count)) : nullptr;
         switch (count ? pick(7) : 0) {
-        case 0: case 1: tree.AddChild(pick(4) ? some : nullptr); break;
-        case 2: tree.InsertBefore(some); break;
-        case 3: if (pick(5) == 0) tree.Delete(some); break;
-        case 4: tree.SetCell(some, pick(2), pick(2) ? TreeCell(bool(pick(2))) : TreeCell(QString::number(step))); break;
+        case 0:
+        case 1:
+            tree.AddChild(pick(4) ? some : nullptr);
+            break;
+        case 2:
+            tree.InsertBefore(some);
+            break;
+        case 3:
+            if (pick(5) == 0)
+                tree.Delete(some);
+            break;
+        case 4:
+            tree.SetCell(some, pick(2), pick(2) ? TreeCell(bool(pick(2))) : TreeCell(QString::number(step)));
+            break;
         default: {
             TreeNode* parent = pick(5) ? tree.NodeAt(pick(count)) : nullptr;
             try {
@@ -478,22 +526,37 @@ TEST(TreeStream, HostileFieldsAreRefusedAtTheirOffset)
     const Case cases[] = {
         {"wrong magic", Bytes().Raw("PWTX").U16(1).U32(0).U32(0).U32(0).data, "offset 0: it does not begin with"},
         {"future version", Bytes().Raw("PWTR").U16(2).U32(0).U32(0).U32(0).data, "offset 4: version 2"},
-        {"column count past the cap", Bytes().Raw("PWTR").U16(1).U32(257).data, "offset 6: the column count 257 exceeds"},
-        {"column count past the end", Bytes().Raw("PWTR").U16(1).U32(3).Text("a").Text("b").data, "offset 6: the column count 3 is more"},
-        {"column name longer than the rest", Bytes().Raw("PWTR").U16(1).U32(1).U32(huge).data, "offset 14: the column name needs 4294967295 bytes"},
-        {"other columns", Bytes().Raw("PWTR").U16(1).U32(1).Text("Title").U32(0).U32(0).data, "offset 6: it holds the columns \"Title\""},
+        {"column count past the cap", Bytes().Raw("PWTR").U16(1).U32(257).data,
+         "offset 6: the column count 257 exceeds"},
+        {"column count past the end", Bytes().Raw("PWTR").U16(1).U32(3).Text("a").Text("b").data,
+         "offset 6: the column count 3 is more"},
+        {"column name longer than the rest", Bytes().Raw("PWTR").U16(1).U32(1).U32(huge).data,
+         "offset 14: the column name needs 4294967295 bytes"},
+        {"other columns", Bytes().Raw("PWTR").U16(1).U32(1).Text("Title").U32(0).U32(0).data,
+         "offset 6: it holds the columns \"Title\""},
         {"node count past the cap", TocHead().U32(MaxTreeNodes + 1).data, "offset 27: the node count 1048577 exceeds"},
-        {"node count past the end", TocHead().U32(2).U32(1).U32(0).U32(0).U8(0).U8(0).data, "offset 27: the node count 2 is more"},
-        {"more top-level nodes than nodes", TocHead().U32(1).U32(2).U32(0).U32(0).U8(0).U8(0).data, "offset 31: 2 top-level nodes among 1"},
-        {"flat position out of range", TocHead().U32(1).U32(1).U32(1).U32(0).U8(0).U8(0).data, "offset 35: flat position 1 is outside"},
-        {"flat position taken twice", TocHead().U32(2).U32(1).U32(0).U32(1).U8(0).U8(0).U32(0).U32(0).U8(0).U8(0).data, "offset 45: flat position 0 is taken twice"},
-        {"a node its own parent", TocHead().U32(1).U32(1).U32(0).U32(1).U8(0).U8(0).data, "offset 39: 1 children are more"},
-        {"child count past the nodes", TocHead().U32(2).U32(1).U32(0).U32(huge).U8(0).U8(0).U32(1).U32(0).U8(0).U8(0).data, "offset 39: 4294967295 children"},
-        {"nodes the hierarchy does not place", TocHead().U32(1).U32(0).U32(0).U32(0).U8(0).U8(0).data, "offset 35: the hierarchy holds 0 nodes"},
+        {"node count past the end", TocHead().U32(2).U32(1).U32(0).U32(0).U8(0).U8(0).data,
+         "offset 27: the node count 2 is more"},
+        {"more top-level nodes than nodes", TocHead().U32(1).U32(2).U32(0).U32(0).U8(0).U8(0).data,
+         "offset 31: 2 top-level nodes among 1"},
+        {"flat position out of range", TocHead().U32(1).U32(1).U32(1).U32(0).U8(0).U8(0).data,
+         "offset 35: flat position 1 is outside"},
+        {"flat position taken twice", TocHead().U32(2).U32(1).U32(0).U32(1).U8(0).U8(0).U32(0).U32(0).U8(0).U8(0).data,
+         "offset 45: flat position 0 is taken twice"},
+        {"a node its own parent", TocHead().U32(1).U32(1).U32(0).U32(1).U8(0).U8(0).data,
+         "offset 39: 1 children are more"},
+        {"child count past the nodes",
+         TocHead().U32(2).U32(1).U32(0).U32(huge).U8(0).U8(0).U32(1).U32(0).U8(0).U8(0).data,
+         "offset 39: 4294967295 children"},
+        {"nodes the hierarchy does not place", TocHead().U32(1).U32(0).U32(0).U32(0).U8(0).U8(0).data,
+         "offset 35: the hierarchy holds 0 nodes"},
         {"unknown cell kind", TocHead().U32(1).U32(1).U32(0).U32(0).U8(3).U8(0).data, "offset 43: unknown cell kind 3"},
-        {"Boolean neither 0 nor 1", TocHead().U32(1).U32(1).U32(0).U32(0).U8(1).U8(2).U8(0).data, "offset 44: a Boolean value"},
-        {"text not UTF-8", TocHead().U32(1).U32(1).U32(0).U32(0).U8(2).Text("\xC3").U8(0).data, "offset 44: the cell text is not valid UTF-8"},
-        {"text cut short", TocHead().U32(1).U32(1).U32(0).U32(0).U8(2).U32(9).Raw("abc").U8(0).data, "offset 48: the cell text needs 9 bytes"},
+        {"Boolean neither 0 nor 1", TocHead().U32(1).U32(1).U32(0).U32(0).U8(1).U8(2).U8(0).data,
+         "offset 44: a Boolean value"},
+        {"text not UTF-8", TocHead().U32(1).U32(1).U32(0).U32(0).U8(2).Text("\xC3").U8(0).data,
+         "offset 44: the cell text is not valid UTF-8"},
+        {"text cut short", TocHead().U32(1).U32(1).U32(0).U32(0).U8(2).U32(9).Raw("abc").U8(0).data,
+         "offset 48: the cell text needs 9 bytes"},
         {"bytes after the tree", TocHead().U32(0).U32(0).U8(0).data, "offset 35: the tree ends before the stream does"},
     };
     TreeModel tree(TocColumns);
@@ -520,7 +583,9 @@ TEST(TreeStream, TextsAreWellFormedUtf8KeptExactly)
     TreeModel tree(TocColumns);
     for (const char* bad : {"\xC3", "\x80", "\xC0\x80", "\xE0\x80\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80"})
         EXPECT_THROW(ReadTreeStream(oneText(bad), tree), Error) << QByteArray(bad).toHex().constData();
-    for (const char* good : {"\xEF\xBB\xBF" "a", "\xEF\xBF\xBE", "\xF0\x9F\x98\x80"}) {
+    for (const char* good : {"\xEF\xBB\xBF"
+                             "a",
+                             "\xEF\xBF\xBE", "\xF0\x9F\x98\x80"}) {
         ReadTreeStream(oneText(good), tree);
         EXPECT_EQ(WriteTreeStream(tree), oneText(good)) << QByteArray(good).toHex().constData();
     }

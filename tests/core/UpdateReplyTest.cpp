@@ -9,7 +9,10 @@ using namespace pw;
 TEST(NewerVersionOf, ReadsThePointLocaleReply)
 {
     const QLocale point(QLocale::English, QLocale::UnitedStates);
-    struct Case { const char* reply; std::optional<QString> version; };
+    struct Case {
+        const char* reply;
+        std::optional<QString> version;
+    };
     const Case cases[] = {
         {"2.2", QStringLiteral("2.2")},
         {"  2.2\r\n", QStringLiteral("2.2")},

@@ -26,7 +26,10 @@ struct Entry {
     ByteVector extra;  // packed files carry 2 bytes
 };
 
-ByteVector Text(std::string_view text) { return {text.begin(), text.end()}; }
+ByteVector Text(std::string_view text)
+{
+    return {text.begin(), text.end()};
+}
 
 ByteVector Compressed(const ByteVector& plain, int level = codec::LevelSmallest)
 {
@@ -57,33 +60,47 @@ ByteVector TocStream()
 {
     ByteVector s = Text("PWTR");
     auto u32 = [&](std::uint32_t v) { AppendLittleEndian(s, v); };
-    auto text = [&](std::string_view t) { s.push_back(2), u32(std::uint32_t(t.size())), s.insert(s.end(), t.begin(), t.end()); };
+    auto text = [&](std::string_view t) {
+        s.push_back(2), u32(std::uint32_t(t.size())), s.insert(s.end(), t.begin(), t.end());
+    };
     AppendLittleEndian(s, std::uint16_t(1));  // version
     u32(2), u32(3), s.insert(s.end(), {'T', 'O', 'C'}), u32(7), s.insert(s.end(), {'R', 'e', 's', 'P', 'a', 't', 'h'});
-    u32(3);                                            // nodes
-    u32(2);                                            // top-level nodes
-    u32(0), u32(1), text("Part"), text("");            // flat 0, one child
+    u32(3);  // nodes
+    u32(2);  // top-level nodes
+    u32(0), u32(1), text("Part"), text("");  // flat 0, one child
     u32(1), u32(0), text("Page"), text("dir\\a.htm");  // flat 1
-    u32(2), u32(0), text("Group"), s.push_back(0);     // flat 2, empty path cell
+    u32(2), u32(0), text("Group"), s.push_back(0);  // flat 2, empty path cell
     return s;
 }
 
 std::vector<Entry> GoodEntries()
 {
     return {
-        {std::string(entry::SourceInfo), Record(settings::SourceInfo::Size, [](ByteVector& r) {
-             shorttext::Write(&r[settings::SourceInfo::StartFile], "dir\\a.htm");
-             r[settings::SourceInfo::ShowToc] = 1;
-         }), {}},
+        {std::string(entry::SourceInfo),
+         Record(settings::SourceInfo::Size,
+                [](ByteVector& r) {
+                    shorttext::Write(&r[settings::SourceInfo::StartFile], "dir\\a.htm");
+                    r[settings::SourceInfo::ShowToc] = 1;
+                }),
+         {}},
         {std::string(entry::TocTree), TocStream(), {}},
-        {std::string(entry::AboutInfo), Record(settings::AboutInfo::Size, [](ByteVector& r) {
-             shorttext::Write(&r[settings::AboutInfo::Author], "Ann");
-             r[settings::AboutInfo::Misc] = 'h', r[settings::AboutInfo::Misc + 2] = 'i';
-         }), {}},
-        {std::string(entry::MenuOption), Record(settings::MenuOption::Size, [](ByteVector& r) { r = {1, 0, 1, 0}; }), {}},
-        {std::string(entry::ViewerOption), Record(settings::ViewerOption::Size, [](ByteVector& r) {
-             shorttext::Write(&r[settings::ViewerOption::Title], "Garden \xC3\xA9");
-         }), {}},
+        {std::string(entry::AboutInfo),
+         Record(settings::AboutInfo::Size,
+                [](ByteVector& r) {
+                    shorttext::Write(&r[settings::AboutInfo::Author], "Ann");
+                    r[settings::AboutInfo::Misc] = 'h', r[settings::AboutInfo::Misc + 2] = 'i';
+                }),
+         {}},
+        {std::string(entry::MenuOption),
+         Record(settings::MenuOption::Size,
+                [](ByteVector& r) {
+                    r = {1, 0, 1, 0};
+                }),
+         {}},
+        {std::string(entry::ViewerOption),
+         Record(settings::ViewerOption::Size,
+                [](ByteVector& r) { shorttext::Write(&r[settings::ViewerOption::Title], "Garden \xC3\xA9"); }),
+         {}},
         {"dir\\a.htm", Packed(Text("<p>a</p>")), {0, 1}},
         {"splash", Packed(Text("a page named splash")), {0, 0}},
         {"\xC3\xA9t\xC3\xA9.txt", Packed(Text("summer")), {0, 0}},
@@ -94,15 +111,14 @@ std::vector<Entry> GoodEntries()
 // A book file: a program image, the payloads, the index block and its size word.
 class BookFile {
 public:
-    explicit BookFile(const std::vector<Entry>& entries,
-                      const std::function<void(ByteVector& image)>& spoilImage = {},
+    explicit BookFile(const std::vector<Entry>& entries, const std::function<void(ByteVector& image)>& spoilImage = {},
                       const std::function<void(ByteVector& file)>& spoilFile = {})
     {
         ByteVector file = Text("program image");
         ByteVector image;
         for (const Entry& entry : entries) {
-            container::AppendEntryRecord(image, entry.name, std::int32_t(file.size()), std::int32_t(entry.payload.size()),
-                                         entry.extra);
+            container::AppendEntryRecord(image, entry.name, std::int32_t(file.size()),
+                                         std::int32_t(entry.payload.size()), entry.extra);
             file.insert(file.end(), entry.payload.begin(), entry.payload.end());
         }
         if (spoilImage)
@@ -185,7 +201,7 @@ TEST(BookArchive, StartEntryFallsBackToTheFirstPageThenTheFirstFile)
 {
     std::vector<Entry> entries = GoodEntries();
     entries[0].payload = Record(settings::SourceInfo::Size);  // no start file
-    std::swap(entries[5], entries[7]);                       // a text file before the page
+    std::swap(entries[5], entries[7]);  // a text file before the page
     const BookFile file(entries);
     std::string error;
     const std::unique_ptr<BookArchive> book = BookArchive::Open(file.Path(), error);
@@ -208,26 +224,42 @@ TEST(BookArchive, RefusesDamagedBooksNamingWhatIsWrong)
         std::function<BookFile()> make;
         const char* reason;
     } cases[] = {
-        {"three bytes", [] { return BookFile(ByteVector{1, 2, 3}); }, "shorter than the index size word"},
-        {"a size word past the start", [&] { return BookFile(GoodEntries(), {}, [&](ByteVector& f) {
-             StoreLittleEndian(f.data() + f.size() - 4, std::int32_t(f.size())); }); },
+        {"three bytes",
+         [] {
+             return BookFile(ByteVector{1, 2, 3});
+         },
+         "shorter than the index size word"},
+        {"a size word past the start",
+         [&] {
+             return BookFile(GoodEntries(), {}, [&](ByteVector& f) {
+                 StoreLittleEndian(f.data() + f.size() - 4, std::int32_t(f.size()));
+             });
+         },
          "does not fit the data of"},
-        {"an index block that does not inflate", [&] { return BookFile(GoodEntries(), {}, [](ByteVector& f) {
-             f[f.size() - 12] ^= 0xFF; }); },
+        {"an index block that does not inflate",
+         [&] { return BookFile(GoodEntries(), {}, [](ByteVector& f) { f[f.size() - 12] ^= 0xFF; }); },
          "the index block at offset"},
-        {"an entry record cut short", [&] { return BookFile(GoodEntries(), [](ByteVector& i) { i.resize(i.size() - 1); }); },
+        {"an entry record cut short",
+         [&] { return BookFile(GoodEntries(), [](ByteVector& i) { i.resize(i.size() - 1); }); },
          "Index entry 8 is cut short"},
         {"a negative payload size", [&] { return BookFile(GoodEntries(), setInt32(container::SizeField, -1)); },
          "Index entry 0 has a negative field"},
-        {"extra data past the index", [&] { return BookFile(GoodEntries(), setInt32(7 * container::EntryRecordSize + 2 * container::PackedExtraSize + container::ExtraSizeField, 300)); },  // two packed files before it
+        {"extra data past the index",
+         [&] {
+             return BookFile(GoodEntries(), setInt32(7 * container::EntryRecordSize + 2 * container::PackedExtraSize
+                                                         + container::ExtraSizeField,
+                                                     300));
+         },  // two packed files before it
          "Index entry 7 claims extra data past the index"},
         {"no SourceInfo", [&] { return BookFile(withEntries([](auto& e) { e.erase(e.begin()); })); },
          "The settings entry \"SourceInfo\" is missing"},
         {"a short SourceInfo", [&] { return BookFile(withEntries([](auto& e) { e[0].payload.pop_back(); })); },
          "The entry \"SourceInfo\" holds 770 bytes instead of 771"},
-        {"a contents stream of another version", [&] { return BookFile(withEntries([](auto& e) { e[1].payload[4] = 9; })); },
+        {"a contents stream of another version",
+         [&] { return BookFile(withEntries([](auto& e) { e[1].payload[4] = 9; })); },
          "tree stream is damaged at offset 4: version 9 is not version 1"},
-        {"a settings payload past the end", [&] { return BookFile(GoodEntries(), setInt32(container::OffsetField, 1 << 30)); },
+        {"a settings payload past the end",
+         [&] { return BookFile(GoodEntries(), setInt32(container::OffsetField, 1 << 30)); },
          "The entry \"SourceInfo\" reaches past the end of the data"},
     };
     for (const auto& c : cases) {
@@ -240,10 +272,10 @@ TEST(BookArchive, RefusesDamagedBooksNamingWhatIsWrong)
 TEST(BookArchive, DamagedFilesAreRefusedOneByOneWithTheirReason)
 {
     std::vector<Entry> entries = GoodEntries();
-    entries[5].payload.pop_back();                // cipher part no longer whole blocks
+    entries[5].payload.pop_back();  // cipher part no longer whole blocks
     entries[6].payload = Packed(Text("x"));
-    entries[6].payload.back() = 0x7F;             // plain length larger than the cipher part
-    entries[7].payload[0] ^= 0xFF;                // deciphers to bytes that do not inflate
+    entries[6].payload.back() = 0x7F;  // plain length larger than the cipher part
+    entries[7].payload[0] ^= 0xFF;  // deciphers to bytes that do not inflate
     const BookFile file(entries);
     std::string error;
     const std::unique_ptr<BookArchive> book = BookArchive::Open(file.Path(), error);
@@ -251,6 +283,7 @@ TEST(BookArchive, DamagedFilesAreRefusedOneByOneWithTheirReason)
     ByteVector bytes;
     for (const std::string& name : book->FileNames()) {
         EXPECT_FALSE(book->ReadFile(name, bytes, error)) << name;
-        EXPECT_NE(error.find("The entry \"" + name + "\" of " + file.Path() + " is damaged: "), std::string::npos) << error;
+        EXPECT_NE(error.find("The entry \"" + name + "\" of " + file.Path() + " is damaged: "), std::string::npos)
+            << error;
     }
 }

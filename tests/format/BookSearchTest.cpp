@@ -37,8 +37,10 @@ std::vector<std::uint8_t> FixtureIndex()
         {"glossary.html", "Glossary",
          "class: a template for objects. Class definitions hold methods. classes, classes and classes."},
         {"french.html", "R\u00e9sum\u00e9", "Le caf\u00e9 est tr\u00e8s bon pour l'\u00c9l\u00e8ve."},
-        {"chinese.html", "\u6570\u636e\u5e93", "\u8fd9\u662f\u4e00\u4e2a\u5173\u7cfb\u6570\u636e\u5e93\u7ba1\u7406\u7cfb\u7edf\u3002"},
-        {"japanese.html", "\u691c\u7d22", "\u5168\u6587\u691c\u7d22\u30a8\u30f3\u30b8\u30f3\u3092\u4f7f\u3044\u307e\u3059\u3002"},
+        {"chinese.html", "\u6570\u636e\u5e93",
+         "\u8fd9\u662f\u4e00\u4e2a\u5173\u7cfb\u6570\u636e\u5e93\u7ba1\u7406\u7cfb\u7edf\u3002"},
+        {"japanese.html", "\u691c\u7d22",
+         "\u5168\u6587\u691c\u7d22\u30a8\u30f3\u30b8\u30f3\u3092\u4f7f\u3044\u307e\u3059\u3002"},
         {"long.html", "Long page", Repeated("lorem ", 500) + "words before the needle " + Repeated("ipsum ", 500)},
     };
     SearchIndexWriter writer;
@@ -74,9 +76,11 @@ TEST(BookSearch, FindsPagesByWordsPhrasesFoldsAndSubstringsOfUnspacedScripts)
         const char* query;
         std::vector<std::string> paths;
     } cases[] = {
-        {"a title hit comes before a page that uses the word more often", "classes",
+        {"a title hit comes before a page that uses the word more often",
+         "classes",
          {"tutorial\\classes.html", "glossary.html"}},
-        {"a word matches where words start", "clas",
+        {"a word matches where words start",
+         "clas",
          {"tutorial\\classes.html", "glossary.html", "library\\functions.html"}},
         {"not inside a word", "lass", {}},
         {"every word must occur", "bundling TYPE", {"tutorial\\classes.html"}},
@@ -86,7 +90,9 @@ TEST(BookSearch, FindsPagesByWordsPhrasesFoldsAndSubstringsOfUnspacedScripts)
         {"blanks in a phrase collapse", "\"new    class   creates\"", {"tutorial\\classes.html"}},
         {"case and accents do not count", "RESUME CAFE eleve", {"french.html"}},
         {"accents typed find plain text", "cl\u00e1ss\u00e9s", {"tutorial\\classes.html", "glossary.html"}},
-        {"full-width letters fold", "\uff23\uff4c\uff41\uff53\uff53\uff45\uff53", {"tutorial\\classes.html", "glossary.html"}},
+        {"full-width letters fold",
+         "\uff23\uff4c\uff41\uff53\uff53\uff45\uff53",
+         {"tutorial\\classes.html", "glossary.html"}},
         {"Chinese matches inside a run of text", "\u636e\u5e93\u7ba1", {"chinese.html"}},
         {"a Chinese title hit", "\u6570\u636e", {"chinese.html"}},
         {"Japanese katakana inside a sentence", "\u30a8\u30f3\u30b8\u30f3", {"japanese.html"}},
@@ -144,11 +150,14 @@ TEST(BookSearch, SnippetsShowTheFirstMatchWithItsMarks)
     }
     // Cut at blanks: 50 characters before the match, 200 in all.
     const SearchHit deep = Fixture().Find("needle", 1).hits.at(0);
-    EXPECT_EQ(deep.snippet, "\u2026" + Repeated("lorem ", 6) + "words before the needle " + Repeated("ipsum ", 23) +
-                                "ipsum\u2026");
+    EXPECT_EQ(deep.snippet,
+              "\u2026" + Repeated("lorem ", 6) + "words before the needle " + Repeated("ipsum ", 23) + "ipsum\u2026");
 }
 
-std::vector<std::uint8_t> Bytes(std::string text) { return {text.begin(), text.end()}; }
+std::vector<std::uint8_t> Bytes(std::string text)
+{
+    return {text.begin(), text.end()};
+}
 
 std::string UInt32(std::uint32_t value)
 {
@@ -159,9 +168,9 @@ std::string UInt32(std::uint32_t value)
 TEST(BookSearch, RefusesDamagedIndexesWithTheReason)
 {
     const std::string header = "PWSI" + UInt32(1);
-    const std::string onePage = header + UInt32(1)      // one page
-                                + UInt32(1) + "a"      // path
-                                + UInt32(1) + "T";     // title
+    const std::string onePage = header + UInt32(1)  // one page
+                                + UInt32(1) + "a"  // path
+                                + UInt32(1) + "T";  // title
     const struct {
         const char* what;
         std::string bytes;

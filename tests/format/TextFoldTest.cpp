@@ -27,7 +27,11 @@ TEST(TextFold, FoldsCaseAccentsCompatibilityFormsAndIgnorables)
         {"Hangul syllables stay whole", "\ud55c\uad6d\uc5b4", "\ud55c\uad6d\uc5b4"},
         {"Chinese stays", "\u6570\u636e\u5e93", "\u6570\u636e\u5e93"},
         {"half-width katakana widen", "\uff76\uff80\uff76\uff85", "\u30ab\u30bf\u30ab\u30ca"},
-        {"malformed bytes", "a\xff" "b", "a\ufffd" "b"},
+        {"malformed bytes",
+         "a\xff"
+         "b",
+         "a\ufffd"
+         "b"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FoldText(c.text), c.folded) << c.what;

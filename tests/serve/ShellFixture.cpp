@@ -43,8 +43,9 @@ pw::testing::FakeBook SampleBook()
     pw::testing::FakeBook book;
     for (const Page& page : Pages)
         book.files[page.path] = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + page.title
-            + "</title></head><body><h1>" + page.title + "</h1><p>" + page.text + "</p><p><img src=\""
-            + (page.path == "index.html" ? "" : "../") + "pics/logo.svg\" alt=\"logo\"></p></body></html>";
+                                + "</title></head><body><h1>" + page.title + "</h1><p>" + page.text
+                                + "</p><p><img src=\"" + (page.path == "index.html" ? "" : "../")
+                                + "pics/logo.svg\" alt=\"logo\"></p></body></html>";
     book.files["pics\\logo.svg"] =
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"120\" height=\"60\"><rect width=\"120\" height=\"60\" "
         "fill=\"#636ea1\"/><text x=\"60\" y=\"38\" fill=\"#fff\" text-anchor=\"middle\" "
@@ -56,9 +57,10 @@ pw::testing::FakeBook SampleBook()
     book.settings.author = "A. Author";
     book.settings.bookId = "{00000000-0000-0000-0000-000000000001}";
     book.settings.homePage = "www.example.org";
-    book.toc = {
-        {"Welcome", "index.html", {}},
-        {"Chapters", "", {{"Chapter one", "chapters\\one.html#journey", {}}, {"第二章 北京", "chapters\\two.html", {}}}}};
+    book.toc = {{"Welcome", "index.html", {}},
+                {"Chapters",
+                 "",
+                 {{"Chapter one", "chapters\\one.html#journey", {}}, {"第二章 北京", "chapters\\two.html", {}}}}};
     return book;
 }
 

@@ -31,7 +31,7 @@ struct Outcome {
 
 // Runs `program` with a cache folder of its own and no display unless given.
 Outcome Start(const QString& program, const QStringList& arguments, const QString& cacheHome,
-          const QStringList& environment = {})
+              const QStringList& environment = {})
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -71,8 +71,8 @@ bool NamesALoader(const QByteArray& image)
 QString UnloadableViewer(const QTemporaryDir& dir)
 {
     return WriteFile(dir.filePath(QStringLiteral("viewer.sh")),
-                     "#!/bin/sh\necho 'error while loading shared libraries: libQt6WebEngineCore.so.6' >&2\nexit 127\n" +
-                         ViewerIconImage());
+                     "#!/bin/sh\necho 'error while loading shared libraries: libQt6WebEngineCore.so.6' >&2\nexit 127\n"
+                         + ViewerIconImage());
 }
 
 }  // namespace
@@ -91,8 +91,8 @@ TEST(StarterImage, IsStaticSmallAndEndsWithTheOneIconImage)
 TEST(StarterImage, TheAuthorsIconReplacesTheStartersInABook)
 {
     QTemporaryDir dir;
-    const QByteArray icon = QByteArray("\x00\x00\x01\x00\x01\x00", 6) + QByteArray(16, '\x01') +
-                            QByteArray("\x28\x00\x00\x00", 4) + QByteArray(TIconChange::IconImageSize - 4, '\x07');
+    const QByteArray icon = QByteArray("\x00\x00\x01\x00\x01\x00", 6) + QByteArray(16, '\x01')
+                            + QByteArray("\x28\x00\x00\x00", 4) + QByteArray(TIconChange::IconImageSize - 4, '\x07');
     const QString iconFile = WriteFile(dir.filePath(QStringLiteral("author.ico")), icon);
     const TestBook book({.ViewerImage = QStringLiteral(PW_VIEWER_IMAGE),
                          .StarterImage = QStringLiteral(PW_STARTER_IMAGE),
@@ -126,7 +126,7 @@ QByteArray AuthorsIcon()
     for (qsizetype i = 0; i < 32 * 32; ++i)
         image[pixelsAt + i] = char('A' + i % 26);
     return QByteArray("\x00\x00\x01\x00\x01\x00\x20\x20\x00\x00\x01\x00\x08\x00\xa8\x08\x00\x00\x16\x00\x00\x00", 22)
-        + image;
+           + image;
 }
 
 // The files `program` writes into `folder`, by name.
@@ -166,14 +166,17 @@ TEST(WindowsStarterImage, WindowsToolsSeeTheAuthorsIconInABook)
                          .StarterImage = QStringLiteral(PW_WINDOWS_STARTER_IMAGE),
                          .IconFile = iconFile});
     // The book's icon group, as Explorer reads it, is the author's icon file.
-    const QStringList groups = Extract(QStringLiteral("wrestool"), {QStringLiteral("-x"), QStringLiteral("-t14"), book.Path()},
+    const QStringList groups = Extract(QStringLiteral("wrestool"),
+                                       {QStringLiteral("-x"), QStringLiteral("-t14"), book.Path()},
                                        dir.filePath(QStringLiteral("groups")));
     ASSERT_EQ(groups.size(), 1);
     const QString bookIcon = dir.filePath(QStringLiteral("groups/") + groups.front());
     EXPECT_EQ(ReadAll(bookIcon).first(icon.size()), icon);  // wrestool writes some bytes more
     // And the pictures icotool makes of the two are the same.
-    const QStringList fromBook = Extract(QStringLiteral("icotool"), {QStringLiteral("-x"), bookIcon}, dir.filePath("book"));
-    const QStringList fromAuthor = Extract(QStringLiteral("icotool"), {QStringLiteral("-x"), iconFile}, dir.filePath("author"));
+    const QStringList fromBook = Extract(QStringLiteral("icotool"), {QStringLiteral("-x"), bookIcon},
+                                         dir.filePath("book"));
+    const QStringList fromAuthor = Extract(QStringLiteral("icotool"), {QStringLiteral("-x"), iconFile},
+                                           dir.filePath("author"));
     ASSERT_EQ(fromBook.size(), 1);
     ASSERT_EQ(fromAuthor.size(), 1);
     EXPECT_EQ(ReadAll(dir.filePath("book/" + fromBook.front())), ReadAll(dir.filePath("author/" + fromAuthor.front())));
@@ -186,7 +189,8 @@ TEST(WindowsStarterImage, WindowsToolsSeeTheAuthorsIconInABook)
 TEST(StarterChoice, RichViewerWhereItRunsBrowserReaderElsewhere)
 {
     QTemporaryDir dir;
-    const TestBook rich({.ViewerImage = QStringLiteral(PW_VIEWER_IMAGE), .StarterImage = QStringLiteral(PW_STARTER_IMAGE)});
+    const TestBook rich(
+        {.ViewerImage = QStringLiteral(PW_VIEWER_IMAGE), .StarterImage = QStringLiteral(PW_STARTER_IMAGE)});
     const TestBook broken({.ViewerImage = UnloadableViewer(dir), .StarterImage = QStringLiteral(PW_STARTER_IMAGE)});
     const QString readOnly = QStringLiteral("/proc/self");  // no folder can be made there, even by root
     const struct {
@@ -197,18 +201,36 @@ TEST(StarterChoice, RichViewerWhereItRunsBrowserReaderElsewhere)
         QStringList environment;
         QString chosen;
     } cases[] = {
-        {"a viewer that runs", rich, {}, dir.filePath("cache"), {}, "viewer: " + dir.filePath("cache/pagewright/viewer-")},
+        {"a viewer that runs",
+         rich,
+         {},
+         dir.filePath("cache"),
+         {},
+         "viewer: " + dir.filePath("cache/pagewright/viewer-")},
         {"--browser", rich, {"--browser"}, dir.filePath("cache"), {}, "browser: --browser was given"},
-        {"no display", rich, {}, dir.filePath("cache"), {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"},
+        {"no display",
+         rich,
+         {},
+         dir.filePath("cache"),
+         {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"},
          "browser: There is no display"},
-        {"a viewer whose libraries do not load", broken, {}, dir.filePath("cache"), {},
+        {"a viewer whose libraries do not load",
+         broken,
+         {},
+         dir.filePath("cache"),
+         {},
          "browser: The book viewer cannot run on this system:\nerror while loading shared libraries"},
         {"a cache folder that cannot be written", rich, {}, readOnly, {}, "browser: Cannot make the folder"},
-        {"a book without a viewer", TestBook(), {}, dir.filePath("cache"), {}, "browser: This book carries no book viewer"},
+        {"a book without a viewer",
+         TestBook(),
+         {},
+         dir.filePath("cache"),
+         {},
+         "browser: This book carries no book viewer"},
     };
     for (const auto& c : cases) {
         const Outcome run = Start(QStringLiteral(PW_STARTER_IMAGE), QStringList{c.book.Path(), "--check"} + c.arguments,
-                              c.cacheHome, c.environment);
+                                  c.cacheHome, c.environment);
         EXPECT_EQ(run.exitCode, 0) << c.what << ": " << run.err.toStdString();
         EXPECT_TRUE(run.out.startsWith(c.chosen)) << c.what << ": " << run.out.toStdString();
     }
@@ -217,7 +239,8 @@ TEST(StarterChoice, RichViewerWhereItRunsBrowserReaderElsewhere)
 TEST(StarterChoice, TheViewerIsWrittenOncePerVersionAndAForgedCopyIsReplaced)
 {
     QTemporaryDir dir;
-    const TestBook book({.ViewerImage = QStringLiteral(PW_VIEWER_IMAGE), .StarterImage = QStringLiteral(PW_STARTER_IMAGE)});
+    const TestBook book(
+        {.ViewerImage = QStringLiteral(PW_VIEWER_IMAGE), .StarterImage = QStringLiteral(PW_STARTER_IMAGE)});
     const QString cache = dir.filePath(QStringLiteral("cache"));
     const Outcome first = Start(book.Path(), {QStringLiteral("--check")}, cache);
     const QString viewer = first.out.section(u' ', 1).trimmed();
@@ -249,10 +272,11 @@ TEST(StarterChoice, ForcedViewerThatCannotRunSaysWhy)
 TEST(StarterChoice, TheRichViewerShowsTheBook)
 {
     QTemporaryDir dir;
-    const TestBook book({.ViewerImage = QStringLiteral(PW_VIEWER_IMAGE), .StarterImage = QStringLiteral(PW_STARTER_IMAGE)});
+    const TestBook book(
+        {.ViewerImage = QStringLiteral(PW_VIEWER_IMAGE), .StarterImage = QStringLiteral(PW_STARTER_IMAGE)});
     const QString png = dir.filePath(QStringLiteral("page.png"));
     const Outcome run = Start(book.Path(), {QStringLiteral("--render"), png}, dir.filePath(QStringLiteral("cache")),
-                          {QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX=1")});
+                              {QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX=1")});
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.contains(QStringLiteral("title: "))) << run.out.toStdString();
     EXPECT_GT(QFileInfo(png).size(), 0);

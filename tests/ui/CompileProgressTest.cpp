@@ -151,7 +151,8 @@ private slots:
         QFETCH(int, files);
         const CompileJob job = Job(files);
         TTProgress worker([&job](TTProgress& thread) {
-            CompileBook(job, [&thread](const QString& stage, int steps) { return thread.ReportProgress(stage, steps); });
+            CompileBook(job,
+                        [&thread](const QString& stage, int steps) { return thread.ReportProgress(stage, steps); });
         });
         TfrmBar bar;
         QCOMPARE(bar.size(), QSize(522, 81));
@@ -247,7 +248,8 @@ private slots:
         QCOMPARE(command.Run(std::move(job)), CompileOutcome::Failed);
         QCOMPARE(driver.boxes.size(), 1);
         QCOMPARE(driver.boxes[0].caption, QStringLiteral("Notice"));
-        QVERIFY2(driver.boxes[0].text.contains(QStringLiteral("missing/interface.dll")), qPrintable(driver.boxes[0].text));
+        QVERIFY2(driver.boxes[0].text.contains(QStringLiteral("missing/interface.dll")),
+                 qPrintable(driver.boxes[0].text));
         QVERIFY(!QFile::exists(Book()));
     }
 
@@ -286,7 +288,8 @@ private slots:
                 QMutexLocker hold(&lock);
                 events << QStringLiteral("start %1").arg(run);
             }
-            const CompileResult result = run == 1 ? Gated(gate)(std::move(job), progress) : CompileBook(std::move(job), progress);
+            const CompileResult result = run == 1 ? Gated(gate)(std::move(job), progress)
+                                                  : CompileBook(std::move(job), progress);
             QMutexLocker hold(&lock);
             events << QStringLiteral("end %1").arg(run);
             return result;
@@ -313,11 +316,12 @@ private slots:
     {
         Gate gate{QStringLiteral(" Save complete")};
         std::atomic_bool ended = false;
-        auto command = std::make_unique<TCompileCommand>(m_messages, nullptr, [&](CompileJob job, const ProgressProc& progress) {
-            const CompileResult result = Gated(gate)(std::move(job), progress);
-            ended = true;
-            return result;
-        });
+        auto command = std::make_unique<TCompileCommand>(
+            m_messages, nullptr, [&](CompileJob job, const ProgressProc& progress) {
+                const CompileResult result = Gated(gate)(std::move(job), progress);
+                ended = true;
+                return result;
+            });
         ModalDriver driver(QMessageBox::Yes, CancelAt(gate.stage));
         QCOMPARE(command->Run(Job(2)), CompileOutcome::Stopped);
         QVERIFY(!ended);

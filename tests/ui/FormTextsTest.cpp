@@ -75,9 +75,10 @@ private slots:
 
     void translateReplacesCaptionsItemsAndHints()
     {
-        const QString index = IndexFile("[Language]\r\nFile Settings=Dateien\r\n"
-                                        "Default(Recommended)|None|Fastest|Smallest|=Standard|Keine|Schnell|Klein|\r\n"
-                                        "Create a new eBook=Neues Buch\r\n");
+        const QString index = IndexFile(
+            "[Language]\r\nFile Settings=Dateien\r\n"
+            "Default(Recommended)|None|Fastest|Smallest|=Standard|Keine|Schnell|Klein|\r\n"
+            "Create a new eBook=Neues Buch\r\n");
         TMultiLang lang(index);
         TfrmSource source;
         TranslateForm(&source, lang);

@@ -88,9 +88,9 @@ private slots:
     {
         Open();
         const std::pair<const char*, QKeySequence> keys[] = {
-            {"New1", QKeySequence(Qt::CTRL | Qt::Key_N)}, {"Open1", QKeySequence(Qt::CTRL | Qt::Key_O)},
+            {"New1", QKeySequence(Qt::CTRL | Qt::Key_N)},  {"Open1", QKeySequence(Qt::CTRL | Qt::Key_O)},
             {"Save1", QKeySequence(Qt::CTRL | Qt::Key_S)}, {"N4", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)},
-            {"Compile1", QKeySequence(Qt::Key_F9)}, {"N19", QKeySequence(Qt::Key_F1)},
+            {"Compile1", QKeySequence(Qt::Key_F9)},        {"N19", QKeySequence(Qt::Key_F1)},
             {"N6", QKeySequence(Qt::CTRL | Qt::Key_Q)}};
         for (const auto& [name, key] : keys)
             QCOMPARE(Control<QAction>(name)->shortcut(), key);
@@ -102,10 +102,14 @@ private slots:
     {
         QTest::addColumn<QString>("link");
         QTest::addColumn<QString>("sheet");
-        QTest::addRow("about") << "lblAbout" << "tbAbout";
-        QTest::addRow("menu") << "lblMenu" << "tbMenu";
-        QTest::addRow("viewer") << "lblViewer" << "tbViewer";
-        QTest::addRow("basic") << "lblBasic" << "tbBasic";
+        QTest::addRow("about") << "lblAbout"
+                               << "tbAbout";
+        QTest::addRow("menu") << "lblMenu"
+                              << "tbMenu";
+        QTest::addRow("viewer") << "lblViewer"
+                                << "tbViewer";
+        QTest::addRow("basic") << "lblBasic"
+                               << "tbBasic";
     }
     void sectionLinksShowTheirPageAndMoveTheMarker()
     {

@@ -46,7 +46,8 @@ private slots:
     {
         const QString site = m_dir.path() + QStringLiteral("/site/");
         MakeSite(site);
-        WriteFile(site + QStringLiteral("index.html"), "<title>Home</title><a href='contents.htm'>c</a><img src='gone.png'>");
+        WriteFile(site + QStringLiteral("index.html"),
+                  "<title>Home</title><a href='contents.htm'>c</a><img src='gone.png'>");
         m_window = std::make_unique<TFrmMain>(QStringList{QStringLiteral("pagewright")});
         m_window->resize(900, 700);
         m_window->show();

@@ -62,12 +62,12 @@ private:
             return;
         m_last = modal;
         auto* box = qobject_cast<QMessageBox*>(modal);
-        m_seen << (box                                  ? QStringLiteral("box:%1|%2").arg(box->windowTitle(), box->text())
+        m_seen << (box ? QStringLiteral("box:%1|%2").arg(box->windowTitle(), box->text())
                    : qobject_cast<QFileDialog*>(modal) ? QStringLiteral("file")
                                                        : modal->objectName());
-        Answer answer = m_next < m_answers.size() ? m_answers[m_next++] : Answer([](QWidget* dialog) {
-            qobject_cast<QDialog*>(dialog)->reject();
-        });
+        Answer answer = m_next < m_answers.size()
+                            ? m_answers[m_next++]
+                            : Answer([](QWidget* dialog) { qobject_cast<QDialog*>(dialog)->reject(); });
         // Outside this timer's call, so that a dialog the answer opens is seen too.
         QTimer::singleShot(0, modal, [modal, answer] { answer(modal); });
     }
@@ -358,7 +358,8 @@ private slots:
         const bool included = notes()->Cell(SourceColumn::Include).IsTrue();
         auto* tree = FindControl<QAbstractItemView>(m_window.get(), QStringLiteral("tvlSource"));
         tree->setFocus();
-        tree->setCurrentIndex(source->SourceItems().IndexOf(notes(), source->SourceTree().ColumnIndex(SourceColumn::Include)));
+        tree->setCurrentIndex(
+            source->SourceItems().IndexOf(notes(), source->SourceTree().ColumnIndex(SourceColumn::Include)));
         QTest::keyClick(tree, Qt::Key_Space);
         QTest::keyClick(tree, Qt::Key_Space);
         QTRY_VERIFY(undo->isEnabled());
@@ -710,7 +711,8 @@ private slots:
         {
             Modals modals({[gone](QWidget* modal) {
                 auto* dialog = qobject_cast<QFileDialog*>(modal);
-                dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(gone + QStringLiteral("/new.ebp"));
+                dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+                    ->setText(gone + QStringLiteral("/new.ebp"));
                 QDir(gone).removeRecursively();
                 QMetaObject::invokeMethod(dialog, "accept");
             }});

@@ -29,11 +29,17 @@ void Write(const QString& path, const QByteArray& bytes)
 // A small site like an author's: pages in folders, pictures, a style sheet.
 void MakeDemoSite(const QString& root)
 {
-    const std::pair<const char*, const char*> files[] = {
-        {"index.html", "Welcome"}, {"preface.html", "Preface"}, {"notes.txt", ""}, {"style.css", ""},
-        {"chapters/chapter1.html", "1. Getting Started"}, {"chapters/chapter2.html", "2. Writing Pages"},
-        {"chapters/chapter3.html", "3. Building the Book"}, {"chapters/appendix/tables.html", "Tables"},
-        {"images/cover.jpg", ""}, {"images/logo.png", ""}, {"images/figure1.gif", ""}};
+    const std::pair<const char*, const char*> files[] = {{"index.html", "Welcome"},
+                                                         {"preface.html", "Preface"},
+                                                         {"notes.txt", ""},
+                                                         {"style.css", ""},
+                                                         {"chapters/chapter1.html", "1. Getting Started"},
+                                                         {"chapters/chapter2.html", "2. Writing Pages"},
+                                                         {"chapters/chapter3.html", "3. Building the Book"},
+                                                         {"chapters/appendix/tables.html", "Tables"},
+                                                         {"images/cover.jpg", ""},
+                                                         {"images/logo.png", ""},
+                                                         {"images/figure1.gif", ""}};
     for (const auto& [name, title] : files)
         Write(root + QString::fromLatin1(name),
               "<html><head><title>" + QByteArray(title) + "</title></head><body>Text</body></html>");
@@ -64,7 +70,8 @@ int main(int argc, char** argv)
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     app.setStyleSheet(pw::ApplicationStyleSheet());
     const QString folder = QString::fromLocal8Bit(argv[1]);
-    const QString suffix = scale == u"1" ? QString() : QStringLiteral("-") + QString::number(qRound(scale.toDouble() * 100));
+    const QString suffix = scale == u"1" ? QString()
+                                         : QStringLiteral("-") + QString::number(qRound(scale.toDouble() * 100));
 
     QTemporaryDir demo;
     MakeDemoSite(demo.path() + QStringLiteral("/site/"));
@@ -75,8 +82,10 @@ int main(int argc, char** argv)
     window.SourcePage()->ChooseStartPage();
 
     pw::TfrmLeftBar* nav = window.NavBar();
-    const std::pair<const char*, const char*> pages[] = {
-        {"lblBasic", "basic-settings"}, {"lblAbout", "about-dialog"}, {"lblViewer", "viewer-style"}, {"lblMenu", "viewer-option"}};
+    const std::pair<const char*, const char*> pages[] = {{"lblBasic", "basic-settings"},
+                                                         {"lblAbout", "about-dialog"},
+                                                         {"lblViewer", "viewer-style"},
+                                                         {"lblMenu", "viewer-option"}};
     for (const auto& [link, name] : pages) {
         nav->lblBasicClick(nav->findChild<QLabel*>(QString::fromLatin1(link)));
         Save(&window, folder, QString::fromLatin1(name), suffix);

@@ -46,10 +46,7 @@ class SourcePageTest : public QObject {
     {
         return m_page->SourceItems().IndexOf(Node(fileName), m_page->SourceTree().ColumnIndex(column));
     }
-    bool Mark(const QString& fileName, const QString& column) const
-    {
-        return Node(fileName)->Cell(column).IsTrue();
-    }
+    bool Mark(const QString& fileName, const QString& column) const { return Node(fileName)->Cell(column).IsTrue(); }
     bool ShowsBox(const QString& fileName, const QString& column) const
     {
         return Cell(fileName, column).data(Qt::CheckStateRole).isValid();
@@ -260,8 +257,10 @@ private slots:
         QTest::addColumn<QString>("chosen");
         // Below the test's folder; a folder ends in "/".
         const QString top = QString(100, u'd') + u'/';
-        QTest::addRow("source folder") << "btnSourceBrowse" << "edtSource" << top + QString(100, u'\u00e9') + u'/';
-        QTest::addRow("book file") << "btnOutPut" << "edtOutPut" << top + QString(80, u'\u00e9') + QStringLiteral(".exe");
+        QTest::addRow("source folder") << "btnSourceBrowse"
+                                       << "edtSource" << top + QString(100, u'\u00e9') + u'/';
+        QTest::addRow("book file") << "btnOutPut"
+                                   << "edtOutPut" << top + QString(80, u'\u00e9') + QStringLiteral(".exe");
     }
     void pathsTooLongForTheRecordAreRefused()
     {

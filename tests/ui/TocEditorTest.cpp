@@ -58,7 +58,10 @@ class TocEditorTest : public QObject {
     {
         return m_page->TocItems().IndexOf(Entry(title), column);
     }
-    void Click(const QString& button) { QTest::mouseClick(Control<QToolButton>(QStringLiteral("btn") + button), Qt::LeftButton); }
+    void Click(const QString& button)
+    {
+        QTest::mouseClick(Control<QToolButton>(QStringLiteral("btn") + button), Qt::LeftButton);
+    }
     // The titles of the top entry's children, in order.
     QString Children() const
     {
@@ -164,17 +167,39 @@ private slots:
         QTest::addColumn<QString>("focus");
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("children");
-        QTest::addRow("insert, top entry focused: last child") << "eBook" << "Insert" << "A,B,C,New Document";
-        QTest::addRow("insert, child focused: just above it") << "B" << "Insert" << "A,New Document,B,C";
-        QTest::addRow("up on the first child stays") << "A" << "Up" << "A,B,C";
-        QTest::addRow("up") << "C" << "Up" << "A,C,B";
-        QTest::addRow("down on the last but one makes it last") << "B" << "Down" << "A,C,B";
-        QTest::addRow("down on the last stays") << "C" << "Down" << "A,B,C";
-        QTest::addRow("top") << "C" << "Top" << "C,A,B";
-        QTest::addRow("bottom") << "A" << "Bottom" << "B,C,A";
-        QTest::addRow("delete") << "B" << "Delete" << "A,C";
-        QTest::addRow("delete on the top entry does nothing") << "eBook" << "Delete" << "A,B,C";
-        QTest::addRow("clear") << "B" << "Clear" << "";
+        QTest::addRow("insert, top entry focused: last child") << "eBook"
+                                                               << "Insert"
+                                                               << "A,B,C,New Document";
+        QTest::addRow("insert, child focused: just above it") << "B"
+                                                              << "Insert"
+                                                              << "A,New Document,B,C";
+        QTest::addRow("up on the first child stays") << "A"
+                                                     << "Up"
+                                                     << "A,B,C";
+        QTest::addRow("up") << "C"
+                            << "Up"
+                            << "A,C,B";
+        QTest::addRow("down on the last but one makes it last") << "B"
+                                                                << "Down"
+                                                                << "A,C,B";
+        QTest::addRow("down on the last stays") << "C"
+                                                << "Down"
+                                                << "A,B,C";
+        QTest::addRow("top") << "C"
+                             << "Top"
+                             << "C,A,B";
+        QTest::addRow("bottom") << "A"
+                                << "Bottom"
+                                << "B,C,A";
+        QTest::addRow("delete") << "B"
+                                << "Delete"
+                                << "A,C";
+        QTest::addRow("delete on the top entry does nothing") << "eBook"
+                                                              << "Delete"
+                                                              << "A,B,C";
+        QTest::addRow("clear") << "B"
+                               << "Clear"
+                               << "";
     }
     void buttonActsOnTheFocusedEntry()
     {
@@ -253,7 +278,8 @@ private slots:
             Click(QStringLiteral("Up"));
         } else if (edit == u"file dropped") {
             FocusFile(QStringLiteral("a.html"));
-            QVERIFY(DragOverAndDrop(QStringLiteral("tvlSource"), m_toc->visualRect(Cell(QStringLiteral("B"))).center()));
+            QVERIFY(
+                DragOverAndDrop(QStringLiteral("tvlSource"), m_toc->visualRect(Cell(QStringLiteral("B"))).center()));
         } else {
             m_toc->setCurrentIndex(Cell(QStringLiteral("B"), edit == u"path typed" ? 1 : 0));
             QTest::keyClick(m_toc, Qt::Key_F2);
@@ -326,9 +352,15 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("path");
-        QTest::addRow("a.html: the page's title") << "a.html" << "Title A" << "drop\\a.html";
-        QTest::addRow("a.HTML: the file's name") << "a.HTML" << "a.HTML" << "drop\\a.html";
-        QTest::addRow("no title element: empty") << "untitled.html" << "" << "drop\\untitled.html";
+        QTest::addRow("a.html: the page's title") << "a.html"
+                                                  << "Title A"
+                                                  << "drop\\a.html";
+        QTest::addRow("a.HTML: the file's name") << "a.HTML"
+                                                 << "a.HTML"
+                                                 << "drop\\a.html";
+        QTest::addRow("no title element: empty") << "untitled.html"
+                                                 << ""
+                                                 << "drop\\untitled.html";
     }
     void dropTakesThePageTitleOnlyForAnExactLowerCaseExtension()
     {
@@ -442,9 +474,8 @@ private slots:
         for (int page = 0; page < 300; ++page)
             WriteFile(m_site + QStringLiteral("many/p%1.html").arg(page), "<title>p</title>");
         m_page->LoadSourceFolder(m_site);
-        QTimer::singleShot(0, this, [this] {
-            QTest::mouseClick(Control<QPushButton>(QStringLiteral("btnRefresh")), Qt::LeftButton);
-        });
+        QTimer::singleShot(
+            0, this, [this] { QTest::mouseClick(Control<QPushButton>(QStringLiteral("btnRefresh")), Qt::LeftButton); });
         QTest::mouseClick(Control<QPushButton>(QStringLiteral("btnAuto")), Qt::LeftButton);
         QCOMPARE(Entry(QStringLiteral("many"))->ChildCount(), 300);
     }

@@ -117,15 +117,32 @@ QByteArray IconFileBytes(int extra)
 {
     QByteArray bytes;
     auto put16 = [&](quint16 v) { bytes.append(char(v & 0xff)).append(char(v >> 8)); };
-    auto put32 = [&](quint32 v) { put16(quint16(v & 0xffff)); put16(quint16(v >> 16)); };
+    auto put32 = [&](quint32 v) {
+        put16(quint16(v & 0xffff));
+        put16(quint16(v >> 16));
+    };
     // Icon directory: reserved, type 1 (icon), one image.
-    put16(0); put16(1); put16(1);
+    put16(0);
+    put16(1);
+    put16(1);
     // Its entry: 32 x 32, 256 colours, planes 1, 8 bits, 2216 bytes at offset 22.
     bytes.append(char(32)).append(char(32)).append(char(0)).append(char(0));
-    put16(1); put16(8); put32(2216); put32(22);
+    put16(1);
+    put16(8);
+    put32(2216);
+    put32(22);
     // Image header: 40 bytes, 32 wide, 64 high (picture and mask), 8 bits.
-    put32(40); put32(32); put32(64); put16(1); put16(8); put32(0); put32(1024 + 128); put32(0); put32(0);
-    put32(0); put32(0);
+    put32(40);
+    put32(32);
+    put32(64);
+    put16(1);
+    put16(8);
+    put32(0);
+    put32(1024 + 128);
+    put32(0);
+    put32(0);
+    put32(0);
+    put32(0);
     for (int colour = 0; colour < 256; ++colour)  // a grey ramp
         put32(quint32(colour * 0x010101));
     for (int pixel = 0; pixel < 32 * 32; ++pixel)

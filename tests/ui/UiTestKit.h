@@ -21,11 +21,9 @@ namespace pw::test {
 using TestFactory = std::function<std::unique_ptr<QObject>()>;
 std::vector<TestFactory>& Registry();
 
-#define PW_UI_TEST(Class)                                                                     \
-    static const bool registered##Class = (pw::test::Registry().push_back([] {               \
-                                               return std::unique_ptr<QObject>(new Class);   \
-                                           }),                                               \
-                                           true);
+#define PW_UI_TEST(Class)                                                                                              \
+    static const bool registered##Class =                                                                              \
+        (pw::test::Registry().push_back([] { return std::unique_ptr<QObject>(new Class); }), true);
 
 // The application of a window test program: offscreen unless a platform is
 // named, the Fusion style, and per-user settings in a folder of its own.

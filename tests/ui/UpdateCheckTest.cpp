@@ -27,7 +27,8 @@ namespace {
 // lines. Serves on the GUI thread's event loop; gone with the test.
 class TinyHttpServer : public QObject {
 public:
-    explicit TinyHttpServer(QByteArray body, QByteArray status = "200 OK") : m_body(std::move(body)), m_status(std::move(status))
+    explicit TinyHttpServer(QByteArray body, QByteArray status = "200 OK")
+        : m_body(std::move(body)), m_status(std::move(status))
     {
         QVERIFY(m_server.listen(QHostAddress::LocalHost));
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
@@ -57,8 +58,8 @@ private:
             if (!request.contains("\r\n\r\n"))
                 return;
             requests << QString::fromLatin1(request.left(request.indexOf("\r\n")));
-            socket->write("HTTP/1.1 " + m_status + "\r\nContent-Type: text/plain\r\nContent-Length: " +
-                          QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n\r\n" + m_body);
+            socket->write("HTTP/1.1 " + m_status + "\r\nContent-Type: text/plain\r\nContent-Length: "
+                          + QByteArray::number(m_body.size()) + "\r\nConnection: close\r\n\r\n" + m_body);
             socket->disconnectFromHost();
         });
     }
@@ -68,8 +69,8 @@ private:
     QHash<QTcpSocket*, QByteArray> m_received;
 };
 
-const QString ExpectedRequest =
-    QStringLiteral("GET /pagewright/script/update.php?production=pagewright&ver=2.1 HTTP/1.1");
+const QString ExpectedRequest = QStringLiteral(
+    "GET /pagewright/script/update.php?production=pagewright&ver=2.1 HTTP/1.1");
 
 }  // namespace
 

@@ -93,7 +93,8 @@ int main(int argc, char* argv[])
     QTest::mouseClick(window.findChild<QWidget*>(QStringLiteral("findBar"))->findChildren<QToolButton*>().last(),
                       Qt::LeftButton);
     window.findChild<QAction*>(QStringLiteral("actToc"))->trigger();
-    Load(window, [&] { window.OpenEntry(entry); }, entry);
+    Load(
+        window, [&] { window.OpenEntry(entry); }, entry);
     window.Toc()->View()->expandAll();
     QTest::qWait(PaintMilliseconds);
     Save(window, folder + QStringLiteral("/viewer-contents.png"));

@@ -36,10 +36,12 @@ const char SecondPage[] = R"(<html><head><meta charset="utf-8"><title>Second Cha
 )";
 
 const char NotesPage[] = "<html><head><title>Notes</title></head><body><p>Zucchini grow fast.</p></body></html>";
-const char StyleSheet[] = "body { background: #f4f1e8; color: #233; margin: 2em; font-family: sans-serif; }\n"
-                          "h1 { color: #2a6b3a; }\n";
-const char Script[] = "document.addEventListener('DOMContentLoaded', () => {"
-                      " document.getElementById('scripted').textContent = 'script ran'; });\n";
+const char StyleSheet[] =
+    "body { background: #f4f1e8; color: #233; margin: 2em; font-family: sans-serif; }\n"
+    "h1 { color: #2a6b3a; }\n";
+const char Script[] =
+    "document.addEventListener('DOMContentLoaded', () => {"
+    " document.getElementById('scripted').textContent = 'script ran'; });\n";
 
 QByteArray LeafPicture()
 {
@@ -131,8 +133,8 @@ TestBook::TestBook(const BookOptions& options)
     job.IncludeList = searched + others;
     job.SearchList = searched;
     job.ViewerImagePath = options.ViewerImage.isEmpty()
-        ? WriteFile(m_dir.filePath("viewer"), QByteArray(4096, 'V') + ViewerIconImage())
-        : options.ViewerImage;
+                              ? WriteFile(m_dir.filePath("viewer"), QByteArray(4096, 'V') + ViewerIconImage())
+                              : options.ViewerImage;
     job.StarterImagePath = options.StarterImage;
     if (!options.IconFile.isEmpty()) {
         job.Settings.ViewerOption.SetNoIcon(false);

@@ -11,8 +11,7 @@ void Inflate(ByteSpan packed, MutableByteSpan out)
     InflatePastAnnouncedLength(packed, out);
 }
 
-void SmallDes(Direction direction, const CipherKey& key, const std::uint8_t* in, std::uint8_t* out,
-              std::size_t length)
+void SmallDes(Direction direction, const CipherKey& key, const std::uint8_t* in, std::uint8_t* out, std::size_t length)
 {
     const BitsliceDes des(key.data());
     if (direction == Direction::Encipher)

@@ -192,10 +192,7 @@ HttpResponse ServeFile(const ServedFile& file, const HttpRequest& request, const
 }  // namespace
 
 BookServer::BookServer(const BookArchive& book, SearchLoader loadSearch, ServeSettings settings)
-    : book_(book),
-      loadSearch_(std::move(loadSearch)),
-      settings_(std::move(settings)),
-      cache_(CacheBudget)
+    : book_(book), loadSearch_(std::move(loadSearch)), settings_(std::move(settings)), cache_(CacheBudget)
 {
     for (const std::string& name : book_.FileNames())
         lowerNames_.insert(Lower(name));
@@ -286,9 +283,8 @@ HttpResponse BookServer::BookFile(std::string_view encodedPath, const HttpReques
         const BookSettings& s = book_.Settings();
         if (IsHtmlType(served->contentType) && (!s.allowCopy || !s.allowPrint)) {
             const std::string base = BasePath();
-            bytes = WithTagsInHead(bytes,
-                                   "<link rel=\"stylesheet\" href=\"" + base + "guard.css\"><script src=\"" + base
-                                       + "guard.js\"></script>");
+            bytes = WithTagsInHead(bytes, "<link rel=\"stylesheet\" href=\"" + base + "guard.css\"><script src=\""
+                                              + base + "guard.js\"></script>");
         }
         if ((IsHtmlType(served->contentType) || served->contentType == "text/plain") && !DeclaresCharset(bytes))
             served->contentType += "; charset=utf-8";
@@ -336,9 +332,9 @@ HttpResponse BookServer::Splash(const HttpRequest& request)
 HttpResponse BookServer::Embedded(std::string_view name)
 {
     const std::string_view text = ShellFile(name);
-    const std::string_view type = name.ends_with(".css") ? "text/css; charset=utf-8"
-        : name.ends_with(".js")                          ? "text/javascript; charset=utf-8"
-                                                         : "text/html; charset=utf-8";
+    const std::string_view type = name.ends_with(".css")  ? "text/css; charset=utf-8"
+                                  : name.ends_with(".js") ? "text/javascript; charset=utf-8"
+                                                          : "text/html; charset=utf-8";
     return Text(type, text, ShellPolicy);
 }
 
@@ -349,9 +345,10 @@ std::string BookServer::GuardCss() const
     if (!s.allowCopy)
         css += "html,body,body *{-webkit-user-select:none!important;user-select:none!important}\n";
     if (!s.allowPrint)
-        css += "@media print{body *{display:none!important}"
-               "body::before{content:\"This book does not allow printing.\";display:block;font:14pt "
-               "sans-serif;margin:2em}}\n";
+        css +=
+            "@media print{body *{display:none!important}"
+            "body::before{content:\"This book does not allow printing.\";display:block;font:14pt "
+            "sans-serif;margin:2em}}\n";
     return css;
 }
 

@@ -146,9 +146,9 @@ struct HttpServer::Impl {
                 const HttpResponse response = Answer(request);
                 StartAnswer(c, response, request.KeepAlive() && !response.close);
             } else {
-                const int code = status == HeadStatus::LineTooLong ? 414
-                    : status == HeadStatus::HeadTooLarge           ? 431
-                                                                   : 400;
+                const int code = status == HeadStatus::LineTooLong    ? 414
+                                 : status == HeadStatus::HeadTooLarge ? 431
+                                                                      : 400;
                 c.in.clear();
                 StartAnswer(c, MessagePage(code, ReasonPhrase(code)), false);
             }
@@ -163,8 +163,8 @@ struct HttpServer::Impl {
     {
         while (c.headSent < c.head.size() || c.bodySent < c.bodyLength) {
             const char* body = c.bodySent < c.bodyLength
-                ? reinterpret_cast<const char*>(c.body->data()) + c.bodyOffset + c.bodySent
-                : nullptr;
+                                   ? reinterpret_cast<const char*>(c.body->data()) + c.bodyOffset + c.bodySent
+                                   : nullptr;
             const long sent = net::SendParts(c.fd, c.head.data() + c.headSent, c.head.size() - c.headSent, body,
                                              c.bodyLength - c.bodySent);
             if (sent < 0) {
@@ -254,9 +254,9 @@ struct HttpServer::Impl {
     {
         std::vector<int> expired;
         for (const auto& [fd, c] : connections) {
-            const bool late = c.writing ? now - c.lastProgress > limits.writeTimeout
-                : c.in.empty()          ? now - c.lastProgress > limits.idleTimeout
-                                        : now - c.headStart > limits.headTimeout;
+            const bool late = c.writing      ? now - c.lastProgress > limits.writeTimeout
+                              : c.in.empty() ? now - c.lastProgress > limits.idleTimeout
+                                             : now - c.headStart > limits.headTimeout;
             if (late)
                 expired.push_back(fd);
         }

@@ -14,7 +14,7 @@ constexpr std::size_t CharsetWindow = 4096;
 bool StartsWithBom(const Bytes& page, bool utf16Only)
 {
     const bool utf16 = page.size() >= 2
-        && ((page[0] == 0xff && page[1] == 0xfe) || (page[0] == 0xfe && page[1] == 0xff));
+                       && ((page[0] == 0xff && page[1] == 0xfe) || (page[0] == 0xfe && page[1] == 0xff));
     const bool utf8 = page.size() >= 3 && page[0] == 0xef && page[1] == 0xbb && page[2] == 0xbf;
     return utf16 || (!utf16Only && utf8);
 }

@@ -11,8 +11,8 @@ using namespace pw;
 
 TEST(PageText, DropsTagsScriptsAndStylesDecodesReferencesAndKeepsWordsApart)
 {
-    const PageText text = ExtractPageText(
-        QString("<html><head><title> A &amp; B </title><style>p{color:red}</style><script>var hidden = 1;</script></head>"
+    const PageText text = ExtractPageText(QString(
+        "<html><head><title> A &amp; B </title><style>p{color:red}</style><script>var hidden = 1;</script></head>"
         "<body><p>one<b>two</b></p><p>three&nbsp;&lt;four&gt;</p><ul><li>five</li><li>six</li></ul>"
         "<template>tpl</template>seven<br>eight</body></html>"));
     EXPECT_EQ(text.Title, "A & B");
@@ -65,7 +65,10 @@ QStringList EntriesOf(const SearchResults& results)
     return entries;
 }
 
-bool Go(int, int) { return true; }
+bool Go(int, int)
+{
+    return true;
+}
 
 }  // namespace
 
@@ -94,9 +97,11 @@ TEST(SearchIndex, FindsCjkAndDecodesByDeclaredCharset)
     const QString bomPage = QStringLiteral("<p>番茄</p>");
     const std::unique_ptr<BookSearch> index = IndexOf({
         {"zh.html", QByteArray("<title>园艺</title><p>黄瓜要在早上浇水</p>")},
-        {"bom.html", QByteArray("\xff\xfe") + QByteArray(reinterpret_cast<const char*>(bomPage.utf16()), bomPage.size() * 2)},
-        {"gbk.html", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">"
-                     "<p>\xbb\xc6\xb9\xcf</p>"},  // 黄瓜 in GBK
+        {"bom.html",
+         QByteArray("\xff\xfe") + QByteArray(reinterpret_cast<const char*>(bomPage.utf16()), bomPage.size() * 2)},
+        {"gbk.html",
+         "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=gbk\">"
+         "<p>\xbb\xc6\xb9\xcf</p>"},  // 黄瓜 in GBK
     });
     EXPECT_EQ(EntriesOf(index->Find("早上", 500)), QStringList({"zh.html"}));
     EXPECT_EQ(EntriesOf(index->Find("番茄", 500)), QStringList({"bom.html"}));

@@ -175,11 +175,11 @@ TEST_F(ViewerBookTest, DamagedAndHostileBooksAreRefusedWithAMessage)
         {"index size too small", withSizeWord(3)},
         {"index that does not inflate", badZlib()},
         {"enciphered with another key", otherKey.Bytes()},
-        {"record of the wrong length", ContainerOf([](TResFileAccess& a) {
-             a.AddEntry(QByteArray(770, '\0'), "SourceInfo");
-         })},
+        {"record of the wrong length",
+         ContainerOf([](TResFileAccess& a) { a.AddEntry(QByteArray(770, '\0'), "SourceInfo"); })},
         {"records missing", ContainerOf([](TResFileAccess& a) { a.AddEntry("x", "index.html", "\0\1"); })},
-        {"record outside the file", [] {
+        {"record outside the file",
+         [] {
              QByteArray bytes = SettingsImageWith([](TeBookSet2&) {});
              return bytes.mid(0, 7) + bytes.mid(7 + 771);  // SourceInfo's bytes cut out, its offsets kept
          }()},

@@ -77,11 +77,11 @@ TEST(IconImage, RefusesWhatItCannotDecode)
 {
     const QByteArray good = IconImage(32, 8);
     auto patched = [&](qsizetype at, QByteArray bytes) { return QByteArray(good).replace(at, bytes.size(), bytes); };
-    for (const QByteArray& bad : {QByteArray(), good.left(39), good.left(good.size() - 1),
-                                  patched(0, QByteArray("\x29\0\0\0", 4)), patched(4, QByteArray("\0\0\0\0", 4)),
-                                  patched(4, QByteArray("\xff\xff\xff\x7f", 4)), patched(8, QByteArray("\xff\xff\xff\xff", 4)),
-                                  patched(14, QByteArray("\x10\0", 2)), patched(16, QByteArray("\1\0\0\0", 4)),
-                                  IconImage(32, 32).left(2216)})
+    for (const QByteArray& bad :
+         {QByteArray(), good.left(39), good.left(good.size() - 1), patched(0, QByteArray("\x29\0\0\0", 4)),
+          patched(4, QByteArray("\0\0\0\0", 4)), patched(4, QByteArray("\xff\xff\xff\x7f", 4)),
+          patched(8, QByteArray("\xff\xff\xff\xff", 4)), patched(14, QByteArray("\x10\0", 2)),
+          patched(16, QByteArray("\1\0\0\0", 4)), IconImage(32, 32).left(2216)})
         EXPECT_TRUE(DecodeIconImage(bad).isNull());
 }
 
@@ -95,21 +95,38 @@ TEST(WindowPlacement, FollowsTheRecordAndStaysOnTheScreen)
         QRect geometry;
     } cases[] = {
         {"new project: default size, centred", [](TViewerOption&) {}, false, QRect(560, 240, 800, 600)},
-        {"full screen", [](TViewerOption& o) { o.SetDefaultSize(false); o.SetFullScreen(true); }, true, screen},
+        {"full screen",
+         [](TViewerOption& o) {
+             o.SetDefaultSize(false);
+             o.SetFullScreen(true);
+         },
+         true, screen},
         {"default size wins over full screen", [](TViewerOption& o) { o.SetFullScreen(true); }, false,
          QRect(560, 240, 800, 600)},
         {"custom size and place",
          [](TViewerOption& o) {
-             o.SetDefaultSize(false); o.SetDefaultPos(false); o.SetWinWidth(640); o.SetWinHeight(480);
-             o.SetPosX(10); o.SetPosY(20);
+             o.SetDefaultSize(false);
+             o.SetDefaultPos(false);
+             o.SetWinWidth(640);
+             o.SetWinHeight(480);
+             o.SetPosX(10);
+             o.SetPosY(20);
          },
          false, QRect(10, 20, 640, 480)},
-        {"screen centre", [](TViewerOption& o) { o.SetDefaultPos(false); o.SetScreenCenter(true); }, false,
-         QRect(560, 240, 800, 600)},
+        {"screen centre",
+         [](TViewerOption& o) {
+             o.SetDefaultPos(false);
+             o.SetScreenCenter(true);
+         },
+         false, QRect(560, 240, 800, 600)},
         {"hostile size and place",
          [](TViewerOption& o) {
-             o.SetDefaultSize(false); o.SetDefaultPos(false); o.SetWinWidth(-5); o.SetWinHeight(INT32_MAX);
-             o.SetPosX(INT32_MAX); o.SetPosY(INT32_MIN);
+             o.SetDefaultSize(false);
+             o.SetDefaultPos(false);
+             o.SetWinWidth(-5);
+             o.SetWinHeight(INT32_MAX);
+             o.SetPosX(INT32_MAX);
+             o.SetPosY(INT32_MIN);
          },
          false, QRect(1720, 0, 200, 1080)},
     };

@@ -62,7 +62,8 @@ TEST_F(ViewerProgramTest, ACompiledBookRunAsAProgramRendersItsStartPage)
 
 TEST_F(ViewerProgramTest, TheViewerOpensANamedBookOnAnotherPage)
 {
-    const ProgramRun run = Start(PW_VIEWER_IMAGE, {s_book->Path(), "--page", "chapter\\second.html", "--render", Png("2.png")});
+    const ProgramRun run = Start(PW_VIEWER_IMAGE,
+                                 {s_book->Path(), "--page", "chapter\\second.html", "--render", Png("2.png")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(run.out.contains("title: Second Chapter"));
     EXPECT_FALSE(QImage(Png("2.png")).isNull());
@@ -73,7 +74,7 @@ TEST_F(ViewerProgramTest, DamagedBooksAreRefusedWithAMessageAndNoCrash)
     const QByteArray good = s_book->Bytes();
     const QString truncated = test::WriteFile(m_dir.filePath("truncated.exe"), good.left(good.size() - 1000));
     for (const ProgramRun& run : {Start(truncated, {"--render", Png("x.png")}),
-                           Start(PW_VIEWER_IMAGE, {truncated, "--render", Png("y.png")})}) {
+                                  Start(PW_VIEWER_IMAGE, {truncated, "--render", Png("y.png")})}) {
         EXPECT_FALSE(run.crashed);
         EXPECT_EQ(run.exitCode, 2);
         EXPECT_TRUE(run.err.contains("damaged") || run.err.contains("not a Pagewright book")) << run.err.toStdString();

@@ -102,11 +102,11 @@ bool OpenIn(ViewerWindow& window, const std::function<void()>& action, const QSt
 // A click of the reader's mouse on the element `id` of the page.
 void RealClick(ViewerWindow& window, const QString& id)
 {
-    const QVariantList box =
-        RunJs(window.Page(), QString("(() => { const b = document.getElementById('%1').getBoundingClientRect();"
-                                     " return [b.x + b.width / 2, b.y + b.height / 2]; })()")
-                                 .arg(id))
-            .toList();
+    const QVariantList box = RunJs(window.Page(),
+                                   QString("(() => { const b = document.getElementById('%1').getBoundingClientRect();"
+                                           " return [b.x + b.width / 2, b.y + b.height / 2]; })()")
+                                       .arg(id))
+                                 .toList();
     ASSERT_EQ(box.size(), 2) << id.toStdString();
     QTest::mouseClick(window.View()->focusProxy(), Qt::LeftButton, {}, QPoint(box[0].toInt(), box[1].toInt()));
 }
@@ -114,8 +114,8 @@ void RealClick(ViewerWindow& window, const QString& id)
 // A window over a test book, shown, with its start page loaded.
 struct Viewer {
     explicit Viewer(const test::BookOptions& options)
-        : book(options), viewer(book.Path(), "pinebox"),
-          settings(dir.filePath("viewer.ini"), QSettings::IniFormat), window(viewer, settings)
+        : book(options), viewer(book.Path(), "pinebox"), settings(dir.filePath("viewer.ini"), QSettings::IniFormat),
+          window(viewer, settings)
     {
         window.PlaceAndShow(false);
         Open([this] { window.GoHome(); }, "index.html");
@@ -156,9 +156,10 @@ TEST(ViewerWindow, NothingLeavesTheBookButTheReadersClickOnAWebOrMailLink)
     Viewer v({});
     QWebEnginePage* page = v.window.Page();
     UrlCatcher catcher;
-    const QString link = "(() => { const a = document.createElement('a'); a.id = 'probe'; a.href = '%1';"
-                         " a.textContent = 'probe'; a.style = 'display:block;font-size:40px'; %2"
-                         " document.body.prepend(a); })()";
+    const QString link =
+        "(() => { const a = document.createElement('a'); a.id = 'probe'; a.href = '%1';"
+        " a.textContent = 'probe'; a.style = 'display:block;font-size:40px'; %2"
+        " document.body.prepend(a); })()";
     struct Case {
         const char* what;
         QString script;
@@ -172,10 +173,13 @@ TEST(ViewerWindow, NothingLeavesTheBookButTheReadersClickOnAWebOrMailLink)
         {"reader clicks ftp", link.arg("ftp://example.org/seeds", ""), true, {}},
         {"reader clicks smb", link.arg("smb://server/share", ""), true, {}},
         {"reader clicks file", link.arg("file:///etc/passwd", ""), true, {}},
-        {"script clicks a link", link.arg("https://www.example.org/?data=1", "setTimeout(() => a.click(), 0);"),
-         false, {}},
+        {"script clicks a link",
+         link.arg("https://www.example.org/?data=1", "setTimeout(() => a.click(), 0);"),
+         false,
+         {}},
         {"script clicks a new-window link",
-         link.arg("https://www.example.org/?data=2", "a.target = '_blank'; setTimeout(() => a.click(), 0);"), false,
+         link.arg("https://www.example.org/?data=2", "a.target = '_blank'; setTimeout(() => a.click(), 0);"),
+         false,
          {}},
         {"timer sets location", "setTimeout(() => location.href = 'http://www.example.org/?data=3', 0)", false, {}},
         {"window.open", "window.open('https://www.example.org/?data=4')", false, {}},
@@ -279,9 +283,10 @@ TEST(ViewerWindow, FetchAndNewWindowsWorkInsideTheBook)
     } windows[] = {
         {"reader clicks a target=_blank link",
          [&] {
-             RunJs(page, "(() => { const a = document.createElement('a'); a.id = 'probe'; a.href = 'notes.html';"
-                         " a.target = '_blank'; a.textContent = 'notes'; a.style = 'display:block;font-size:40px';"
-                         " document.body.prepend(a); })()");
+             RunJs(page,
+                   "(() => { const a = document.createElement('a'); a.id = 'probe'; a.href = 'notes.html';"
+                   " a.target = '_blank'; a.textContent = 'notes'; a.style = 'display:block;font-size:40px';"
+                   " document.body.prepend(a); })()");
              RealClick(v.window, "probe");
          }},
         {"window.open", [&] { RunJs(page, "window.open('notes.html')"); }},
@@ -325,9 +330,10 @@ TEST(ViewerWindow, ADownloadIsSavedOnlyWhereTheReaderChooses)
             QMetaObject::invokeMethod(dialog, "accept");
         });
         answer.start(50);
-        RunJs(v.window.Page(), "(() => { const a = document.createElement('a'); a.id = 'probe';"
-                               " a.href = 'images/leaf.png'; a.download = 'leaf.png'; a.textContent = 'leaf';"
-                               " a.style = 'display:block;font-size:40px'; document.body.prepend(a); })()");
+        RunJs(v.window.Page(),
+              "(() => { const a = document.createElement('a'); a.id = 'probe';"
+              " a.href = 'images/leaf.png'; a.download = 'leaf.png'; a.textContent = 'leaf';"
+              " a.style = 'display:block;font-size:40px'; document.body.prepend(a); })()");
         RealClick(v.window, "probe");
         ASSERT_TRUE(WaitFor([&] { return !offered.isEmpty(); })) << c.what << ": the reader is asked";
         EXPECT_EQ(QFileInfo(offered).fileName(), "leaf.png") << c.what;
@@ -413,8 +419,9 @@ TEST(ViewerWindow, TheTableOfContentsOpensItsEntriesAndMarksTheCurrentOne)
     ASSERT_EQ(tree->model()->rowCount(), 2);
     EXPECT_EQ(tree->currentIndex().data().toString(), "Garden Notes");
     const QModelIndex watering = tree->model()->index(1, 0);
-    ASSERT_TRUE(v.Open([&] { QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(watering).center()); },
-                       "chapter\\second.html"));
+    ASSERT_TRUE(
+        v.Open([&] { QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(watering).center()); },
+               "chapter\\second.html"));
     EXPECT_EQ(tree->currentIndex(), watering);
     tree->expandAll();
     const QModelIndex notes = tree->model()->index(0, 0, watering);
@@ -447,8 +454,8 @@ TEST(ViewerWindow, SearchFindsMarkedPagesOnlyAndOpensHitsHighlighted)
     EXPECT_TRUE(WaitFor([&] { return shown == 1; }));
     EXPECT_EQ(search->Status()->text(), "1 page(s) found.");
     EXPECT_EQ(find("早上浇水"), 1);
-    ASSERT_TRUE(v.Open([&] { emit search->Results()->itemActivated(search->Results()->item(0)); },
-                       "chapter\\second.html"));
+    ASSERT_TRUE(
+        v.Open([&] { emit search->Results()->itemActivated(search->Results()->item(0)); }, "chapter\\second.html"));
     EXPECT_TRUE(WaitFor([&] { return v.window.findChild<QLineEdit*>("edtFind")->isVisible(); }));
     EXPECT_EQ(v.window.findChild<QLineEdit*>("edtFind")->text(), "早上浇水");
 }
@@ -525,7 +532,9 @@ TEST(ViewerWindow, TheBookReopensWhereTheReaderLeftItInTheChosenColours)
         ViewerBook book(c.bookPath, "pinebox");
         ViewerWindow window(book, v.settings);
         window.PlaceAndShow(false);
-        ASSERT_TRUE(OpenIn(window, [&] { window.Resume(); }, c.entry)) << c.what;
+        ASSERT_TRUE(OpenIn(
+            window, [&] { window.Resume(); }, c.entry))
+            << c.what;
         EXPECT_TRUE(WaitFor([&] { return RunJs(window.Page(), "window.scrollY").toInt() == c.scrollY; })) << c.what;
         EXPECT_EQ(RunJs(window.Page(), filter).toString().contains("invert(1)"), c.dark) << c.what;
         EXPECT_EQ(window.findChild<QAction*>("actColours1")->isChecked(), c.dark) << c.what;
@@ -563,8 +572,9 @@ TEST(ViewerWindow, APageCannotTrapTheReader)
     QTreeView* tree = v.window.Toc()->View();
     const QModelIndex notes = tree->model()->index(0, 0, tree->model()->index(1, 0));
     tree->expandAll();
-    ASSERT_TRUE(v.Open([&] { QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(notes).center()); },
-                       "notes.html"));
+    ASSERT_TRUE(
+        v.Open([&] { QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(notes).center()); },
+               "notes.html"));
     EXPECT_TRUE(tree->hasFocus()) << "the keyboard stays in the contents";
     EXPECT_TRUE(v.Open([&] { v.window.findChild<QAction*>("actBack")->trigger(); }, "chapter\\second.html"));
 
@@ -586,8 +596,8 @@ TEST(ViewerWindow, TheFindBarCountsItsHits)
     EXPECT_TRUE(WaitFor([&] { return count->text() == "1 of 2"; })) << count->text().toStdString();
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_TRUE(WaitFor([&] { return count->text() == "2 of 2"; })) << count->text().toStdString();
-    ASSERT_TRUE(v.Open([&] { RunJs(v.window.Page(), "document.getElementById('next').click()"); },
-                       "chapter\\second.html"));
+    ASSERT_TRUE(
+        v.Open([&] { RunJs(v.window.Page(), "document.getElementById('next').click()"); }, "chapter\\second.html"));
     EXPECT_TRUE(WaitFor([&] { return count->text() == "not found"; })) << count->text().toStdString();
     ASSERT_TRUE(v.Open([&] { v.window.GoHome(); }, "index.html"));
     EXPECT_TRUE(WaitFor([&] { return count->text() == "1 of 2"; })) << count->text().toStdString();

@@ -34,12 +34,12 @@ void StopServerOnInterrupt(HttpServer* server, bool)
     SetConsoleCtrlHandler(StopOnConsoleEvent, TRUE);
 }
 
-void RaiseFileLimit() {}
+void RaiseFileLimit()
+{}
 
 bool RandomBytes(unsigned char* bytes, std::size_t length)
 {
-    return BCRYPT_SUCCESS(
-        BCryptGenRandom(nullptr, bytes, ULONG(length), BCRYPT_USE_SYSTEM_PREFERRED_RNG));
+    return BCRYPT_SUCCESS(BCryptGenRandom(nullptr, bytes, ULONG(length), BCRYPT_USE_SYSTEM_PREFERRED_RNG));
 }
 
 bool OutputIsTerminal()

@@ -50,7 +50,7 @@ int OpenListener(const std::string& address, std::uint16_t port, std::string& er
         || bind(socket, reinterpret_cast<sockaddr*>(&storage), length) != 0 || listen(socket, SOMAXCONN) != 0
         || !MakeNonBlocking(socket)) {
         error = "Cannot listen on " + address + " port " + std::to_string(port) + ": "
-            + SystemMessage(WSAGetLastError());
+                + SystemMessage(WSAGetLastError());
         if (socket != INVALID_SOCKET)
             closesocket(socket);
         return -1;
@@ -163,6 +163,7 @@ int Poller::Wait(ReadyEvent* events, int capacity, int timeoutMs)
     return count;
 }
 
-void Poller::Wake() {}
+void Poller::Wake()
+{}
 
 }  // namespace pw::serve::net
