@@ -7,6 +7,7 @@
 #include "compile/SourceTree.h"
 #include "container/ShortText.h"
 #include "project/TocTree.h"
+#include "text/PageParse.h"
 #include "text/SysUtils.h"
 #include "tree/TreeModel.h"
 
@@ -168,7 +169,7 @@ private:
             Unreadable(index, file.errorString());
             return;
         }
-        const QByteArray bytes = file.read(PageLinksMaxBytes);
+        const QByteArray bytes = file.read(PageParseMaxBytes);
         const QString css = QString::fromUtf8(bytes);
         for (const PageReference& reference : ReadStyleReferences(css))
             CheckReference(index, reference);

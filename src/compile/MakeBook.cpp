@@ -127,7 +127,9 @@ QByteArray SearchMark(bool searched)
     return mark;
 }
 
-// The index is enciphered as the pages are: it holds their text.
+// The index is compressed and enciphered as the pages are: it holds their
+// text, and it is a third of a book of pages; a stronger level than theirs
+// would take longer than all of them, on one core at the end.
 void AddSearchIndex(TResFileAccess& access, const SearchIndexWriter& index, quint8 level, const QByteArray& key)
 {
     const std::vector<std::uint8_t> bytes = index.Bytes();
@@ -186,7 +188,7 @@ bool TMakeBook::PackFiles(HostStream& host, const QString& sourceFolder, const P
             return false;
     }
     if (anySearched)
-        AddSearchIndex(access, index, LevelSmallest, BookKey);
+        AddSearchIndex(access, index, Level, BookKey);
     access.FlushIndex();
     return true;
 }

@@ -2,7 +2,7 @@
 // scanner of their comments, strings, url() and @import.
 #include "text/PageLinks.h"
 
-#include "text/GumboArena.h"
+#include "text/PageParse.h"
 
 #include <QByteArray>
 #include <algorithm>
@@ -225,56 +225,6 @@ private:
     bool m_haveTitle = false;
 };
 
-// Elements that never hold others, or that the next of their kind closes:
-// they leave the nesting depth as it was. `name` is ASCII letters, digits
-// and '-'.
-bool LeavesDepth(QByteArrayView name)
-{
-    static constexpr std::string_view names[] = {"area", "base", "br",     "col",    "embed", "hr",  "img", "input",
-                                                 "link", "meta", "param",  "source", "track", "wbr", "p",   "li",
-                                                 "dt",   "dd",   "option", "tr",     "td",    "th"};
-    constexpr size_t Longest = 6;
-    if (name.size() > qsizetype(Longest))
-        return false;
-    char lower[Longest];
-    for (qsizetype i = 0; i < name.size(); ++i)
-        lower[i] = char(std::tolower(uchar(name[i])));
-    const std::string_view key(lower, size_t(name.size()));
-    return std::find(std::begin(names), std::end(names), key) != std::end(names);
-}
-
-// The number of tags times the deepest nesting, estimated from the tags
-// alone: the parser's work on the page grows with it.
-qsizetype EstimatedWork(QByteArrayView html)
-{
-    qsizetype tags = 0, depth = 0, deepest = 0;
-    for (qsizetype at = 0; (at = html.indexOf('<', at)) >= 0; ++at) {
-        ++tags;
-        const bool closing = at + 1 < html.size() && html[at + 1] == '/';
-        qsizetype end = at + (closing ? 2 : 1);
-        const qsizetype start = end;
-        while (end < html.size() && (std::isalnum(uchar(html[end])) || html[end] == '-'))
-            ++end;
-        if (end == start || LeavesDepth(html.sliced(start, end - start)))
-            continue;
-        depth = closing ? std::max<qsizetype>(0, depth - 1) : depth + 1;
-        deepest = std::max(deepest, depth);
-    }
-    return tags * std::max<qsizetype>(1, deepest);
-}
-
-// The end of the piece that starts at `from`: just before its
-// (PageLinksPieceTags + 1)-th '<', or the end of the text.
-qsizetype PieceEnd(QByteArrayView html, qsizetype from)
-{
-    qsizetype at = from;
-    for (qsizetype tags = 0; (at = html.indexOf('<', at)) >= 0; ++at) {
-        if (++tags > PageLinksPieceTags)
-            return at;
-    }
-    return html.size();
-}
-
 // A CSS string or url() body starting at `at` (just past its opening quote,
 // or at its first character for a bare url()), up to `close`.
 QString TakeUntil(QStringView css, qsizetype& at, QChar close, int& line)
@@ -347,31 +297,18 @@ std::vector<PageReference> ReadStyleReferences(QStringView css, int firstLine)
     return references;
 }
 
-PageLinks ReadPageLinks(QByteArrayView utf8)
+PageLinks ReadPageLinks(QByteArrayView utf8, PageText* text)
 {
     PageLinks links;
-    QByteArrayView html = utf8;
-    if (html.size() > PageLinksMaxBytes) {
-        links.Cut = true;
-        qsizetype end = PageLinksMaxBytes;
-        while (end > 0 && (uchar(html[end]) & 0xC0) == 0x80)
-            --end;
-        html = html.first(end);
-    }
     LinkCollector collector(links);
-    const bool whole = EstimatedWork(html) <= PageLinksWholeWork;
-    int lineOffset = 0;
-    for (qsizetype from = 0; from < html.size();) {
-        const qsizetype end = whole ? html.size() : PieceEnd(html, from);
-        const QByteArrayView piece = html.sliced(from, end - from);
-        GumboArena arena;
-        const GumboOptions options = arena.Options();
-        const GumboOutput* output = gumbo_parse_with_options(&options, piece.data(), size_t(piece.size()));
-        if (output)
-            collector.Walk(output->document, lineOffset);
-        lineOffset += int(piece.count('\n'));
-        from = end;
-    }
+    PageTextCollector textCollector;
+    links.Cut = !ParsePage(utf8, [&](const GumboNode& document, int lineOffset) {
+        collector.Walk(&document, lineOffset);
+        if (text)
+            textCollector.Walk(document);
+    });
+    if (text)
+        *text = textCollector.Take();
     return links;
 }
 

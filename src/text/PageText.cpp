@@ -1,18 +1,13 @@
 // Page text through gumbo: a walk over the parsed tree.
 #include "text/PageText.h"
 
-#include <QByteArray>
-#include <gumbo.h>
-#include <memory>
+#include "text/PageParse.h"
+
 #include <vector>
 
 namespace pw {
 
 namespace {
-
-struct OutputDeleter {
-    void operator()(GumboOutput* output) const { gumbo_destroy_output(&kGumboDefaultOptions, output); }
-};
 
 bool IsHidden(GumboTag tag)
 {
@@ -72,62 +67,53 @@ bool IsSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
 }
 
-// Appends text with white space collapsed; a pending blank is written only
-// before the next visible character.
-class TextSink {
-public:
-    void Append(const char* text)
-    {
-        for (const char* c = text; *c; ++c) {
-            if (IsSpace(*c)) {
-                Break();
-                continue;
-            }
-            if (m_pendingBlank && !m_text.isEmpty())
-                m_text.append(' ');
-            m_pendingBlank = false;
-            m_text.append(*c);
-        }
-    }
-    void Break() { m_pendingBlank = true; }
-    QString Take() { return QString::fromUtf8(m_text); }
-
-private:
-    QByteArray m_text;
-    bool m_pendingBlank = false;
-};
-
 const GumboNode* ChildAt(const GumboNode* node, unsigned i)
 {
     return static_cast<const GumboNode*>(node->v.element.children.data[i]);
 }
 
+}  // namespace
+
+void PageTextCollector::Sink::Append(const char* text)
+{
+    for (const char* c = text; *c; ++c) {
+        if (IsSpace(*c)) {
+            Break();
+            continue;
+        }
+        if (m_pendingBlank && !m_text.isEmpty())
+            m_text.append(' ');
+        m_pendingBlank = false;
+        m_text.append(*c);
+    }
+}
+
 // Walks the tree without recursion, so deep hostile nesting cannot exhaust
 // the stack. A null marks the end of an element that breaks words.
-void CollectText(const GumboNode* root, bool& haveTitle, TextSink& title, TextSink& body)
+void PageTextCollector::Walk(const GumboNode& document)
 {
-    std::vector<const GumboNode*> pending{root};
+    std::vector<const GumboNode*> pending{&document};
     while (!pending.empty()) {
         const GumboNode* node = pending.back();
         pending.pop_back();
         if (!node) {
-            body.Break();
+            m_body.Break();
             continue;
         }
         if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE || node->type == GUMBO_NODE_CDATA) {
-            body.Append(node->v.text.text);
+            m_body.Append(node->v.text.text);
             continue;
         }
         if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_DOCUMENT)
             continue;
         if (node->type == GUMBO_NODE_ELEMENT) {
             const GumboTag tag = node->v.element.tag;
-            if (tag == GUMBO_TAG_TITLE && !haveTitle) {
-                haveTitle = true;
+            if (tag == GUMBO_TAG_TITLE && !m_haveTitle) {
+                m_haveTitle = true;
                 for (unsigned i = 0; i < node->v.element.children.length; ++i) {
                     const GumboNode* child = ChildAt(node, i);
                     if (child->type == GUMBO_NODE_TEXT || child->type == GUMBO_NODE_WHITESPACE)
-                        title.Append(child->v.text.text);
+                        m_title.Append(child->v.text.text);
                 }
                 continue;
             }
@@ -142,7 +128,7 @@ void CollectText(const GumboNode* root, bool& haveTitle, TextSink& title, TextSi
             if (IsHidden(tag))
                 continue;
             if (BreaksWords(tag)) {
-                body.Break();
+                m_body.Break();
                 pending.push_back(nullptr);
             }
         }
@@ -151,41 +137,15 @@ void CollectText(const GumboNode* root, bool& haveTitle, TextSink& title, TextSi
         for (unsigned i = children.length; i-- > 0;)
             pending.push_back(static_cast<const GumboNode*>(children.data[i]));
     }
+    // The next piece starts a new word.
+    m_body.Break();
 }
 
-// The end of the piece that starts at `from`: just before its
-// (PageTextPieceTags + 1)-th '<', or the end of the text.
-qsizetype PieceEnd(const QByteArray& html, qsizetype from)
+PageText ExtractPageText(QByteArrayView utf8)
 {
-    qsizetype at = from;
-    for (qsizetype tags = 0; at < html.size(); ++at) {
-        if (html[at] == '<' && ++tags > PageTextPieceTags)
-            break;
-    }
-    return at;
-}
-
-}  // namespace
-
-PageText ExtractPageText(QStringView html)
-{
-    QByteArray utf8 = html.toUtf8();
-    if (utf8.size() > PageTextMaxBytes)
-        utf8.truncate(PageTextMaxBytes);
-    TextSink title;
-    TextSink body;
-    bool haveTitle = false;
-    qsizetype from = 0;
-    for (qsizetype pieces = 0; from < utf8.size() && pieces < PageTextMaxTags / PageTextPieceTags; ++pieces) {
-        const qsizetype end = PieceEnd(utf8, from);
-        std::unique_ptr<GumboOutput, OutputDeleter> output(
-            gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData() + from, size_t(end - from)));
-        if (output)
-            CollectText(output->document, haveTitle, title, body);
-        body.Break();
-        from = end;
-    }
-    return {title.Take(), body.Take()};
+    PageTextCollector collector;
+    ParsePage(utf8, [&](const GumboNode& document, int) { collector.Walk(document); });
+    return collector.Take();
 }
 
 }  // namespace pw

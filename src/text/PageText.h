@@ -1,31 +1,49 @@
-// The readable text of a web page, for the book viewer's full-text search.
+// The readable text of a web page, for the reader's full-text search.
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
-#include <QStringView>
+#include <gumbo.h>
 
 namespace pw {
-
-// Most UTF-8 bytes and tags ('<') of a page that are read; the rest is not
-// searched. The parser's time grows with the square of the nesting depth, so
-// a page is parsed in pieces of at most PageTextPieceTags tags, each cut
-// where a tag starts. Together these bound the work on a hostile page.
-inline constexpr qsizetype PageTextMaxBytes = 8 << 20;
-inline constexpr qsizetype PageTextMaxTags = 100000;
-inline constexpr qsizetype PageTextPieceTags = 2048;
 
 struct PageText {
     QString Title;  // the first title element's text
     QString Body;  // every other text a reader sees, in document order
 };
 
-// Parses decoded page text as HTML5 (offline, no scripts, nothing fetched)
-// and answers its title and body text: tags dropped, character references
-// decoded, the contents of scripts, style sheets and templates left out,
-// white space collapsed to single blanks, element boundaries that break a
-// line (paragraphs, cells, list items, <br> ...) kept as one blank. A
-// script or comment cut by a piece boundary may leak some of its text into
-// the body. Never throws for any input. Reentrant.
-PageText ExtractPageText(QStringView html);
+// Parses UTF-8 page text as HTML5 (as ParsePage does: offline, no scripts,
+// nothing fetched) and answers its title and body text: tags dropped,
+// character references decoded, the contents of scripts, style sheets and
+// templates left out, white space collapsed to single blanks, element
+// boundaries that break a line (paragraphs, cells, list items, <br> ...)
+// kept as one blank. Never throws for any input. Reentrant.
+PageText ExtractPageText(QByteArrayView utf8);
+
+// Gathers ExtractPageText's text from the parse of each piece of a page in
+// turn, for a walk that reads the parse for more than the text.
+class PageTextCollector {
+public:
+    void Walk(const GumboNode& document);
+    PageText Take() const { return {m_title.Text(), m_body.Text()}; }
+
+private:
+    // Text with white space collapsed; a pending blank is written only
+    // before the next visible character.
+    class Sink {
+    public:
+        void Append(const char* text);
+        void Break() { m_pendingBlank = true; }
+        QString Text() const { return QString::fromUtf8(m_text); }
+
+    private:
+        QByteArray m_text;
+        bool m_pendingBlank = false;
+    };
+
+    Sink m_title, m_body;
+    bool m_haveTitle = false;
+};
 
 }  // namespace pw

@@ -10,8 +10,11 @@ std::optional<PageText> SearchTextOf(const QString& entryName, QByteArrayView by
 {
     const QByteArray type = MimeTypeOf(entryName);
     PageText text;
-    if (IsHtmlType(type))
-        text = ExtractPageText(DecodePage(bytes));
+    if (IsHtmlType(type)) {
+        // Pages in UTF-8 are their own text: only the rest are decoded.
+        const std::optional<QByteArrayView> utf8 = Utf8PageText(bytes);
+        text = ExtractPageText(utf8 ? *utf8 : QByteArrayView(DecodePage(bytes).toUtf8()));
+    }
     else if (type == "text/plain")
         text.Body = DecodePage(bytes).simplified();
     else

@@ -11,19 +11,19 @@ using namespace pw;
 
 TEST(PageText, DropsTagsScriptsAndStylesDecodesReferencesAndKeepsWordsApart)
 {
-    const PageText text = ExtractPageText(QString(
+    const PageText text = ExtractPageText(
         "<html><head><title> A &amp; B </title><style>p{color:red}</style><script>var hidden = 1;</script></head>"
         "<body><p>one<b>two</b></p><p>three&nbsp;&lt;four&gt;</p><ul><li>five</li><li>six</li></ul>"
-        "<template>tpl</template>seven<br>eight</body></html>"));
+        "<template>tpl</template>seven<br>eight</body></html>");
     EXPECT_EQ(text.Title, "A & B");
     EXPECT_EQ(text.Body, QString("onetwo three\u00a0<four> five six seven eight"));
 }
 
 TEST(PageText, ReadsLongPagesWhole)
 {
-    QString page = "<title>Long</title>";
+    QByteArray page = "<title>Long</title>";
     for (int i = 0; i < 10000; ++i)
-        page += QStringLiteral("<p>w%1</p>").arg(i);
+        page += "<p>w" + QByteArray::number(i) + "</p>";
     const PageText text = ExtractPageText(page);
     EXPECT_EQ(text.Title, "Long");
     EXPECT_TRUE(text.Body.startsWith("w0 w1 w2 "));
@@ -35,12 +35,12 @@ TEST(PageText, ReadsLongPagesWhole)
 // well under a second each.
 TEST(PageText, SurvivesHostileMarkup)
 {
-    EXPECT_EQ(ExtractPageText(QString(100000, u'<') + "div>" + QString(100000, u'>')).Title, "");
-    QString deep;
+    EXPECT_EQ(ExtractPageText(QByteArray(100000, '<') + "div>" + QByteArray(100000, '>')).Title, "");
+    QByteArray deep;
     for (int i = 0; i < 50000; ++i)
         deep += "<div>";
     EXPECT_EQ(ExtractPageText(deep + "x").Body, "x");
-    EXPECT_EQ(ExtractPageText(QString()).Body, "");
+    EXPECT_EQ(ExtractPageText(QByteArray()).Body, "");
 }
 
 namespace {
