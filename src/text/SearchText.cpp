@@ -14,10 +14,11 @@ std::optional<PageText> SearchTextOf(const QString& entryName, QByteArrayView by
         // Pages in UTF-8 are their own text: only the rest are decoded.
         const std::optional<QByteArrayView> utf8 = Utf8PageText(bytes);
         text = ExtractPageText(utf8 ? *utf8 : QByteArrayView(DecodePage(bytes).toUtf8()));
-    } else if (type == "text/plain")
+    } else if (type == "text/plain") {
         text.Body = DecodePage(bytes).simplified();
-    else
+    } else {
         return std::nullopt;
+    }
     if (text.Title.isEmpty())
         text.Title = entryName.mid(entryName.lastIndexOf(u'\\') + 1);
     return text;
