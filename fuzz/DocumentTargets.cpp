@@ -153,7 +153,7 @@ QList<QByteArray> SearchIndexSeeds()
     SearchIndexWriter writer;
     writer.AddPage("index.html", "Start", "A page about the b c words and \u00c9t\u00e9.");
     writer.AddPage("zh\\page.html", "\u56ed\u827a", "\u9ec4\u74dc\u8981\u5728\u65e9\u4e0a\u6d47\u6c34");
-    const std::vector<std::uint8_t> bytes = writer.Bytes();
+    const std::vector<std::uint8_t> bytes = std::move(writer).Bytes();
     return {QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())),
             QByteArray(reinterpret_cast<const char*>(SearchIndexWriter().Bytes().data()), 12)};
 }

@@ -180,15 +180,16 @@ void AddAutoToc(TeBookSet2& settings, const TreeModel& files, const QString& mod
     settings.SourceInfo.SetShowToc(true);
 }
 
-// The check of a project's pages, and of its contents when they are switched on.
-CheckReport CheckSettings(const TeBookSet2& settings, const TreeModel& tree)
+// The check of a project's pages, and of its contents when they are switched
+// on; keeps the search texts it reads in `searchTexts` when given.
+CheckReport CheckSettings(const TeBookSet2& settings, const TreeModel& tree, KnownSearchTexts* searchTexts = nullptr)
 {
     std::unique_ptr<TreeModel> toc = NewTocTree();
     const bool contents = settings.SourceInfo.EnableToc() && !settings.TocTree.isEmpty();
     if (contents)
         ReadTreeStream(settings.TocTree, *toc);
-    return CheckBook(
-        {&tree, settings.SourceInfo.SourceFolder(), settings.SourceInfo.StartFile(), contents ? toc.get() : nullptr});
+    return CheckBook({&tree, settings.SourceInfo.SourceFolder(), settings.SourceInfo.StartFile(),
+                      contents ? toc.get() : nullptr, searchTexts});
 }
 
 // The exit status of a check: 2 with errors, 1 with warnings when strict.
@@ -200,10 +201,12 @@ int CheckStatus(const CheckReport& report, bool strict)
 }
 
 // The check a compile runs first: its warnings and errors on stderr; answers
-// the check's exit status when --strict stops the compile, else 0.
-int CheckBeforeCompile(const TeBookSet2& settings, const TreeModel& tree, const QCommandLineParser& parser)
+// the check's exit status when --strict stops the compile, else 0. The
+// search texts it reads go to the compile, which need not parse the pages
+// again.
+int CheckBeforeCompile(CompileJob& job, const TreeModel& tree, const QCommandLineParser& parser)
 {
-    const CheckReport report = CheckSettings(settings, tree);
+    const CheckReport report = CheckSettings(job.Settings, tree, &job.SearchTexts);
     for (const CheckFinding& finding : report.Findings)
         if (finding.Level != Severity::Note)
             PrintError(FindingLine(finding) + u'\n');
@@ -232,7 +235,7 @@ void MarkStartPageNamed(TreeModel& tree, const QString& sourceFolder, const QStr
 // a start page marked.
 int CompileWithTree(CompileJob job, TreeModel& tree, const QCommandLineParser& parser)
 {
-    if (const int status = CheckBeforeCompile(job.Settings, tree, parser); status != 0)
+    if (const int status = CheckBeforeCompile(job, tree, parser); status != 0)
         return status;
     job.IncludeList = GetIncludeList(tree);
     job.SearchList = GetSearchList(tree);

@@ -121,11 +121,17 @@ private:
                 ReadStyleSheet(i);
             }
         }
-        return ReadPagesInOrder(paths, [&](int place, PageFile& page) {
-            CheckPage(pages[place], page);
-            ++report.Pages;
-            return !m_progress || m_progress(report.Pages, int(pages.size()));
-        });
+        KnownSearchTexts* const keep = m_input.KeepSearchTexts;
+        return ReadPagesInOrder(
+            paths,
+            [&](int place, PageFile& page) {
+                if (page.SearchText)
+                    keep->insert(paths[place], std::move(*page.SearchText));
+                CheckPage(pages[place], page);
+                ++report.Pages;
+                return !m_progress || m_progress(report.Pages, int(pages.size()));
+            },
+            [&](int place) { return keep && File(pages[place]).Searched; });
     }
 
     static bool IsStyleSheet(const QString& name)

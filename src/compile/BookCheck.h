@@ -2,6 +2,8 @@
 // before the compile. docs/check.md describes every finding.
 #pragma once
 
+#include "text/SearchText.h"
+
 #include <QJsonObject>
 #include <QString>
 #include <functional>
@@ -27,6 +29,9 @@ struct CheckInput {
     QString SourceFolder;
     QString StartPage;  // entry name from the settings; the tree's mark comes first
     const TreeModel* Toc = nullptr;  // may be null
+    // When given, the search texts of the searched pages in UTF-8 are kept
+    // here, by real path, for the compile that follows to take.
+    KnownSearchTexts* KeepSearchTexts = nullptr;
 };
 
 struct CheckReport {
@@ -44,7 +49,8 @@ using CheckProgress = std::function<bool(int done, int total)>;
 // Reads every included page (one at a time, decoded as the compile decodes
 // it) and style sheet of the tree, and reports what the book will lack or
 // the viewer will block. Memory holds each page's anchors and links to other
-// pages, never a page's text after it is read. Never throws; files that
+// pages, and a page's text after it is read only for KeepSearchTexts.
+// Never throws; files that
 // cannot be read become findings. Reentrant; reads `input` only.
 CheckReport CheckBook(const CheckInput& input, const CheckProgress& progress = {});
 

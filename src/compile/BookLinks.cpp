@@ -95,7 +95,7 @@ BookFileIndex::BookFileIndex(const TreeModel& sourceTree, const QString& sourceF
         }
         const int index = int(m_files.size());
         const bool included = node->Cell(SourceColumn::Include).IsTrue();
-        m_files.push_back({realPath, name, included, IsPageName(name)});
+        m_files.push_back({realPath, name, included, IsPageName(name), node->Cell(SourceColumn::Search).IsTrue()});
         const QString key = NameKey(name);
         if (included) {
             if (const auto earlier = includedByName.constFind(key); earlier != includedByName.cend())
@@ -124,7 +124,7 @@ std::vector<std::pair<int, int>> BookFileIndex::CaseClashes() const
     return m_clashes;
 }
 
-PageFile ReadPageFile(const QString& realPath)
+PageFile ReadPageFile(const QString& realPath, bool withSearchText)
 {
     PageFile page;
     // Opening a pipe would wait for a writer, and a device may never end.
@@ -150,19 +150,27 @@ PageFile ReadPageFile(const QString& realPath)
     page.Undecodable = utf8.isEmpty() && !bytes.isEmpty() && bytes.front() != '\0';
     if (!text)
         bytes = QByteArray();  // decoded: the parse needs the text alone
-    page.Links = ReadPageLinks(utf8);
+    if (!text || !withSearchText) {
+        page.Links = ReadPageLinks(utf8);
+        return page;
+    }
+    PageText searchText;
+    page.Links = ReadPageLinks(utf8, &searchText);
+    page.SearchText = KnownSearchText{PageDigest(bytes), std::move(searchText)};
     return page;
 }
 
-bool ReadPagesInOrder(const QStringList& realPaths, const std::function<bool(int place, PageFile& page)>& consume)
+bool ReadPagesInOrder(const QStringList& realPaths, const std::function<bool(int place, PageFile& page)>& consume,
+                      const std::function<bool(int place)>& withSearchText)
 {
     // Runs of a few pages, a few runs per core ahead: one page being parsed
     // per core holds its whole tree, the pages read hold their links alone.
     constexpr qsizetype PagesPerRun = 4;
     const int threads = std::max(1, QThread::idealThreadCount());
     OrderedWorkers<PageFile> pages(
-        realPaths.size(), threads, [&](qsizetype i) { return ReadPageFile(realPaths[i]); }, PagesPerRun * 4 * threads,
-        {}, PagesPerRun);
+        realPaths.size(), threads,
+        [&](qsizetype i) { return ReadPageFile(realPaths[i], withSearchText && withSearchText(int(i))); },
+        PagesPerRun * 4 * threads, {}, PagesPerRun);
     for (qsizetype i = 0; i < realPaths.size(); ++i) {
         PageFile page = pages.Take(i);
         if (!consume(int(i), page))

@@ -4,11 +4,13 @@
 #pragma once
 
 #include "text/PageLinks.h"
+#include "text/SearchText.h"
 
 #include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace pw {
@@ -20,6 +22,7 @@ struct BookFile {
     QString Name;  // below the source folder, '/' between folders, letter case as on disk
     bool Included = false;  // marked for the book
     bool IsPage = false;  // ".html" or ".htm", in any letter case
+    bool Searched = false;  // marked for the reader's search
 };
 
 // The file tree's files, found by name without regard to letter case, as
@@ -71,18 +74,24 @@ struct ResolvedReference {
 ResolvedReference ResolveReference(const BookFileIndex& files, int fromFile, const QString& url, ReferenceKind kind);
 
 // A page file read for its references: decoded as the compile decodes it,
-// then parsed (see ReadPageLinks), its text let go.
+// then parsed (see ReadPageLinks), its text let go unless asked for.
 struct PageFile {
     QString ReadError;  // empty when the file was read
     bool Undecodable = false;  // text in it, but none in its charset
     PageLinks Links;
+    // With `withSearchText`, for a page in UTF-8 (the search decodes others
+    // its own way): its search text from the same parse, and the digest
+    // (PageDigest) of the bytes it was read from.
+    std::optional<KnownSearchText> SearchText;
 };
-PageFile ReadPageFile(const QString& realPath);
+PageFile ReadPageFile(const QString& realPath, bool withSearchText = false);
 
 // Reads the pages at `realPaths` with ReadPageFile on one thread per core, a
 // few pages ahead, and hands them to `consume` with their place in the list,
-// in list order, on the calling thread. `consume` answers false to stop.
-// Answers false when it did.
-bool ReadPagesInOrder(const QStringList& realPaths, const std::function<bool(int place, PageFile& page)>& consume);
+// in list order, on the calling thread; with their search text where
+// `withSearchText` answers true for the place. `consume` answers false to
+// stop. Answers false when it did.
+bool ReadPagesInOrder(const QStringList& realPaths, const std::function<bool(int place, PageFile& page)>& consume,
+                      const std::function<bool(int place)>& withSearchText = {});
 
 }  // namespace pw

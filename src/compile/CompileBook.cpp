@@ -176,6 +176,7 @@ void RunSteps(CompileJob& job, const ProgressProc& progress, QStringList& warnin
     maker.Level = CompressLevelOf(source, warnings);
     maker.BookKey = job.BookKey;
     maker.Threads = job.Threads;
+    maker.KnownTexts = &job.SearchTexts;
     WriteLog(QStringLiteral("Compile :Make Obj complete"));
     QStringList skipped;
     const bool packed = maker.PackFiles(book.Host(), source.SourceFolder(), progress, job.SearchList, paths, &skipped);

@@ -42,6 +42,7 @@ struct CompileJob {
     QString StarterImagePath;
     QByteArray BookKey;  // key text the files are enciphered with
     int Threads = 0;  // compressing threads; 0 means one per core
+    KnownSearchTexts SearchTexts;  // read by a check before the compile, to be taken where pages did not change
 };
 
 enum class CompileOutcome {

@@ -50,8 +50,10 @@ quint8 LevelFor(const QByteArray& plain, quint8 level)
     return CompressStream(sample, LevelFastest).size() * 100 >= sample.size() * 99 ? quint8(LevelNone) : level;
 }
 
-// `searchName` is the entry name of a searched file, else empty.
-PackedFile PackOne(const QString& path, const QString& searchName, quint8 level, const QByteArray& key)
+// `searchName` is the entry name of a searched file, else empty; `known`
+// its search text read before, if any.
+PackedFile PackOne(const QString& path, const QString& searchName, KnownSearchText* known, quint8 level,
+                   const QByteArray& key)
 {
     PackedFile packed;
     const QFileInfo info(path);
@@ -83,7 +85,7 @@ PackedFile PackOne(const QString& path, const QString& searchName, quint8 level,
     }
     try {
         if (!searchName.isEmpty())
-            packed.searchText = SearchTextOf(searchName, plain);
+            packed.searchText = SearchTextOf(searchName, plain, known);
         packed.payload = CompressStream(plain, LevelFor(plain, level));
         plain = QByteArray();
         if (!EncipherStream(packed.payload, key))
@@ -130,9 +132,9 @@ QByteArray SearchMark(bool searched)
 // The index is compressed and enciphered as the pages are: it holds their
 // text, and it is a third of a book of pages; a stronger level than theirs
 // would take longer than all of them, on one core at the end.
-void AddSearchIndex(TResFileAccess& access, const SearchIndexWriter& index, quint8 level, const QByteArray& key)
+void AddSearchIndex(TResFileAccess& access, SearchIndexWriter&& index, quint8 level, const QByteArray& key)
 {
-    const std::vector<std::uint8_t> bytes = index.Bytes();
+    const std::vector<std::uint8_t> bytes = std::move(index).Bytes();
     QByteArray payload = CompressStream(QByteArrayView(bytes.data(), qsizetype(bytes.size())), level);
     if (!EncipherStream(payload, key))
         throw Error(QStringLiteral("Cannot encipher the search index"));
@@ -161,12 +163,21 @@ bool TMakeBook::PackFiles(HostStream& host, const QString& sourceFolder, const P
     access.RemoveIndex();
     const int threads = Threads > 0 ? Threads : std::max(1, QThread::idealThreadCount());
     std::vector<qint64> sizes;
-    for (const QString& path : includeList)
-        sizes.push_back(QFileInfo(path).size());
+    // Found here, so that each worker touches its own page's text alone.
+    std::vector<KnownSearchText*> known;
+    for (qsizetype i = 0; i < includeList.size(); ++i) {
+        sizes.push_back(QFileInfo(includeList[i]).size());
+        KnownSearchText* text = nullptr;
+        if (KnownTexts && !searchNames[i].isEmpty()) {
+            const auto found = KnownTexts->find(includeList[i]);
+            text = found != KnownTexts->end() ? &*found : nullptr;
+        }
+        known.push_back(text);
+    }
     // Workers pack files ahead of the appending within a byte budget.
     OrderedWorkers<PackedFile> packer(
         includeList.size(), threads,
-        [&](qsizetype i) { return PackOne(includeList[i], searchNames[i], Level, BookKey); }, ReadAheadBudget,
+        [&](qsizetype i) { return PackOne(includeList[i], searchNames[i], known[i], Level, BookKey); }, ReadAheadBudget,
         [&](qsizetype i) { return sizes[i]; });
     SearchIndexWriter index;
     bool anySearched = false;
@@ -188,7 +199,7 @@ bool TMakeBook::PackFiles(HostStream& host, const QString& sourceFolder, const P
             return false;
     }
     if (anySearched)
-        AddSearchIndex(access, index, Level, BookKey);
+        AddSearchIndex(access, std::move(index), Level, BookKey);
     access.FlushIndex();
     return true;
 }

@@ -3,6 +3,8 @@
 // folder.
 #pragma once
 
+#include "text/SearchText.h"
+
 #include <QByteArray>
 #include <QStringList>
 #include <functional>
@@ -30,6 +32,9 @@ public:
     quint8 Level = 2;
     QByteArray BookKey;  // key text the payloads are enciphered with
     int Threads = 0;  // compressing threads; 0 means one per core
+    // Search texts read before the compile, taken (moved out) for the pages
+    // they were read from where those did not change; may be null.
+    KnownSearchTexts* KnownTexts = nullptr;
 
     // Appends one entry per existing file of `includeList` behind the
     // container that ends `host`, in list order, and writes the index again.

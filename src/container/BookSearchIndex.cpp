@@ -22,7 +22,8 @@ std::unique_ptr<BookSearch> Loaded(std::vector<std::uint8_t> bytes, const QStrin
 
 void AddSearchText(SearchIndexWriter& writer, const QString& entryName, const PageText& text)
 {
-    writer.AddPage(entryName.toStdString(), text.Title.toStdString(), text.Body.toStdString());
+    const auto view = [](const QByteArray& bytes) { return std::string_view(bytes.constData(), size_t(bytes.size())); };
+    writer.AddPage(entryName.toStdString(), view(text.Title), view(text.Body));
 }
 
 std::unique_ptr<BookSearch> LoadStoredSearch(BookReader& reader)
@@ -59,7 +60,7 @@ std::unique_ptr<BookSearch> BuildBookSearch(BookReader& reader, const IndexProgr
     }
     if (!progress(int(searched.size()), int(searched.size())))
         return nullptr;
-    return Loaded(writer.Bytes(), reader.Path());
+    return Loaded(std::move(writer).Bytes(), reader.Path());
 }
 
 }  // namespace pw

@@ -2,10 +2,14 @@
 #include "format/SearchIndexWriter.h"
 
 #include <iterator>
+#include <utility>
 
 namespace pw {
 
 namespace {
+
+// Where the header holds the page count.
+constexpr std::size_t PageCountAt = sizeof SearchIndexMagic + 4;
 
 void AppendUInt32(std::vector<std::uint8_t>& out, std::uint32_t value)
 {
@@ -15,10 +19,16 @@ void AppendUInt32(std::vector<std::uint8_t>& out, std::uint32_t value)
 
 }  // namespace
 
+SearchIndexWriter::SearchIndexWriter() : m_bytes(std::begin(SearchIndexMagic), std::end(SearchIndexMagic))
+{
+    AppendUInt32(m_bytes, SearchIndexVersion);
+    AppendUInt32(m_bytes, 0);
+}
+
 void SearchIndexWriter::AppendField(std::string_view bytes)
 {
-    AppendUInt32(m_pages, std::uint32_t(bytes.size()));
-    m_pages.insert(m_pages.end(), bytes.begin(), bytes.end());
+    AppendUInt32(m_bytes, std::uint32_t(bytes.size()));
+    m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
 }
 
 void SearchIndexWriter::AddPage(std::string_view path, std::string_view title, std::string_view text)
@@ -29,13 +39,11 @@ void SearchIndexWriter::AddPage(std::string_view path, std::string_view title, s
     ++m_pageCount;
 }
 
-std::vector<std::uint8_t> SearchIndexWriter::Bytes() const
+std::vector<std::uint8_t> SearchIndexWriter::Bytes() &&
 {
-    std::vector<std::uint8_t> bytes(std::begin(SearchIndexMagic), std::end(SearchIndexMagic));
-    AppendUInt32(bytes, SearchIndexVersion);
-    AppendUInt32(bytes, m_pageCount);
-    bytes.insert(bytes.end(), m_pages.begin(), m_pages.end());
-    return bytes;
+    for (int i = 0; i < 4; ++i)
+        m_bytes[PageCountAt + std::size_t(i)] = std::uint8_t(m_pageCount >> (8 * i));
+    return std::move(m_bytes);
 }
 
 }  // namespace pw

@@ -3,14 +3,14 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QString>
 #include <gumbo.h>
 
 namespace pw {
 
+// UTF-8, as the search index stores it.
 struct PageText {
-    QString Title;  // the first title element's text
-    QString Body;  // every other text a reader sees, in document order
+    QByteArray Title;  // the first title element's text
+    QByteArray Body;  // every other text a reader sees, in document order
 };
 
 // Parses UTF-8 page text as HTML5 (as ParsePage does: offline, no scripts,
@@ -35,7 +35,7 @@ private:
     public:
         void Append(const char* text);
         void Break() { m_pendingBlank = true; }
-        QString Text() const { return QString::fromUtf8(m_text); }
+        const QByteArray& Text() const { return m_text; }
 
     private:
         QByteArray m_text;

@@ -6,21 +6,28 @@
 
 namespace pw {
 
-std::optional<PageText> SearchTextOf(const QString& entryName, QByteArrayView bytes)
+std::size_t PageDigest(QByteArrayView bytes)
+{
+    return qHashBits(bytes.data(), size_t(bytes.size()));
+}
+
+std::optional<PageText> SearchTextOf(const QString& entryName, QByteArrayView bytes, KnownSearchText* known)
 {
     const QByteArray type = MimeTypeOf(entryName);
     PageText text;
-    if (IsHtmlType(type)) {
+    if (IsHtmlType(type) && known && known->Digest == PageDigest(bytes)) {
+        text = std::move(known->Text);
+    } else if (IsHtmlType(type)) {
         // Pages in UTF-8 are their own text: only the rest are decoded.
         const std::optional<QByteArrayView> utf8 = Utf8PageText(bytes);
         text = ExtractPageText(utf8 ? *utf8 : QByteArrayView(DecodePage(bytes).toUtf8()));
     } else if (type == "text/plain") {
-        text.Body = DecodePage(bytes).simplified();
+        text.Body = DecodePage(bytes).simplified().toUtf8();
     } else {
         return std::nullopt;
     }
     if (text.Title.isEmpty())
-        text.Title = entryName.mid(entryName.lastIndexOf(u'\\') + 1);
+        text.Title = entryName.mid(entryName.lastIndexOf(u'\\') + 1).toUtf8();
     return text;
 }
 

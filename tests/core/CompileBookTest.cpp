@@ -1,6 +1,7 @@
 // The compile: the book it writes, its progress calls, every way it ends,
 // and the faults it guards against.
 #include "Error.h"
+#include "compile/BookCheck.h"
 #include "compile/CompileBook.h"
 #include "compile/IconChange.h"
 #include "compile/SourceTree.h"
@@ -213,6 +214,34 @@ TEST_F(CompileBookTest, BookHoldsViewerSettingsAndEveryFileInListOrder)
     ReadTreeStream(settings.SourceTree, *tree);
     EXPECT_EQ(GetStartPage(*tree, SourcePath()), "index.htm");
     EXPECT_FALSE(book.ReadSplash());
+}
+
+// The check before a compile reads each page's search text from its parse
+// of the page; the compile takes that text for a page that did not change
+// since, and reads a changed page again.
+TEST_F(CompileBookTest, SearchTextReadByTheCheckIsTakenForUnchangedPagesAlone)
+{
+    AddSource("a.htm", "<title>A</title><p>apple</p>");
+    const QString changed = AddSource("b.htm", "<title>B</title><p>banana</p>");
+    CompileJob job = Job();
+    const CheckReport report = CheckBook({m_tree.get(), SourcePath(), {}, nullptr, &job.SearchTexts});
+    ASSERT_EQ(report.Pages, 2);
+    ASSERT_EQ(job.SearchTexts.size(), 2);
+    const KnownSearchText& read = job.SearchTexts[SourcePath() + "a.htm"];
+    EXPECT_EQ(read.Text.Title, "A");
+    EXPECT_EQ(read.Text.Body, "apple");
+
+    job.SearchTexts[SourcePath() + "a.htm"].Text.Body = "taken";  // stands for what the check read
+    WriteFile(changed, "<title>B</title><p>cherry</p>");
+    ASSERT_EQ(Compile(std::move(job)).Outcome, CompileOutcome::Written);
+
+    BookReader book(OutputPath(), Key);
+    const std::unique_ptr<BookSearch> search = LoadStoredSearch(book);
+    ASSERT_TRUE(search);
+    EXPECT_EQ(search->Find("taken", 10).hits.size(), 1u);
+    EXPECT_EQ(search->Find("apple", 10).hits.size(), 0u);
+    EXPECT_EQ(search->Find("cherry", 10).hits.size(), 1u);
+    EXPECT_EQ(search->Find("banana", 10).hits.size(), 0u);
 }
 
 TEST_F(CompileBookTest, EmptySourceFolderNameDoesNothing)

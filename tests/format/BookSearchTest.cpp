@@ -46,7 +46,7 @@ std::vector<std::uint8_t> FixtureIndex()
     SearchIndexWriter writer;
     for (const FixturePage& page : pages)
         writer.AddPage(page.path, page.title, page.text);
-    return writer.Bytes();
+    return std::move(writer).Bytes();
 }
 
 const BookSearch& Fixture()

@@ -16,7 +16,7 @@ TEST(PageText, DropsTagsScriptsAndStylesDecodesReferencesAndKeepsWordsApart)
         "<body><p>one<b>two</b></p><p>three&nbsp;&lt;four&gt;</p><ul><li>five</li><li>six</li></ul>"
         "<template>tpl</template>seven<br>eight</body></html>");
     EXPECT_EQ(text.Title, "A & B");
-    EXPECT_EQ(text.Body, QString("onetwo three\u00a0<four> five six seven eight"));
+    EXPECT_EQ(text.Body, "onetwo three\u00a0<four> five six seven eight");
 }
 
 TEST(PageText, ReadsLongPagesWhole)
@@ -28,7 +28,7 @@ TEST(PageText, ReadsLongPagesWhole)
     EXPECT_EQ(text.Title, "Long");
     EXPECT_TRUE(text.Body.startsWith("w0 w1 w2 "));
     EXPECT_TRUE(text.Body.endsWith(" w9998 w9999"));
-    EXPECT_EQ(text.Body.count(u' '), 9999);
+    EXPECT_EQ(text.Body.count(' '), 9999);
 }
 
 // Deep nesting costs the parser the square of its depth; these finish in
@@ -54,7 +54,7 @@ std::unique_ptr<BookSearch> IndexOf(std::initializer_list<std::pair<const char*,
             AddSearchText(writer, QString::fromUtf8(name), *text);
     }
     std::string error;
-    return BookSearch::Load(writer.Bytes(), error);
+    return BookSearch::Load(std::move(writer).Bytes(), error);
 }
 
 QStringList EntriesOf(const SearchResults& results)
