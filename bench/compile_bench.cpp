@@ -281,11 +281,14 @@ Corpus Survey(const QString& folder)
     return corpus;
 }
 
-// The child: compiles `source` into `output` as pwbook build would.
+// The child: compiles `source` into `output` as pwbook build would, less
+// its check; "unsearched" leaves every page out of the search.
 int CompileInChild(const QStringList& args)
 {
     CompileJob job = FolderJob(args[0] + '/', args[1], args[2], args[3].toInt());
     job.Threads = args[4].toInt();
+    if (args[5] == u"unsearched")
+        job.SearchList.clear();
     const CompileResult result = CompileBook(std::move(job), [](const QString&, int) { return true; });
     if (result.Outcome != CompileOutcome::Written)
         Fail(QStringLiteral("compile failed: %1").arg(result.Error));
@@ -309,6 +312,28 @@ void CheckRoundTrip(const QString& folder, const QString& book)
         Fail(QStringLiteral("no file was checked"));
 }
 
+// The CHM compiler over the same files, with its full-text search as a book
+// has it: a project in `work` lists every file of `source` through a link.
+Measure CompileChm(const QString& work, const QString& source)
+{
+    const QString project = work + "/chm";
+    QDir().mkpath(project);
+    QFile::link(source, project + "/book");
+    QStringList files;
+    QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << "book/" + QDir(source).relativeFilePath(it.next());
+    files.sort();
+    const QString start = QFile::exists(source + "/index.html") ? "index.html" : "index.htm";
+    WriteFile(project + "/book.hhp", ("[OPTIONS]\nCompiled file=book.chm\nDefault topic=book/" + start
+                                      + "\nDisplay compile progress=No\nFull-text search=Yes\n"
+                                        "Language=0x409 English (United States)\nTitle=Bench\n\n[FILES]\n"
+                                      + files.join(u'\n') + u'\n')
+                                         .toUtf8());
+    return RunOnce(
+        {"sh", "-c", "cd \"$1\" && chmcmd --no-html-scan --verbosity 0 book.hhp > /dev/null", "sh", project});
+}
+
 double FileMiB(const QString& path)
 {
     return double(QFileInfo(path).size()) / MiB;
@@ -327,7 +352,7 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    if (args.value(0) == u"--child-compile" && args.size() == 6)
+    if (args.value(0) == u"--child-compile" && args.size() == 7)
         return CompileInChild(args.mid(1));
 
     double sizeMb = 300, bigMb = 200;
@@ -394,8 +419,9 @@ int main(int argc, char* argv[])
     }
 
     const QString self = QCoreApplication::applicationFilePath(), book = work.filePath("book.exe");
-    const auto compile = [&](const QString& folder, int level) {
-        return Run({self, "--child-compile", folder, book, viewer, QString::number(level), QString::number(threads)});
+    const auto compile = [&](const QString& folder, int level, const char* search = "searched") {
+        return Run(
+            {self, "--child-compile", folder, book, viewer, QString::number(level), QString::number(threads), search});
     };
     double defaultRate = 0, noneRate = 0, corpusPeak = 0;
     for (int level = 0; level < 4; ++level) {
@@ -410,6 +436,24 @@ int main(int argc, char* argv[])
             CheckRoundTrip(source, book);
         }
         QFile::remove(book);
+    }
+    double unsearchedRate[4] = {};
+    for (const int level : {0, DefaultLevel}) {
+        const Measure m = compile(source, level, "unsearched");
+        const std::string what = QStringLiteral("level %1, no search").arg(level).toStdString();
+        PrintRow(what.c_str(), corpus.Bytes(), m, zipRate, FileMiB(book));
+        unsearchedRate[level] = corpus.Bytes() / MB / m.seconds;
+        QFile::remove(book);
+    }
+    const QString pwbook = QCoreApplication::applicationDirPath() + "/pwbook";
+    if (QFileInfo(pwbook).isExecutable()) {
+        const Measure m = Run({pwbook, "build", source, "-o", book, "--quiet"});
+        PrintRow("pwbook build (+ check)", corpus.Bytes(), m, zipRate, FileMiB(book));
+        QFile::remove(book);
+    }
+    if (!QStandardPaths::findExecutable("chmcmd").isEmpty()) {
+        const Measure chm = CompileChm(work.path(), source);
+        PrintRow("chmcmd, 1 run", corpus.Bytes(), chm, zipRate, FileMiB(work.filePath("chm/book.chm")));
     }
 
     double bigPeak = 0;
@@ -433,6 +477,10 @@ int main(int argc, char* argv[])
     std::printf("target: default level >= %.0fx zip -6 (4x on a folder of pages, 5x on the mixed corpus): %.2fx, %s\n",
                 speedTarget, speedRatio, speedRatio >= speedTarget ? "met" : "NOT met");
     std::printf("target: level none >= 10x zip -6: %.2fx, %s\n", noneRatio, noneRatio >= 10 ? "met" : "NOT met");
+    std::printf("without the search index: default level %.2fx (%s), level none %.2fx (%s)\n",
+                unsearchedRate[DefaultLevel] / zipRate,
+                unsearchedRate[DefaultLevel] >= speedTarget * zipRate ? "met" : "NOT met", unsearchedRate[0] / zipRate,
+                unsearchedRate[0] >= 10 * zipRate ? "met" : "NOT met");
     std::printf("target: peak <= 100 MiB + 3 x largest file: corpus %.1f <= %.1f %s", corpusPeak, corpusLimit,
                 corpusPeak <= corpusLimit ? "met" : "NOT met");
     if (bigBytes > 0)
