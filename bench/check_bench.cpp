@@ -10,6 +10,7 @@
 #include "tree/TreeModel.h"
 
 #include "BestOf.h"
+#include "PageFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -54,31 +55,6 @@ void MakeFolder(const QString& root, int pages)
     }
 }
 
-QStringList PagesOf(const pw::TreeModel& tree)
-{
-    QStringList pages;
-    for (const pw::TreeNode* node : tree.Nodes()) {
-        const QString path = node->Cell(pw::SourceColumn::RealPath).Text();
-        if (path.endsWith(QLatin1StringView(".html"), Qt::CaseInsensitive)
-            || path.endsWith(QLatin1StringView(".htm"), Qt::CaseInsensitive))
-            pages << path;
-    }
-    return pages;
-}
-
-qint64 Read(const QStringList& pages, bool decode)
-{
-    qint64 total = 0;
-    for (const QString& path : pages) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray bytes = file.readAll();
-        total += decode ? pw::DecodeHtmlStream(bytes).toUtf8().size() : bytes.size();
-    }
-    return total;
-}
-
 long PeakMegabytes()
 {
     rusage usage{};
@@ -93,17 +69,11 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QString argument = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     QTemporaryDir dir;
-    QString root;
-    if (QFileInfo(argument).isDir()) {
-        root = QDir(argument).absolutePath() + u'/';
-    } else {
-        root = dir.path() + QStringLiteral("/site/");
-        MakeFolder(root, argument.isEmpty() ? 20000 : argument.toInt());
-    }
+    const QString root = PageFolder(argument, dir, 20000, MakeFolder);
     std::unique_ptr<pw::TreeModel> tree = pw::NewSourceTree();
     pw::LoadSourceFolder(*tree, root);
     pw::ChooseStartPage(*tree);
-    const QStringList pages = PagesOf(*tree);
+    const QStringList pages = IncludedPages(*tree);
     if (pages.isEmpty()) {
         std::fputs("no pages in the folder\n", stderr);
         return 1;
@@ -111,8 +81,8 @@ int main(int argc, char** argv)
     const long baseMegabytes = PeakMegabytes();
 
     qint64 bytes = 0;
-    const double readSeconds = BestOfSeconds(3, [&] { bytes = Read(pages, false); });
-    const double decodeSeconds = BestOfSeconds(3, [&] { Read(pages, true); });
+    const double readSeconds = BestOfSeconds(3, [&] { bytes = ReadPages(pages); });
+    const double decodeSeconds = BestOfSeconds(3, [&] { ReadPages(pages, true); });
     pw::CheckReport report;
     const double checkSeconds = BestOfSeconds(3, [&] { report = pw::CheckBook({tree.get(), root, {}, nullptr}); });
     const long checkMegabytes = PeakMegabytes();

@@ -447,7 +447,9 @@ int main(int argc, char* argv[])
     }
     const QString pwbook = QCoreApplication::applicationDirPath() + "/pwbook";
     if (QFileInfo(pwbook).isExecutable()) {
-        const Measure m = Run({pwbook, "build", source, "-o", book, "--quiet"});
+        // The check's findings are not wanted here.
+        const Measure m = Run(
+            {"sh", "-c", "\"$1\" build \"$2\" -o \"$3\" --quiet 2> /dev/null", "sh", pwbook, source, book});
         PrintRow("pwbook build (+ check)", corpus.Bytes(), m, zipRate, FileMiB(book));
         QFile::remove(book);
     }

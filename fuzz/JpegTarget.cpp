@@ -6,10 +6,9 @@
 #include "Error.h"
 #include "container/JpegToBitmap.h"
 
+#include "../tests/JpegPicture.h"
+
 #include <QtEndian>
-#include <cstdio>  // jpeglib.h needs FILE
-#include <cstdlib>
-#include <jpeglib.h>
 #include <vector>
 
 namespace pw::fuzz {
@@ -19,36 +18,12 @@ namespace {
 constexpr qsizetype BitmapHeaderSize = 54;
 
 // A small picture in `space`, optionally progressive, its samples a ramp.
-QByteArray EncodeJpeg(int width, int height, J_COLOR_SPACE space, int components, bool progressive)
+QByteArray EncodeRamp(int width, int height, J_COLOR_SPACE space, int components, bool progressive)
 {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(width);
-    info.image_height = JDIMENSION(height);
-    info.input_components = components;
-    info.in_color_space = space;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 50, TRUE);
-    if (progressive)
-        jpeg_simple_progression(&info);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row(size_t(width * components));
-    while (info.next_scanline < info.image_height) {
-        for (size_t i = 0; i < row.size(); ++i)
-            row[i] = JSAMPLE((i * 37 + info.next_scanline * 11) & 0xFF);
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    QByteArray jpeg(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
-    return jpeg;
+    return EncodeJpeg({width, height, space, components, JCS_UNKNOWN, 50, progressive}, [&](int y, JSAMPLE* row) {
+        for (int i = 0; i < width * components; ++i)
+            row[i] = JSAMPLE((i * 37 + y * 11) & 0xFF);
+    });
 }
 
 }  // namespace
@@ -71,8 +46,8 @@ void RunJpeg(QByteArrayView input)
 
 QList<QByteArray> JpegSeeds()
 {
-    return {EncodeJpeg(3, 2, JCS_RGB, 3, false), EncodeJpeg(9, 5, JCS_GRAYSCALE, 1, false),
-            EncodeJpeg(17, 9, JCS_RGB, 3, true), EncodeJpeg(2, 2, JCS_CMYK, 4, false)};
+    return {EncodeRamp(3, 2, JCS_RGB, 3, false), EncodeRamp(9, 5, JCS_GRAYSCALE, 1, false),
+            EncodeRamp(17, 9, JCS_RGB, 3, true), EncodeRamp(2, 2, JCS_CMYK, 4, false)};
 }
 
 }  // namespace pw::fuzz

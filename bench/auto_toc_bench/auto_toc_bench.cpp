@@ -11,6 +11,7 @@
 #include "ui/AutoTocRun.h"
 
 #include "../BestOf.h"
+#include "../PageFolder.h"
 
 #include <QApplication>
 #include <QDir>
@@ -43,30 +44,6 @@ void MakeFolder(const QString& root, int pages)
     }
 }
 
-// The included ".html"/".htm" pages of the file tree, as "Auto TOC" reads them.
-QStringList PagesOf(const pw::TreeModel& tree)
-{
-    QStringList pages;
-    for (const pw::TreeNode* node : tree.Nodes()) {
-        const QString path = node->Cell(pw::SourceColumn::RealPath).Text();
-        const QString suffix = QFileInfo(path).suffix().toLower();
-        if ((suffix == u"html" || suffix == u"htm") && node->Cell(pw::SourceColumn::Include).IsTrue())
-            pages << path;
-    }
-    return pages;
-}
-
-qint64 ReadAll(const QStringList& pages)
-{
-    qint64 bytes = 0;
-    for (const QString& path : pages) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            bytes += file.readAll().size();
-    }
-    return bytes;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -76,24 +53,18 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     const QString argument = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     QTemporaryDir dir;
-    QString root;
-    if (QFileInfo(argument).isDir()) {
-        root = QDir(argument).absolutePath() + u'/';
-    } else {
-        root = dir.path() + QStringLiteral("/site/");
-        MakeFolder(root, argument.isEmpty() ? 3000 : argument.toInt());
-    }
+    const QString root = PageFolder(argument, dir, 3000, MakeFolder);
 
     std::unique_ptr<pw::TreeModel> source = pw::NewSourceTree();
     pw::LoadSourceFolder(*source, root);
-    const QStringList pages = PagesOf(*source);
+    const QStringList pages = IncludedPages(*source);
     if (pages.isEmpty()) {
         std::fputs("no pages in the folder\n", stderr);
         return 1;
     }
 
     qint64 bytes = 0;
-    const double readSeconds = BestOfSeconds(3, [&] { bytes = ReadAll(pages); });
+    const double readSeconds = BestOfSeconds(3, [&] { bytes = ReadPages(pages); });
     std::unique_ptr<pw::TreeModel> toc = pw::NewTocTree();
     const double autoSeconds = BestOfSeconds(3, [&] { pw::AutoToc(*source, *toc, root); });
     std::unique_ptr<pw::TreeModel> windowToc;

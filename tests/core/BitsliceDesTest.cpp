@@ -2,6 +2,8 @@
 // answers, and the same bytes as nettle for random keys and lengths.
 #include "format/BitsliceDes.h"
 
+#include "DesKnownAnswers.h"
+
 #include <gtest/gtest.h>
 #include <nettle/des.h>
 
@@ -58,28 +60,12 @@ Bytes Random(std::mt19937_64& random, size_t size)
 
 }  // namespace
 
-// FIPS 81's example, textbook pairs and NIST's variable plaintext and key
-// tests: they pin the cipher's tables and the byte order of blocks and keys.
-// Each block is also placed at every lane of a full batch, among others.
+// Each known answer's block is also placed at every lane of a full batch,
+// among others.
 TEST(BitsliceDes, MatchesKnownAnswersOnEveryPath)
 {
-    struct Case {
-        const char* key;
-        const char* plain;
-        const char* cipher;
-    };
-    const Case cases[] = {
-        {"0123456789abcdef", "4e6f772069732074", "3fa40e8a984d4815"},
-        {"133457799bbcdff1", "0123456789abcdef", "85e813540f0ab405"},
-        {"0e329232ea6d0d73", "8787878787878787", "0000000000000000"},
-        {"0101010101010101", "8000000000000000", "95f8a5e5dd31d900"},
-        {"0101010101010101", "0000000000000001", "166b40b44aba4bd6"},
-        {"8001010101010101", "0000000000000000", "95a8d72813daa94d"},
-        {"0101010101010101", "0000000000000000", "8ca64de9c1b123a7"},
-        {"ffffffffffffffff", "ffffffffffffffff", "7359b2163e4edc58"},
-    };
     for (Path path : RunnablePaths()) {
-        for (const Case& c : cases) {
+        for (const DesKnownAnswer& c : DesKnownAnswers) {
             const BitsliceDes des(FromHex(c.key).data(), path);
             const Bytes plain = FromHex(c.plain), cipher = FromHex(c.cipher);
             for (size_t lane : {0, 1, 63, 64, 127, 255, 511}) {

@@ -19,6 +19,7 @@
 #include "DiskFull.h"
 
 #include "TestFiles.h"
+#include "../JpegPicture.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,7 +31,6 @@
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,30 +59,10 @@ QByteArray RandomBytes(qsizetype size, quint32 seed)
 // A small grey JPEG picture.
 QByteArray GreyJpeg()
 {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = 16;
-    info.image_height = 8;
-    info.input_components = 1;
-    info.in_color_space = JCS_GRAYSCALE;
-    jpeg_set_defaults(&info);
-    jpeg_start_compress(&info, TRUE);
-    unsigned char row[16];
-    for (int x = 0; x < 16; ++x)
-        row[x] = (unsigned char)(x * 16);
-    JSAMPROW rows[1] = {row};
-    while (info.next_scanline < info.image_height)
-        jpeg_write_scanlines(&info, rows, 1);
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    QByteArray jpeg(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
-    return jpeg;
+    return EncodeJpeg({}, [](int, JSAMPLE* row) {
+        for (int x = 0; x < 16; ++x)
+            row[x] = JSAMPLE(x * 16);
+    });
 }
 
 QStringList EntryNames(const BookReader& book)

@@ -4,12 +4,11 @@
 #include "Error.h"
 #include "container/JpegToBitmap.h"
 
+#include "../JpegPicture.h"
+
 #include <QtEndian>
-#include <cstdio>  // jpeglib.h needs FILE
-#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 #include <vector>
 
 using namespace pw;
@@ -39,37 +38,13 @@ int Components(J_COLOR_SPACE space)
 // steps of its source.
 QByteArray EncodeJpeg(const Source& source)
 {
-    jpeg_compress_struct info{};
-    jpeg_error_mgr errors{};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(source.width);
-    info.image_height = JDIMENSION(source.height);
-    info.input_components = Components(source.space);
-    info.in_color_space = source.space;
-    jpeg_set_defaults(&info);
-    jpeg_set_colorspace(&info, source.stored);  // CMYK and YCCK get Adobe's marker
-    jpeg_set_quality(&info, 100, TRUE);
-    for (int i = 0; i < info.num_components; ++i)
-        info.comp_info[i].h_samp_factor = info.comp_info[i].v_samp_factor = 1;
-    jpeg_start_compress(&info, TRUE);
-    std::vector<JSAMPLE> row;
-    while (info.next_scanline < info.image_height) {
-        row.clear();
+    const JpegPicture picture{source.width,  source.height, source.space, Components(source.space),
+                              source.stored, 100,           false,        true};
+    return ::EncodeJpeg(picture, [&](int y, JSAMPLE* row) {
         for (int x = 0; x < source.width; ++x)
-            for (JSAMPLE sample : source.samples(x, int(info.next_scanline)))
-                row.push_back(sample);
-        JSAMPROW rows[] = {row.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    QByteArray jpeg(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
-    return jpeg;
+            for (JSAMPLE sample : source.samples(x, y))
+                *row++ = sample;
+    });
 }
 
 quint32 U32(const QByteArray& bytes, qsizetype at)

@@ -2,6 +2,8 @@
 #include "Error.h"
 #include "container/StreamCodec.h"
 
+#include "DesKnownAnswers.h"
+
 #include <QtEndian>
 #include <gtest/gtest.h>
 
@@ -28,24 +30,12 @@ QByteArray KeyTextFor(const QByteArray& key)
 
 }  // namespace
 
-// Published DES known answers (FIPS 81 example, and classic textbook pairs):
-// they pin the byte order of blocks and keys.
 TEST(Cipher, MatchesDesKnownAnswers)
 {
-    struct Case {
-        const char* key;
-        const char* plain;
-        const char* cipher;
-    };
-    const Case cases[] = {
-        {"0123456789abcdef", "4e6f772069732074", "3fa40e8a984d4815"},
-        {"133457799bbcdff1", "0123456789abcdef", "85e813540f0ab405"},
-        {"0e329232ea6d0d73", "8787878787878787", "0000000000000000"},
-    };
     // A single block, enough of them for the bitsliced cipher, and enough
     // for it to share them out among the cores.
     for (int blocks : {1, 67, 700001}) {
-        for (const Case& c : cases) {
+        for (const DesKnownAnswer& c : DesKnownAnswers) {
             QByteArray stream = Hex(c.plain).repeated(blocks);
             ASSERT_TRUE(EncipherStream(stream, KeyTextFor(Hex(c.key))));
             EXPECT_TRUE(stream.first(8 * blocks) == Hex(c.cipher).repeated(blocks)) << c.key << " x" << blocks;

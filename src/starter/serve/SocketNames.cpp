@@ -8,7 +8,8 @@
 
 namespace pw::serve::net {
 
-bool SocketAddressOf(const std::string& address, std::uint16_t port, sockaddr_storage& storage, socklen_t& length)
+bool SocketAddressOf(const std::string& address, std::uint16_t port, sockaddr_storage& storage, socklen_t& length,
+                     std::string& error)
 {
     std::memset(&storage, 0, sizeof storage);
     auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
@@ -28,7 +29,13 @@ bool SocketAddressOf(const std::string& address, std::uint16_t port, sockaddr_st
         length = sizeof *v6;
         return true;
     }
+    error = "\"" + address + "\" is not an IPv4 or IPv6 address";
     return false;
+}
+
+std::string ListenFailure(const std::string& address, std::uint16_t port, const std::string& reason)
+{
+    return "Cannot listen on " + address + " port " + std::to_string(port) + ": " + reason;
 }
 
 std::uint16_t BoundPort(int listener)

@@ -9,7 +9,11 @@
 namespace pw::serve::net {
 
 // Fills `storage` and `length` from an IPv4 or IPv6 literal (brackets
-// allowed); false when `address` is neither.
-bool SocketAddressOf(const std::string& address, std::uint16_t port, sockaddr_storage& storage, socklen_t& length);
+// allowed); false, with `error` saying so, when `address` is neither.
+bool SocketAddressOf(const std::string& address, std::uint16_t port, sockaddr_storage& storage, socklen_t& length,
+                     std::string& error);
+
+// "Cannot listen on ADDRESS port PORT: REASON".
+std::string ListenFailure(const std::string& address, std::uint16_t port, const std::string& reason);
 
 }  // namespace pw::serve::net

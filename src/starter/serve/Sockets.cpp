@@ -49,16 +49,14 @@ int OpenListener(const std::string& address, std::uint16_t port, std::string& er
 {
     sockaddr_storage storage{};
     socklen_t length = 0;
-    if (!SocketAddressOf(address, port, storage, length)) {
-        error = "\"" + address + "\" is not an IPv4 or IPv6 address";
+    if (!SocketAddressOf(address, port, storage, length, error))
         return -1;
-    }
     ReserveDescriptor();
     const int fd = socket(storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     const int one = 1;
     if (fd < 0 || setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0
         || bind(fd, reinterpret_cast<sockaddr*>(&storage), length) != 0 || listen(fd, 511) != 0) {
-        error = "Cannot listen on " + address + " port " + std::to_string(port) + ": " + std::strerror(errno);
+        error = ListenFailure(address, port, std::strerror(errno));
         if (fd >= 0)
             close(fd);
         return -1;

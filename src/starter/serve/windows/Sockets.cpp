@@ -38,10 +38,8 @@ int OpenListener(const std::string& address, std::uint16_t port, std::string& er
 {
     sockaddr_storage storage{};
     socklen_t length = 0;
-    if (!SocketAddressOf(address, port, storage, length)) {
-        error = "\"" + address + "\" is not an IPv4 or IPv6 address";
+    if (!SocketAddressOf(address, port, storage, length, error))
         return -1;
-    }
     const SOCKET socket = ::socket(storage.ss_family, SOCK_STREAM, IPPROTO_TCP);
     // Exclusive use: on Windows a plain reuse would let another program take the port over.
     const int one = 1;
@@ -49,8 +47,7 @@ int OpenListener(const std::string& address, std::uint16_t port, std::string& er
         || setsockopt(socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&one), sizeof one) != 0
         || bind(socket, reinterpret_cast<sockaddr*>(&storage), length) != 0 || listen(socket, SOMAXCONN) != 0
         || !MakeNonBlocking(socket)) {
-        error = "Cannot listen on " + address + " port " + std::to_string(port) + ": "
-                + SystemMessage(WSAGetLastError());
+        error = ListenFailure(address, port, SystemMessage(WSAGetLastError()));
         if (socket != INVALID_SOCKET)
             closesocket(socket);
         return -1;
