@@ -29,17 +29,9 @@
 
 namespace pw::test {
 
-class MainWindowTest : public QObject {
+class MainWindowTest : public MainWindowFixture {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<TFrmMain> m_window;
-
-    template <typename T = QWidget>
-    T* Control(const char* name) const
-    {
-        return FindControl<T>(m_window.get(), QString::fromLatin1(name));
-    }
     void Open(const QStringList& arguments = {QStringLiteral("pagewright")})
     {
         m_window = std::make_unique<TFrmMain>(arguments);

@@ -21,17 +21,9 @@
 
 namespace pw::test {
 
-class ProblemsTest : public QObject {
+class ProblemsTest : public MainWindowFixture {
     Q_OBJECT
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<TFrmMain> m_window;
-
-    template <typename T = QWidget>
-    T* Control(const char* name) const
-    {
-        return FindControl<T>(m_window.get(), QString::fromLatin1(name));
-    }
     QTreeWidgetItem* RowOf(const QString& page, const QString& level) const
     {
         QTreeWidget* list = Control<QTreeWidget>("lstProblems");

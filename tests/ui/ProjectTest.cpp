@@ -118,11 +118,8 @@ QByteArray ReadAll(const QString& path)
 
 }  // namespace
 
-class ProjectTest : public QObject {
+class ProjectTest : public MainWindowFixture {
     Q_OBJECT
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<TFrmMain> m_window;
 
     void Open(const QStringList& arguments = {QStringLiteral("pagewright")})
     {
@@ -342,9 +339,9 @@ private slots:
         QFile::remove(path);
         m_window->SourcePage()->LoadSourceFolder(Site());
         SaveAs(path);
-        auto* undo = FindControl<QAction>(m_window.get(), QStringLiteral("Undo1"));
-        auto* redo = FindControl<QAction>(m_window.get(), QStringLiteral("Redo1"));
-        QCOMPARE(FindControl<QMenu>(m_window.get(), QStringLiteral("Edit1"))->actions(), (QList<QAction*>{undo, redo}));
+        auto* undo = Control<QAction>("Undo1");
+        auto* redo = Control<QAction>("Redo1");
+        QCOMPARE(Control<QMenu>("Edit1")->actions(), (QList<QAction*>{undo, redo}));
         QVERIFY(!undo->isEnabled() && !redo->isEnabled());
 
         m_window->activateWindow();
@@ -356,7 +353,7 @@ private slots:
                 [](const TreeNode& node) { return node.Cell(SourceColumn::Source).Text() == u"notes.txt"; });
         };
         const bool included = notes()->Cell(SourceColumn::Include).IsTrue();
-        auto* tree = FindControl<QAbstractItemView>(m_window.get(), QStringLiteral("tvlSource"));
+        auto* tree = Control<QAbstractItemView>("tvlSource");
         tree->setFocus();
         tree->setCurrentIndex(
             source->SourceItems().IndexOf(notes(), source->SourceTree().ColumnIndex(SourceColumn::Include)));

@@ -16,6 +16,10 @@ class QApplication;
 class QFileDialog;
 class QWidget;
 
+namespace pw {
+class TFrmMain;
+}
+
 namespace pw::test {
 
 using TestFactory = std::function<std::unique_ptr<QObject>()>;
@@ -68,5 +72,19 @@ void ClickCell(QAbstractItemView* view, const QModelIndex& index);
 
 // A 32x32, 256-colour icon file: exactly 2238 bytes, plus `extra` bytes.
 QByteArray IconFileBytes(int extra = 0);
+
+// The ground of a test of the main window: a temporary folder, the window,
+// and its controls by object name.
+class MainWindowFixture : public QObject {
+protected:
+    template <typename T = QWidget>
+    T* Control(const char* name) const
+    {
+        return FindControl<T>(m_window.get(), QString::fromLatin1(name));
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<TFrmMain> m_window;
+};
 
 }  // namespace pw::test
