@@ -115,10 +115,10 @@ int main(int argc, char* argv[])
         const qint64 bookBytes = QFileInfo(book).size() - standIn.size();
         qint64 indexStored = 0;
         for (const TResEntry& entry : reader.Entries()) {
-            if (entry.Name == EntrySearchIndex && !BookReader::IsPackedFile(entry))
-                indexStored = entry.Size;
+            if (entry.Name.startsWith(EntrySearchIndex) && !BookReader::IsPackedFile(entry))
+                indexStored += entry.Size;  // its parts
         }
-        const qint64 indexPlain = reader.ReadSearchIndex().value_or(QByteArray()).size();
+        const qint64 indexPlain = qint64(reader.ReadSearchIndex().value_or(std::vector<std::uint8_t>()).size());
         std::printf("%lld pages from %s\n", qlonglong(pages.size()), qPrintable(folder));
         std::printf("book without its viewer: %.2f MB; stored index %.2f MB (%.1f%% of it; %.2f MB plain)\n\n",
                     bookBytes / 1e6, indexStored / 1e6, 100.0 * indexStored / bookBytes, indexPlain / 1e6);

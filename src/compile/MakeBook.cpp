@@ -8,6 +8,7 @@
 #include "compile/OrderedWorkers.h"
 #include "container/StreamCodec.h"
 #include "format/ContainerLayout.h"
+#include "format/SearchIndexParts.h"
 #include "text/SearchText.h"
 #include "text/SysUtils.h"
 
@@ -16,6 +17,7 @@
 #include <QSet>
 #include <QThread>
 #include <limits>
+#include <utility>
 
 namespace pw {
 
@@ -129,17 +131,48 @@ QByteArray SearchMark(bool searched)
     return mark;
 }
 
-// The index is compressed and enciphered as the pages are: it holds their
-// text, and it is a third of a book of pages; a stronger level than theirs
-// would take longer than all of them, on one core at the end.
-void AddSearchIndex(TResFileAccess& access, SearchIndexWriter&& index, quint8 level, const QByteArray& key)
-{
-    const std::vector<std::uint8_t> bytes = std::move(index).Bytes();
-    QByteArray payload = CompressStream(QByteArrayView(bytes.data(), qsizetype(bytes.size())), level);
-    if (!EncipherStream(payload, key))
-        throw Error(QStringLiteral("Cannot encipher the search index"));
-    access.AddEntry(payload, EntrySearchIndex);
-}
+// The stored search index, written in parts as the pages' text comes in:
+// a part is closed once it holds SearchIndexPartBytes, so the compile never
+// holds more than a part of the book's text, and each part is compressed
+// while the workers pack the pages after it. Parts are compressed and
+// enciphered as the pages are: they hold their text.
+class SearchIndexParts {
+public:
+    SearchIndexParts(TResFileAccess& access, quint8 level, const QByteArray& key)
+        : m_access(access), m_level(level), m_key(key)
+    {}
+
+    void Add(const QString& entryName, const PageText& text)
+    {
+        AddSearchText(m_index, entryName, text);
+        if (m_index.Size() >= SearchIndexPartBytes)
+            Close();
+    }
+
+    // Closes the last part; a book whose searched files hold no text still
+    // gets one, empty.
+    void Finish()
+    {
+        if (m_index.PageCount() > 0 || m_parts == 0)
+            Close();
+    }
+
+private:
+    void Close()
+    {
+        const std::vector<std::uint8_t> bytes = std::exchange(m_index, {}).Bytes();
+        QByteArray payload = CompressStream(QByteArrayView(bytes.data(), qsizetype(bytes.size())), m_level);
+        if (!EncipherStream(payload, m_key))
+            throw Error(QStringLiteral("Cannot encipher the search index"));
+        m_access.AddEntry(payload, QString::fromStdString(SearchIndexPartName(m_parts++)));
+    }
+
+    TResFileAccess& m_access;
+    const quint8 m_level;
+    const QByteArray& m_key;
+    SearchIndexWriter m_index;
+    std::size_t m_parts = 0;
+};
 
 }  // namespace
 
@@ -179,7 +212,7 @@ bool TMakeBook::PackFiles(HostStream& host, const QString& sourceFolder, const P
         includeList.size(), threads,
         [&](qsizetype i) { return PackOne(includeList[i], searchNames[i], known[i], Level, BookKey); }, ReadAheadBudget,
         [&](qsizetype i) { return sizes[i]; });
-    SearchIndexWriter index;
+    SearchIndexParts index(access, Level, BookKey);
     bool anySearched = false;
     for (qsizetype i = 0; i < includeList.size(); ++i) {
         PackedFile packed = packer.Take(i);
@@ -194,12 +227,12 @@ bool TMakeBook::PackFiles(HostStream& host, const QString& sourceFolder, const P
         anySearched = anySearched || !searchNames[i].isEmpty();
         access.AddEntry(packed.payload, name, SearchMark(!searchNames[i].isEmpty()));
         if (packed.searchText)
-            AddSearchText(index, name, *packed.searchText);
+            index.Add(name, *packed.searchText);
         if (!progress(name, 1))
             return false;
     }
     if (anySearched)
-        AddSearchIndex(access, std::move(index), Level, BookKey);
+        index.Finish();
     access.FlushIndex();
     return true;
 }

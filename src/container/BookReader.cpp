@@ -6,6 +6,7 @@
 #include "container/EntryNames.h"
 #include "container/HostStream.h"
 #include "container/StreamCodec.h"
+#include "format/SearchIndexParts.h"
 
 #include <QtEndian>
 
@@ -97,9 +98,18 @@ std::optional<QByteArray> BookReader::ReadSplash()
     return ReadRecord(EntrySplash);
 }
 
-std::optional<QByteArray> BookReader::ReadSearchIndex()
+std::optional<std::vector<std::uint8_t>> BookReader::ReadSearchIndex()
 {
-    return ReadRecord(EntrySearchIndex);
+    std::vector<std::vector<std::uint8_t>> parts;
+    while (const std::optional<QByteArray> part = ReadRecord(QString::fromStdString(SearchIndexPartName(parts.size()))))
+        parts.emplace_back(part->begin(), part->end());
+    if (parts.empty())
+        return std::nullopt;
+    std::vector<std::uint8_t> joined;
+    std::string error;
+    if (!JoinSearchIndexParts(parts, joined, error))
+        throw Error(QStringLiteral("%1: %2").arg(m_path, QString::fromStdString(error)));
+    return joined;
 }
 
 }  // namespace pw

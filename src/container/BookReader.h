@@ -7,7 +7,10 @@
 #include "format/ContainerLayout.h"
 
 #include <QFile>
+#include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace pw {
 
@@ -44,9 +47,9 @@ public:
     // when it does not decode.
     std::optional<QByteArray> ReadSplash();
 
-    // The plain bytes of the stored search index, when the book has one.
-    // Throws Error when it does not decode.
-    std::optional<QByteArray> ReadSearchIndex();
+    // The plain bytes of the stored search index, its parts joined, when
+    // the book has one. Throws Error when a part does not decode.
+    std::optional<std::vector<std::uint8_t>> ReadSearchIndex();
 
 private:
     QByteArray Decode(const QByteArray& payload, const QString& entryName) const;

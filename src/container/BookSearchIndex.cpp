@@ -28,10 +28,10 @@ void AddSearchText(SearchIndexWriter& writer, const QString& entryName, const Pa
 
 std::unique_ptr<BookSearch> LoadStoredSearch(BookReader& reader)
 {
-    const std::optional<QByteArray> stored = reader.ReadSearchIndex();
+    std::optional<std::vector<std::uint8_t>> stored = reader.ReadSearchIndex();
     if (!stored)
         return nullptr;
-    return Loaded(std::vector<std::uint8_t>(stored->begin(), stored->end()), reader.Path());
+    return Loaded(std::move(*stored), reader.Path());
 }
 
 std::unique_ptr<BookSearch> OpenBookSearch(BookReader& reader, const IndexProgress& progress)

@@ -6,6 +6,7 @@
 #include "format/EntryNames.h"
 #include "format/FormatError.h"
 #include "format/ReadOnlyFile.h"
+#include "format/SearchIndexParts.h"
 #include "format/Settings.h"
 
 #include <unordered_map>
@@ -62,6 +63,18 @@ public:
             error = "The entry \"" + entry->name + "\" of " + m_path + " is damaged: " + damage.what();
             return false;
         }
+    }
+
+    bool HasRecord(std::string_view name) const override { return Find(m_records, name) != nullptr; }
+
+    bool ReadSearchIndex(std::vector<std::uint8_t>& out, std::string& error) const override
+    {
+        std::vector<std::vector<std::uint8_t>> parts;
+        for (std::size_t part = 0; part == 0 || HasRecord(SearchIndexPartName(part)); ++part) {
+            if (!ReadPacked(SearchIndexPartName(part), parts.emplace_back(), error))
+                return false;
+        }
+        return JoinSearchIndexParts(parts, out, error);
     }
 
     bool ReadRecord(std::string_view name, std::vector<std::uint8_t>& out, std::string& error) const override

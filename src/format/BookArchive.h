@@ -1,6 +1,8 @@
 // A book opened for reading without Qt: its packed files, settings and contents.
 #pragma once
 
+#include "format/SearchIndexLayout.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -58,9 +60,22 @@ public:
     {
         return ReadRecord(name, out, error);
     }
+    // Whether the book holds an entry without extra data named `name`.
+    virtual bool HasRecord(std::string_view name) const
+    {
+        std::vector<std::uint8_t> bytes;
+        std::string error;
+        return ReadRecord(name, bytes, error);
+    }
     bool ReadSplash(std::vector<std::uint8_t>& out, std::string& error) const
     {
         return ReadPacked("Splash", out, error);
+    }
+    // The plain bytes of the search index, its parts joined. False with
+    // `error` when the book has none or a part is damaged.
+    virtual bool ReadSearchIndex(std::vector<std::uint8_t>& out, std::string& error) const
+    {
+        return ReadPacked(SearchIndexEntryName, out, error);
     }
     // The page the book opens with: startFile; without one the first packed
     // page, else the first packed file, else empty.

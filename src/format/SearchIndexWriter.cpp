@@ -1,15 +1,14 @@
 // The search index as bytes: a header, then length-prefixed fields per page.
 #include "format/SearchIndexWriter.h"
 
+#include "format/Bytes.h"
+
 #include <iterator>
 #include <utility>
 
 namespace pw {
 
 namespace {
-
-// Where the header holds the page count.
-constexpr std::size_t PageCountAt = sizeof SearchIndexMagic + 4;
 
 void AppendUInt32(std::vector<std::uint8_t>& out, std::uint32_t value)
 {
@@ -41,8 +40,7 @@ void SearchIndexWriter::AddPage(std::string_view path, std::string_view title, s
 
 std::vector<std::uint8_t> SearchIndexWriter::Bytes() &&
 {
-    for (int i = 0; i < 4; ++i)
-        m_bytes[PageCountAt + std::size_t(i)] = std::uint8_t(m_pageCount >> (8 * i));
+    StoreLittleEndian(m_bytes.data() + SearchIndexPageCountAt, m_pageCount);
     return std::move(m_bytes);
 }
 

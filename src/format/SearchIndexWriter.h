@@ -21,6 +21,8 @@ public:
     void AddPage(std::string_view path, std::string_view title, std::string_view text);
 
     std::size_t PageCount() const { return m_pageCount; }
+    // The bytes of the index so far, header included.
+    std::size_t Size() const { return m_bytes.size(); }
 
     // The index bytes: header and every page added; the writer is used up
     // (the bytes are moved out, not copied: they hold every page's text).

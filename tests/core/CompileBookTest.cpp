@@ -11,10 +11,13 @@
 #include "container/HostStream.h"
 #include "container/JpegToBitmap.h"
 #include "container/ResFileAccess.h"
+#include "format/BookArchive.h"
 #include "project/NewProject.h"
 #include "text/AppConstants.h"
 #include "tree/TreeModel.h"
 #include "tree/TreeStream.h"
+
+#include "InstallValues.h"
 
 #include "DiskFull.h"
 
@@ -222,6 +225,44 @@ TEST_F(CompileBookTest, SearchTextReadByTheCheckIsTakenForUnchangedPagesAlone)
     EXPECT_EQ(search->Find("apple", 10).hits.size(), 0u);
     EXPECT_EQ(search->Find("cherry", 10).hits.size(), 1u);
     EXPECT_EQ(search->Find("banana", 10).hits.size(), 0u);
+}
+
+// A large index is stored in parts of about SearchIndexPartBytes, so that
+// the compile never holds the text of the whole book; both readers, with
+// Qt and without, join them.
+TEST_F(CompileBookTest, LargeSearchIndexIsStoredInPartsThatReadersJoin)
+{
+    const QByteArray halfAPart = QByteArray("lorem ipsum ").repeated(int(SearchIndexPartBytes / 24 + 1));
+    for (int i = 0; i < 5; ++i)
+        AddSource(QStringLiteral("p%1.htm").arg(i), "<p>unique" + QByteArray::number(i) + " " + halfAPart + "</p>");
+    CompileJob job = Job();
+    job.BookKey = install::BookKey;
+    ASSERT_EQ(Compile(std::move(job)).Outcome, CompileOutcome::Written);
+
+    BookReader book(OutputPath(), install::BookKey);
+    QStringList parts;
+    for (const TResEntry& entry : book.Entries())
+        if (entry.Name.startsWith(EntrySearchIndex))
+            parts << entry.Name;
+    EXPECT_EQ(parts, (QStringList{"SearchIndex", "SearchIndex.2", "SearchIndex.3"}));
+    const std::unique_ptr<BookSearch> joined = LoadStoredSearch(book);
+    ASSERT_TRUE(joined);
+    std::string error;
+    const std::unique_ptr<BookArchive> archive = BookArchive::Open(QFile::encodeName(OutputPath()).toStdString(),
+                                                                   error);
+    ASSERT_TRUE(archive) << error;
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(archive->ReadSearchIndex(bytes, error)) << error;
+    const std::unique_ptr<BookSearch> joinedWithoutQt = BookSearch::Load(std::move(bytes), error);
+    ASSERT_TRUE(joinedWithoutQt) << error;
+    for (int i = 0; i < 5; ++i) {
+        const std::string word = "unique" + std::to_string(i);
+        for (const BookSearch* search : {joined.get(), joinedWithoutQt.get()}) {
+            const SearchResults found = search->Find(word, 10);
+            ASSERT_EQ(found.hits.size(), 1u) << word;
+            EXPECT_EQ(found.hits[0].path, "p" + std::to_string(i) + ".htm");
+        }
+    }
 }
 
 TEST_F(CompileBookTest, EmptySourceFolderNameDoesNothing)

@@ -306,9 +306,10 @@ HttpResponse BookServer::Search(std::string_view query)
     if (!searchLoaded_) {
         searchLoaded_ = true;
         std::vector<std::uint8_t> bytes;
-        if (!book_.ReadPacked(SearchIndexEntryName, bytes, searchError_))
+        if (!book_.HasRecord(SearchIndexEntryName))
             searchError_ = "This book has no search index.";
-        else if (!(search_ = loadSearch_(std::move(bytes), searchError_)))
+        else if (!book_.ReadSearchIndex(bytes, searchError_)
+                 || !(search_ = loadSearch_(std::move(bytes), searchError_)))
             searchError_ = "The search index of this book is damaged: " + searchError_;
     }
     if (!search_)
