@@ -358,9 +358,9 @@ int main(int argc, char* argv[])
     double sizeMb = 300, bigMb = 200;
     int threads = 0;
     QString folder;
-    bool keep = args.removeAll("--keep") > 0;
+    const bool keep = args.removeAll("--keep") > 0, chm = args.removeAll("--chm") > 0;
     const QString usage = QStringLiteral(
-        "usage: compile_bench [--size MB | --folder DIR] [--big MB] [--threads N] [--runs N] [--keep]");
+        "usage: compile_bench [--size MB | --folder DIR] [--big MB] [--threads N] [--runs N] [--chm] [--keep]");
     for (qsizetype i = 0; i + 1 < args.size(); i += 2) {
         if (args[i] == u"--size")
             sizeMb = args[i + 1].toDouble();
@@ -453,7 +453,7 @@ int main(int argc, char* argv[])
         PrintRow("pwbook build (+ check)", corpus.Bytes(), m, zipRate, FileMiB(book));
         QFile::remove(book);
     }
-    if (!QStandardPaths::findExecutable("chmcmd").isEmpty()) {
+    if (chm && !QStandardPaths::findExecutable("chmcmd").isEmpty()) {
         const Measure chm = CompileChm(work.path(), source);
         PrintRow("chmcmd, 1 run", corpus.Bytes(), chm, zipRate, FileMiB(work.filePath("chm/book.chm")));
     }

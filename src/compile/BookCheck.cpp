@@ -122,10 +122,12 @@ private:
             }
         }
         KnownSearchTexts* const keep = m_input.KeepSearchTexts;
+        qsizetype kept = 0;
         return ReadPagesInOrder(
             paths,
             [&](int place, PageFile& page) {
-                if (page.SearchText)
+                const PageText* text = page.SearchText ? &page.SearchText->Text : nullptr;
+                if (text && (kept += text->Title.size() + text->Body.size()) <= KnownSearchTextsMaxBytes)
                     keep->insert(paths[place], std::move(*page.SearchText));
                 CheckPage(pages[place], page);
                 ++report.Pages;

@@ -30,7 +30,8 @@ struct CheckInput {
     QString StartPage;  // entry name from the settings; the tree's mark comes first
     const TreeModel* Toc = nullptr;  // may be null
     // When given, the search texts of the searched pages in UTF-8 are kept
-    // here, by real path, for the compile that follows to take.
+    // here, by real path, for the compile that follows to take; up to
+    // KnownSearchTextsMaxBytes of text.
     KnownSearchTexts* KeepSearchTexts = nullptr;
 };
 

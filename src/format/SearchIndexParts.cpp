@@ -38,8 +38,8 @@ bool JoinSearchIndexParts(std::vector<std::vector<std::uint8_t>>& parts, std::ve
     for (std::size_t i = 0; i < parts.size(); ++i) {
         std::vector<std::uint8_t>& part = parts[i];
         if (!HasHeader(part)) {
-            error = "The search index part \"" + SearchIndexPartName(i) + "\" does not start with a "
-                    + "version " + std::to_string(SearchIndexVersion) + " header";
+            error = "The search index part \"" + SearchIndexPartName(i) + "\" does not start with a " + "version "
+                    + std::to_string(SearchIndexVersion) + " header";
             return false;
         }
         pages += LoadLittleEndian<std::uint32_t>(part.data() + SearchIndexPageCountAt);

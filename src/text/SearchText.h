@@ -20,6 +20,10 @@ struct KnownSearchText {
 // Search texts known before the compile, by the page's real path.
 using KnownSearchTexts = QHash<QString, KnownSearchText>;
 
+// The most text kept for the compile: the pages of a larger book past it
+// are parsed again, so that keeping costs a bounded amount of memory.
+inline constexpr qsizetype KnownSearchTextsMaxBytes = 64 << 20;
+
 // A digest of a page file, to tell that it is unchanged since it was read;
 // no guard against forgery.
 std::size_t PageDigest(QByteArrayView bytes);
