@@ -43,9 +43,11 @@ public:
     // exist are skipped without a progress call and added to `skipped` when
     // given; every packed file calls
     // `progress` (entry name, 1) in list order. When any packed file is
-    // searched, the text of the searched pages follows them as the entry
-    // "SearchIndex" (no extra data, compressed and enciphered). Answers false, leaving the
-    // host without an index, when `progress` said stop.
+    // searched, the text of the searched pages goes with them as the entry
+    // "SearchIndex" (no extra data, compressed and enciphered), in parts
+    // "SearchIndex.2" ... when it is large, each after the last page it
+    // holds. Answers false, leaving the host without an index, when
+    // `progress` said stop.
     // Files are read and compressed on several threads, but the entries,
     // their offsets and the progress calls are those of one thread.
     // Throws Error, before the host is touched, when two files would get the
