@@ -25,7 +25,7 @@ namespace {
 
 // Source bytes that may be read ahead of the file being appended. The file
 // being appended may be larger: it is always allowed, alone.
-constexpr qint64 ReadAheadBudget = 48 * 1024 * 1024;
+constexpr qint64 ReadAheadBudget = 32 * 1024 * 1024;
 
 // A larger file is refused unread.
 constexpr qint64 MaxFileSize = MaxBookFileSize;
@@ -199,7 +199,8 @@ bool TMakeBook::PackFiles(HostStream& host, const QString& sourceFolder, const P
     // Found here, so that each worker touches its own page's text alone.
     std::vector<KnownSearchText*> known;
     for (qsizetype i = 0; i < includeList.size(); ++i) {
-        sizes.push_back(QFileInfo(includeList[i]).size());
+        // A searched page waits to be appended with its text beside its payload.
+        sizes.push_back(QFileInfo(includeList[i]).size() * (searchNames[i].isEmpty() ? 1 : 2));
         KnownSearchText* text = nullptr;
         if (KnownTexts && !searchNames[i].isEmpty()) {
             const auto found = KnownTexts->find(includeList[i]);
