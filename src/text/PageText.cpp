@@ -76,15 +76,19 @@ const GumboNode* ChildAt(const GumboNode* node, unsigned i)
 
 void PageTextCollector::Sink::Append(const char* text)
 {
-    for (const char* c = text; *c; ++c) {
+    for (const char* c = text; *c;) {
         if (IsSpace(*c)) {
             Break();
+            ++c;
             continue;
         }
+        const char* word = c;
+        while (*c && !IsSpace(*c))
+            ++c;
         if (m_pendingBlank && !m_text.isEmpty())
             m_text.append(' ');
         m_pendingBlank = false;
-        m_text.append(*c);
+        m_text.append(word, c - word);
     }
 }
 
