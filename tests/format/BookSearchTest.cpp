@@ -1,10 +1,12 @@
 // The search engine over a stored index: what a query finds, in which order,
 // with which snippet, and which damaged indexes it refuses.
 #include "format/BookSearch.h"
+#include "format/SearchIndexParts.h"
 #include "format/SearchIndexWriter.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -192,6 +194,34 @@ TEST(BookSearch, RefusesDamagedIndexesWithTheReason)
     }
     std::string error;
     EXPECT_NE(BookSearch::Load(Bytes(onePage + UInt32(1) + "t"), error), nullptr) << error;
+}
+
+// An index stored in parts reads as one: every part's pages, in order; a
+// part without the index header is named.
+TEST(BookSearch, JoinsTheIndexPartsAndNamesADamagedOne)
+{
+    SearchIndexWriter first, second;
+    first.AddPage("a.html", "Apples", "red fruit");
+    second.AddPage("b.html", "Bananas", "yellow fruit");
+    second.AddPage("c.html", "Cherries", "red stone fruit");
+    std::vector<std::vector<std::uint8_t>> parts = {std::move(first).Bytes(), std::move(second).Bytes()};
+    std::vector<std::uint8_t> joined;
+    std::string error;
+    ASSERT_TRUE(JoinSearchIndexParts(parts, joined, error)) << error;
+    const std::unique_ptr<BookSearch> search = BookSearch::Load(std::move(joined), error);
+    ASSERT_TRUE(search) << error;
+    std::vector<std::string> red;
+    for (const SearchHit& hit : search->Find("red fruit", 10).hits)
+        red.push_back(hit.path);
+    std::sort(red.begin(), red.end());
+    EXPECT_EQ(red, (std::vector<std::string>{"a.html", "c.html"}));
+    EXPECT_EQ(search->Find("fruit", 10).total, 3u);
+
+    parts = {SearchIndexWriter().Bytes(), Bytes("PWS")};
+    EXPECT_FALSE(JoinSearchIndexParts(parts, joined, error));
+    EXPECT_NE(error.find("\"SearchIndex.2\""), std::string::npos) << error;
+    EXPECT_EQ(SearchIndexPartName(0), "SearchIndex");
+    EXPECT_EQ(SearchIndexPartName(2), "SearchIndex.3");
 }
 
 }  // namespace
