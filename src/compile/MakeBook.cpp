@@ -195,12 +195,12 @@ bool TMakeBook::PackFiles(HostStream& host, const QString& sourceFolder, const P
     TResFileAccess access(host);
     access.RemoveIndex();
     const int threads = Threads > 0 ? Threads : std::max(1, QThread::idealThreadCount());
-    std::vector<qint64> sizes;
+    std::vector<qint64> costs;  // against the read-ahead
     // Found here, so that each worker touches its own page's text alone.
     std::vector<KnownSearchText*> known;
     for (qsizetype i = 0; i < includeList.size(); ++i) {
         // A searched page waits to be appended with its text beside its payload.
-        sizes.push_back(QFileInfo(includeList[i]).size() * (searchNames[i].isEmpty() ? 1 : 2));
+        costs.push_back(QFileInfo(includeList[i]).size() * (searchNames[i].isEmpty() ? 1 : 2));
         KnownSearchText* text = nullptr;
         if (KnownTexts && !searchNames[i].isEmpty()) {
             const auto found = KnownTexts->find(includeList[i]);
@@ -212,7 +212,7 @@ bool TMakeBook::PackFiles(HostStream& host, const QString& sourceFolder, const P
     OrderedWorkers<PackedFile> packer(
         includeList.size(), threads,
         [&](qsizetype i) { return PackOne(includeList[i], searchNames[i], known[i], Level, BookKey); }, ReadAheadBudget,
-        [&](qsizetype i) { return sizes[i]; });
+        [&](qsizetype i) { return costs[i]; });
     SearchIndexParts index(access, Level, BookKey);
     bool anySearched = false;
     for (qsizetype i = 0; i < includeList.size(); ++i) {

@@ -6,6 +6,17 @@
 
 namespace pw {
 
+namespace {
+
+PageText HtmlSearchText(QByteArrayView bytes)
+{
+    // Pages in UTF-8 are their own text: only the rest are decoded.
+    const std::optional<QByteArrayView> utf8 = Utf8PageText(bytes);
+    return ExtractPageText(utf8 ? *utf8 : QByteArrayView(DecodePage(bytes).toUtf8()));
+}
+
+}  // namespace
+
 std::size_t PageDigest(QByteArrayView bytes)
 {
     return qHashBits(bytes.data(), size_t(bytes.size()));
@@ -15,12 +26,8 @@ std::optional<PageText> SearchTextOf(const QString& entryName, QByteArrayView by
 {
     const QByteArray type = MimeTypeOf(entryName);
     PageText text;
-    if (IsHtmlType(type) && known && known->Digest == PageDigest(bytes)) {
-        text = std::move(known->Text);
-    } else if (IsHtmlType(type)) {
-        // Pages in UTF-8 are their own text: only the rest are decoded.
-        const std::optional<QByteArrayView> utf8 = Utf8PageText(bytes);
-        text = ExtractPageText(utf8 ? *utf8 : QByteArrayView(DecodePage(bytes).toUtf8()));
+    if (IsHtmlType(type)) {
+        text = known && known->Digest == PageDigest(bytes) ? std::move(known->Text) : HtmlSearchText(bytes);
     } else if (type == "text/plain") {
         text.Body = DecodePage(bytes).simplified().toUtf8();
     } else {
