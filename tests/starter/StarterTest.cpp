@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <elf.h>
 #include <gtest/gtest.h>
 
@@ -152,6 +153,91 @@ TEST(WindowsStarterImage, IsStaticAndItsIconIsTheImageReplacementFinds)
     ASSERT_GT(iconAt, 0);
     EXPECT_EQ(image.indexOf(ViewerIconImage(), iconAt + 1), -1);
     EXPECT_EQ(TIconChange::FindImageHeader(image), iconAt);
+}
+
+// The PE header of a program: its DLL characteristics, its base relocation
+// directory and its sections' names in file order.
+struct PeHeader {
+    quint16 dllCharacteristics = 0;
+    quint32 relocationSize = 0;
+    QStringList sections;
+};
+
+PeHeader ReadPeHeader(const QByteArray& image)
+{
+    constexpr qsizetype CoffSize = 20, DllCharacteristicsAt = 70, DirectoriesAt = 112, BaseRelocation = 5;
+    PeHeader header;
+    const qsizetype pe = qFromLittleEndian<quint32>(image.constData() + 0x3c);
+    if (image.mid(pe, 4) != QByteArray("PE\0\0", 4))
+        return header;
+    const quint16 sectionCount = qFromLittleEndian<quint16>(image.constData() + pe + 6);
+    const quint16 optionalSize = qFromLittleEndian<quint16>(image.constData() + pe + 20);
+    const char* optional = image.constData() + pe + 4 + CoffSize;
+    header.dllCharacteristics = qFromLittleEndian<quint16>(optional + DllCharacteristicsAt);
+    header.relocationSize = qFromLittleEndian<quint32>(optional + DirectoriesAt + BaseRelocation * 8 + 4);
+    const char* section = optional + optionalSize;
+    for (int i = 0; i < sectionCount; ++i, section += 40)
+        header.sections << QString::fromLatin1(section, qstrnlen(section, 8));
+    return header;
+}
+
+// The resources wrestool lists, as "type=..." words.
+QString ResourceList(const QString& program)
+{
+    QProcess process;
+    process.start(QStringLiteral("wrestool"), {QStringLiteral("-l"), program});
+    process.waitForFinished(60000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+TEST(WindowsStarterImage, LoadsAtARandomAddressWithDataThatCannotRun)
+{
+    constexpr quint16 HighEntropyVa = 0x20, DynamicBase = 0x40, NxCompat = 0x100;
+    const PeHeader header = ReadPeHeader(ReadAll(QStringLiteral(PW_WINDOWS_STARTER_IMAGE)));
+    EXPECT_EQ(header.dllCharacteristics & HighEntropyVa, HighEntropyVa);
+    EXPECT_EQ(header.dllCharacteristics & DynamicBase, DynamicBase);
+    EXPECT_EQ(header.dllCharacteristics & NxCompat, NxCompat);
+    // Relocations kept, in front of the resources, which end the program.
+    EXPECT_GT(header.relocationSize, 0u);
+    ASSERT_GE(header.sections.size(), 2);
+    EXPECT_EQ(header.sections.mid(header.sections.size() - 2), QStringList({".reloc", ".rsrc"}));
+}
+
+TEST(WindowsStarterImage, ABookCarriesTheVersionAndTheManifest)
+{
+    if (!HasProgram("wrestool"))
+        GTEST_SKIP() << "icoutils is not installed";
+    QTemporaryDir dir;
+    const QString iconFile = WriteFile(dir.filePath(QStringLiteral("author.ico")), AuthorsIcon());
+    const TestBook book({.ViewerImage = QStringLiteral(PW_VIEWER_IMAGE),
+                         .StarterImage = QStringLiteral(PW_WINDOWS_STARTER_IMAGE),
+                         .IconFile = iconFile});
+    const QString resources = ResourceList(book.Path());
+    EXPECT_TRUE(resources.contains(QStringLiteral("[type=version "))
+                && resources.contains(QStringLiteral("--type=24 ")))
+        << resources.toStdString();
+    // The version names the program and its version; the manifest asks for sharp text on any screen.
+    const QStringList version = Extract(
+        QStringLiteral("wrestool"),
+        {QStringLiteral("-x"), QStringLiteral("--raw"), QStringLiteral("-t16"), book.Path()},
+        dir.filePath(QStringLiteral("version")));
+    ASSERT_EQ(version.size(), 1);
+    const QByteArray versionBytes = ReadAll(dir.filePath(QStringLiteral("version/") + version.front()));
+    for (const QString& text :
+         {QStringLiteral("VS_VERSION_INFO"), QStringLiteral("Pagewright book"), QStringLiteral(PW_VERSION)})
+        EXPECT_NE(versionBytes.indexOf(QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2)), -1)
+            << text.toStdString();
+    const QStringList manifest = Extract(
+        QStringLiteral("wrestool"),
+        {QStringLiteral("-x"), QStringLiteral("--raw"), QStringLiteral("-t24"), book.Path()},
+        dir.filePath(QStringLiteral("manifest")));
+    ASSERT_EQ(manifest.size(), 1);
+    const QByteArray manifestText = ReadAll(dir.filePath(QStringLiteral("manifest/") + manifest.front()));
+    EXPECT_TRUE(
+        manifestText.contains("<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">"
+                              "PerMonitorV2"))
+        << manifestText.toStdString();
+    EXPECT_TRUE(manifestText.contains(">true/pm</dpiAware>"));
 }
 
 TEST(WindowsStarterImage, WindowsToolsSeeTheAuthorsIconInABook)
