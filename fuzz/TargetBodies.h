@@ -41,4 +41,7 @@ QList<QByteArray> IconSeeds();
 void RunServe(QByteArrayView input);
 QList<QByteArray> ServeSeeds();
 
+void RunSignature(QByteArrayView input);
+QList<QByteArray> SignatureSeeds();
+
 }  // namespace pw::fuzz

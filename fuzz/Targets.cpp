@@ -14,8 +14,9 @@ namespace {
 // Lengths: a container or book with a few entries, a compressed page, a tree
 // of some hundred nodes, a project file, a page, a language file, a small
 // picture, a small book behind a viewer program, an icon image, a few
-// request heads; a search index of a few pages.
-const std::array<Target, 14> Table = {{
+// request heads; a search index of a few pages; a signature entry or a key
+// file.
+const std::array<Target, 15> Table = {{
     {"container", 65536, RunContainer, ContainerSeeds},
     {"decompress", 16384, RunDecompress, DecompressSeeds},
     {"decipher", 4096, RunDecipher, DecipherSeeds},
@@ -30,6 +31,7 @@ const std::array<Target, 14> Table = {{
     {"viewer", 65536, RunViewer, ViewerSeeds},
     {"icon", 8192, RunIcon, IconSeeds},
     {"serve", 16384, RunServe, ServeSeeds},
+    {"signature", 4096, RunSignature, SignatureSeeds},
 }};
 
 }  // namespace

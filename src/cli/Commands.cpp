@@ -11,6 +11,7 @@
 #include "container/BookSearchIndex.h"
 #include "container/ExtractBook.h"
 #include "container/ShortText.h"
+#include "container/SigningKey.h"
 #include "picture/IconPicture.h"
 #include "project/NewProject.h"
 #include "project/OpenProject.h"
@@ -59,6 +60,7 @@ const QCommandLineOption IncludeHiddenOption("include-hidden", "Also pack hidden
 const QCommandLineOption AllowOutsideOption("allow-outside",
                                             "Compile a project that reaches outside its source folder.");
 const QCommandLineOption LimitOption("limit", "Show at most N pages.", "N", "20");
+const QCommandLineOption SignOption("sign", "Sign the book with the secret key in KEYFILE.", "KEYFILE");
 
 QByteArray BookKey()
 {
@@ -243,6 +245,7 @@ int CompileWithTree(CompileJob job, TreeModel& tree, const QCommandLineParser& p
     ChoosePrograms(job, parser);
     job.BookKey = BookKey();
     job.IconImage = IconImageFor(job.Settings.ViewerOption);
+    job.SigningKeyFile = parser.value(SignOption);
     return RunCompile(std::move(job), parser.isSet(QuietOption));
 }
 
@@ -330,6 +333,17 @@ QJsonObject ResultsToJson(const SearchResults& results)
     return {{"total", qint64(results.total)}, {"totalCapped", results.totalCapped}, {"hits", hits}};
 }
 
+// "NAME.pwkey" with every character but letters, digits, '-' and '_' of NAME as '_'.
+QString KeyFileNameFor(const QString& keyName)
+{
+    QString name = keyName;
+    for (QChar& c : name) {
+        if (!c.isLetterOrNumber() && c != u'-' && c != u'_')
+            c = u'_';
+    }
+    return name + QStringLiteral(".pwkey");
+}
+
 void PrintResults(const SearchResults& results)
 {
     Print(QStringLiteral("%1%2 page(s) found\n").arg(results.total).arg(results.totalCapped ? "+" : ""));
@@ -344,12 +358,12 @@ int Build(const QStringList& args)
     QCommandLineParser parser;
     const QList<QCommandLineOption> options = {OutputOption,      ViewerOption, QuietOption,         LevelOption,
                                                SaveProjectOption, TocOption,    IncludeHiddenOption, StartOption,
-                                               StrictOption,      BookIdOption, PlatformOption};
+                                               StrictOption,      BookIdOption, PlatformOption,      SignOption};
     const QString folder = Parse(
         parser, args, options, 1,
         "build SOURCE_DIR -o BOOK [--level LEVEL] [--start PAGE] [--toc folders|links] [--book-id ID] "
-        "[--save-project FILE.ebp] [--include-hidden] [--platform linux|windows] [--viewer FILE] [--strict] [--quiet]")
-        [0];
+        "[--save-project FILE.ebp] [--include-hidden] [--platform linux|windows] [--viewer FILE] [--sign KEYFILE] "
+        "[--strict] [--quiet]")[0];
     static const QStringList tocModes = {"auto", "folders", "links"};
     if (parser.isSet(TocOption) && !tocModes.contains(parser.value(TocOption)))
         throw Error(
@@ -394,9 +408,10 @@ int Compile(const QStringList& args)
 {
     QCommandLineParser parser;
     const QString project = Parse(
-        parser, args, {OutputOption, ViewerOption, QuietOption, AllowOutsideOption, StrictOption, PlatformOption}, 1,
-        "compile PROJECT [-o BOOK] [--platform linux|windows] [--allow-outside] [--viewer FILE] [--strict] [--quiet]")
-        [0];
+        parser, args,
+        {OutputOption, ViewerOption, QuietOption, AllowOutsideOption, StrictOption, PlatformOption, SignOption}, 1,
+        "compile PROJECT [-o BOOK] [--platform linux|windows] [--allow-outside] [--viewer FILE] [--sign KEYFILE] "
+        "[--strict] [--quiet]")[0];
     OpenedProject opened = OpenProjectSettings(project);
     std::unique_ptr<TreeModel> tree = ProjectSourceTree(opened);
     CompileJob job;
@@ -506,6 +521,23 @@ int Search(const QStringList& args)
         Print(QString::fromUtf8(QJsonDocument(ResultsToJson(results)).toJson(QJsonDocument::Indented)));
     else
         PrintResults(results);
+    return 0;
+}
+
+int Key(const QStringList& args)
+{
+    QCommandLineParser parser;
+    const QCommandLineOption keyFileOption({"o", "output"}, "The secret key file to write.", "KEYFILE");
+    const QStringList positional = Parse(parser, args, {keyFileOption}, 2, "key new NAME [-o KEYFILE]");
+    if (positional[0] != u"new")
+        throw Error(QStringLiteral("Usage: pwbook key new NAME [-o KEYFILE]"));
+    const SigningKey key = NewSigningKey(positional[1]);
+    const QString secretKeyPath = parser.isSet(keyFileOption) ? parser.value(keyFileOption)
+                                                              : KeyFileNameFor(positional[1]);
+    WriteKeyPair(key, secretKeyPath);
+    Print(QStringLiteral("Secret key: %1 (keep it to yourself)\nPublic key: %2\nFingerprint: %3\n")
+              .arg(secretKeyPath, PublicKeyPathFor(secretKeyPath),
+                   QString::fromStdString(ed25519::Fingerprint(key.publicKey))));
     return 0;
 }
 

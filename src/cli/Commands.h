@@ -14,5 +14,6 @@ int List(const QStringList& args);
 int Extract(const QStringList& args);
 int Toc(const QStringList& args);
 int Search(const QStringList& args);
+int Key(const QStringList& args);
 
 }  // namespace pw::cli

@@ -16,14 +16,15 @@ Turns a folder of web pages into a book program, and reads books and projects.
   build SOURCE_DIR -o BOOK [--level default|none|fastest|smallest]
         [--start PAGE] [--toc folders|links] [--save-project FILE.ebp]
         [--include-hidden] [--platform linux|windows] [--viewer FILE]
-        [--strict] [--quiet]
+        [--sign KEYFILE] [--strict] [--quiet]
                        scan a folder and compile it into a book; hidden files
                        and editor backups (~) are left out unless included;
                        the start page chosen or named; contents by folders,
                        or by links from the start page; --platform windows
-                       makes a book for Windows readers, named BOOK.exe
+                       makes a book for Windows readers, named BOOK.exe;
+                       --sign signs it with a secret key file
   compile PROJECT [-o BOOK] [--platform linux|windows] [--allow-outside]
-        [--viewer FILE] [--strict] [--quiet]
+        [--viewer FILE] [--sign KEYFILE] [--strict] [--quiet]
                        compile a saved project (a legacy XML project is
                        converted and its source folder scanned) for the
                        system it names, or the one given; a project
@@ -44,6 +45,11 @@ Turns a folder of web pages into a book program, and reads books and projects.
   search BOOK QUERY [--json] [--limit N]
                        the pages holding every word or "exact phrase" of
                        QUERY, best first, with the text around the match
+
+  key new NAME [-o KEYFILE]
+                       make a signing key pair: the secret key file
+                       (NAME.pwkey, readable by you alone) and the public
+                       key file beside it (KEYFILE.pub) for readers
 
   --help, --version
 )";
@@ -66,7 +72,7 @@ int main(int argc, char* argv[])
     const std::map<QString, std::function<int(const QStringList&)>> commands = {
         {"build", pw::cli::Build}, {"compile", pw::cli::Compile}, {"check", pw::cli::Check},
         {"info", pw::cli::Info},   {"list", pw::cli::List},       {"extract", pw::cli::Extract},
-        {"toc", pw::cli::Toc},     {"search", pw::cli::Search},
+        {"toc", pw::cli::Toc},     {"search", pw::cli::Search},   {"key", pw::cli::Key},
     };
     const auto found = commands.find(command);
     if (found == commands.end()) {

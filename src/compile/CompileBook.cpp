@@ -9,6 +9,7 @@
 #include "container/HostStream.h"
 #include "container/JpegToBitmap.h"
 #include "container/ResFileAccess.h"
+#include "container/SigningKey.h"
 #include "container/StreamCodec.h"
 #include "text/DebugLog.h"
 #include "text/WholeFile.h"
@@ -142,6 +143,16 @@ void AddViewer(HostStream& host, const QByteArray& viewer)
     TResFileAccess(host).AppendEntry(CompressStream(viewer, LevelDefault), EntryViewer);
 }
 
+// The signature follows the digest and signs its stored bytes.
+void AddSignature(HostStream& host, const SigningKey& key)
+{
+    TResFileAccess access(host);
+    const std::optional<QByteArray> digest = access.ReadEntry(EntryBookDigest, nullptr, EntryFilter::WithoutExtraData);
+    if (!digest)
+        throw Error(QStringLiteral("The book has no digest to sign"));
+    access.AppendEntry(SignatureEntry(key, *digest), EntryBookSignature);
+}
+
 void RunSteps(CompileJob& job, const ProgressProc& progress, QStringList& warnings)
 {
     const TSourceInfo& source = job.Settings.SourceInfo;
@@ -154,6 +165,10 @@ void RunSteps(CompileJob& job, const ProgressProc& progress, QStringList& warnin
     Report(progress, QStringLiteral("Compile Begin"), 10);
 
     WriteLog(QStringLiteral("Compile :Load Dll"));
+    // A key that cannot sign stops the compile before it has done any work.
+    const std::optional<SigningKey> signingKey = job.SigningKeyFile.isEmpty()
+                                                     ? std::nullopt
+                                                     : std::optional(ReadKeyFile(job.SigningKeyFile, true));
     QByteArray viewer = ReadWholeFile(job.ViewerImagePath, QStringLiteral("viewer program"));
     const bool starterInFront = !job.StarterImagePath.isEmpty();
     QByteArray front = starterInFront ? ReadWholeFile(job.StarterImagePath, QStringLiteral("book starter")) : viewer;
@@ -193,6 +208,8 @@ void RunSteps(CompileJob& job, const ProgressProc& progress, QStringList& warnin
     // The viewer is a Linux program: a Windows book goes without.
     if (starterInFront && job.Settings.Platform == BookPlatform::Linux)
         AddViewer(book.Host(), std::exchange(viewer, QByteArray()));
+    if (signingKey)
+        AddSignature(book.Host(), *signingKey);
 
     WriteLog(QStringLiteral("Compile : AsyDone flush index"));
     Report(progress, QStringLiteral("Finished"), 10);

@@ -93,6 +93,26 @@ std::optional<QByteArray> BookReader::ReadRecord(const QString& entryName)
     return Decode(*payload, entryName);
 }
 
+signature::SignatureState BookReader::Signature()
+{
+    std::optional<ByteVector> stored[2];
+    const std::string_view names[2] = {entry::BookDigest, entry::BookSignature};
+    try {
+        for (int i = 0; i < 2; ++i) {
+            const std::optional<QByteArray> payload = m_access.ReadEntry(QString::fromLatin1(names[i]), nullptr,
+                                                                         EntryFilter::WithoutExtraData);
+            if (payload)
+                stored[i].emplace(payload->begin(), payload->end());
+        }
+    } catch (const Error& error) {
+        signature::SignatureState state;
+        state.verdict = signature::Verdict::Failed;
+        state.problem = error.message().toStdString();
+        return state;
+    }
+    return signature::CheckSignature(stored[0] ? &*stored[0] : nullptr, stored[1] ? &*stored[1] : nullptr);
+}
+
 std::optional<QByteArray> BookReader::ReadSplash()
 {
     return ReadRecord(EntrySplash);

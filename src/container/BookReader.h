@@ -4,6 +4,7 @@
 #include "container/HostStream.h"
 #include "container/ResFileAccess.h"
 #include "container/SettingsImage.h"
+#include "format/BookSignature.h"
 #include "format/ContainerLayout.h"
 
 #include <QFile>
@@ -50,6 +51,9 @@ public:
     // The plain bytes of the stored search index, its parts joined, when
     // the book has one. Throws Error when a part does not decode.
     std::optional<std::vector<std::uint8_t>> ReadSearchIndex();
+
+    // Who signed the book, checked against its digest. Never throws.
+    signature::SignatureState Signature();
 
 private:
     QByteArray Decode(const QByteArray& payload, const QString& entryName) const;

@@ -3,6 +3,7 @@
 #include "starter/Starter.h"
 
 #include "format/BookArchive.h"
+#include "format/BookSignature.h"
 #include "format/Codec.h"
 #include "format/EntryNames.h"
 #include "format/FormatError.h"
@@ -56,6 +57,23 @@ std::string RunnableViewer(const BookArchive& book, const StarterOptions& option
     return {};
 }
 
+// Tells who signed the book; false, saying why, when its signature fails
+// and the reader did not insist.
+bool AcceptSignature(const BookArchive& book, const StarterOptions& options)
+{
+    const signature::SignatureState state = signature::CheckBookSignature(book);
+    if (state.verdict == signature::Verdict::Failed && !options.ignoreSignature) {
+        Print(stderr, options.bookPath + ": this book is not opened, since its signature fails: " + state.problem
+                          + ".\nStart it with --ignore-signature to read it all the same.");
+        return false;
+    }
+    if (!options.check) {
+        Print(stdout, state.Line());
+        std::fflush(stdout);  // before the viewer may replace this process
+    }
+    return true;
+}
+
 // What --check prints: the reader chosen, and why.
 int TellChoice(const std::string& viewer, const std::string& error)
 {
@@ -79,6 +97,8 @@ int OpenBook(const StarterOptions& options)
         Print(stderr, error);
         return StarterBadBook;
     }
+    if (!AcceptSignature(*book, options))
+        return StarterBadBook;
     std::string viewer;
     if (options.serve.empty() && options.reader != ReaderChoice::Browser)
         viewer = RunnableViewer(*book, options, error);

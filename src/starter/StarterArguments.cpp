@@ -42,6 +42,8 @@ StarterOptions ParseStarterArguments(const std::vector<std::string>& arguments, 
             options.render = value();
         else if (argument == "--check")
             options.check = true;
+        else if (argument == "--ignore-signature")
+            options.ignoreSignature = true;
         else if (argument.starts_with("-"))
             throw FormatError("Unknown option " + argument + "; --help lists the options");
         else if (options.bookNamed)
@@ -66,6 +68,7 @@ std::string StarterUsage(const std::string& programName)
           "  --serve [ADDRESS:]PORT  serve the book to other machines over HTTP, open no browser\n"
           "  --render FILE.png     render the first page in the book viewer into FILE.png, then exit\n"
           "  --check               say which reader would show the book, and why, then exit\n"
+          "  --ignore-signature    open the book even though its signature fails\n"
           "  --help                show this help\n"
           "  --version             show the version\n";
 }

@@ -20,6 +20,7 @@ struct StarterOptions {
     std::string serve;  // --serve [ADDRESS:]PORT as given; empty when not serving
     std::string render;  // --render FILE.png, for the rich viewer
     bool check = false;  // --check: tell which reader would show the book, then exit
+    bool ignoreSignature = false;  // --ignore-signature: open a book whose signature fails
     bool help = false;  // --help
     bool version = false;  // --version
 };

@@ -93,6 +93,8 @@ std::string ExecViewer(const std::string& path, const std::string& bookPath, con
         arguments.insert(arguments.end(), {"--page", options.page});
     if (!options.render.empty())
         arguments.insert(arguments.end(), {"--render", options.render});
+    if (options.ignoreSignature)
+        arguments.push_back("--ignore-signature");
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());

@@ -186,6 +186,13 @@ QGroupBox* TfrmSource::NewFileSettings()
     m_cboPlatform->setObjectName(QStringLiteral("cboPlatform"));
     m_cboPlatform->addItems({"Linux", "Windows (.exe)"});  // in the order of BookPlatform
     grid->addWidget(m_cboPlatform, 3, 1, Qt::AlignLeft);
+    grid->addWidget(NewCaption(QStringLiteral("lblSigningKey"), QStringLiteral("Signing Key"), group), 4, 0);
+    grid->addWidget(m_edtSigningKey = NewPathField(QStringLiteral("edtSigningKey"), group), 4, 1);
+    m_edtSigningKey->setPlaceholderText(QStringLiteral("Not signed"));
+    grid->addWidget(m_btnNoSigningKey = NewButton(QStringLiteral("btnNoSigningKey"), QStringLiteral("None"), group), 4,
+                    2);
+    grid->addWidget(m_btnSigningKey = NewButton(QStringLiteral("btnSigningKey"), QStringLiteral("Browse"), group), 4,
+                    3);
     grid->addWidget(m_btnCompile = NewButton(QStringLiteral("btnCompile"), QStringLiteral("Compile"), group), 2, 3);
     m_btnRefresh->setIcon(OurIcon(QStringLiteral("refresh"), QStringLiteral("view-refresh")));
     m_btnSourceBrowse->setIcon(OurIcon(QStringLiteral("open")));
@@ -196,6 +203,8 @@ QGroupBox* TfrmSource::NewFileSettings()
     connect(m_btnSourceBrowse, &QPushButton::clicked, this, &TfrmSource::btnSourceBrowseClick);
     connect(m_btnRefresh, &QPushButton::clicked, this, &TfrmSource::btnRefreshClick);
     connect(m_btnOutPut, &QPushButton::clicked, this, &TfrmSource::btnOutPutClick);
+    connect(m_btnSigningKey, &QPushButton::clicked, this, &TfrmSource::btnSigningKeyClick);
+    connect(m_btnNoSigningKey, &QPushButton::clicked, m_edtSigningKey, &QLineEdit::clear);
     connect(m_btnCompile, &QPushButton::clicked, this, &TfrmSource::btnCompileClick);
     return group;
 }
@@ -540,6 +549,24 @@ void TfrmSource::btnOutPutClick()
     if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
         && TApplication::PathsFit({dialog.selectedFiles().first()}))
         m_edtOutPut->setText(dialog.selectedFiles().first());
+}
+
+// The secret key file made by `pwbook key new`; the compile reads and checks it.
+void TfrmSource::btnSigningKeyClick()
+{
+    QFileDialog dialog(window());
+    dialog.setObjectName(QStringLiteral("dlgSigningKey"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(QStringLiteral("Secret key files (*.pwkey);;All files (*)"));
+    if (!m_edtSigningKey->text().isEmpty())
+        dialog.selectFile(m_edtSigningKey->text());
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        m_edtSigningKey->setText(dialog.selectedFiles().first());
+}
+
+QString TfrmSource::GetSigningKeyFile() const
+{
+    return m_edtSigningKey->text();
 }
 
 void TfrmSource::btnCompileClick()

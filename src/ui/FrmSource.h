@@ -57,6 +57,8 @@ public:
     void SetPlatform(BookPlatform platform);
     // Gives the book file the name its platform needs (".exe" for Windows).
     void NameBookForPlatform();
+    // The secret key file the book is signed with; empty: not signed.
+    QString GetSigningKeyFile() const;
     // The file tree's stream; empty when the tree has no node.
     QByteArray GetSourceTreeStream() const;
     // Replaces the file tree by the stream's; an empty stream empties it.
@@ -103,6 +105,7 @@ public slots:
     void btnSourceBrowseClick();
     void btnRefreshClick();
     void btnOutPutClick();
+    void btnSigningKeyClick();
     void btnCompileClick();
     void chkEnableTocClick();
     void FormResize();
@@ -168,9 +171,9 @@ private:
     double m_tocShare =
         0.5;  // as the author last dragged the splitter  // the release of a bulk click is the click's too
     QGroupBox* m_grpSource = nullptr;
-    QLineEdit *m_edtSource = nullptr, *m_edtOutPut = nullptr;
+    QLineEdit *m_edtSource = nullptr, *m_edtOutPut = nullptr, *m_edtSigningKey = nullptr;
     QPushButton *m_btnSourceBrowse = nullptr, *m_btnRefresh = nullptr, *m_btnOutPut = nullptr, *m_btnCompile = nullptr,
-                *m_btnAuto = nullptr;
+                *m_btnAuto = nullptr, *m_btnSigningKey = nullptr, *m_btnNoSigningKey = nullptr;
     QComboBox *m_cboCompress = nullptr, *m_cboTocWay = nullptr, *m_cboPlatform = nullptr;
     TreeListView *m_tvlSource = nullptr, *m_tvlToc = nullptr;
     QCheckBox *m_chkEnableToc = nullptr, *m_chkShowToc = nullptr;

@@ -51,8 +51,8 @@ QUrl WebAddress(const QString& text)
 
 }  // namespace
 
-AboutDialog::AboutDialog(const QString& bookTitle, const TAboutInfo& about, const TCustomLang& messages,
-                         QWidget* parent)
+AboutDialog::AboutDialog(const QString& bookTitle, const TAboutInfo& about, const QString& signature,
+                         const TCustomLang& messages, QWidget* parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("dlgAbout"));
@@ -81,6 +81,9 @@ AboutDialog::AboutDialog(const QString& bookTitle, const TAboutInfo& about, cons
     form->addRow(messages.GetMsg(QStringLiteral("bkBuildTime")),
                  TextLabel(built.isValid() ? QLocale().toString(built, QLocale::ShortFormat) : QString(), this));
     form->addRow(messages.GetMsg(QStringLiteral("MSG_BOOK_SN")), TextLabel(about.BookId(), this));
+    QLabel* signatureLabel = TextLabel(signature, this);
+    signatureLabel->setObjectName(QStringLiteral("lblSignature"));
+    form->addRow(QStringLiteral("Signature"), signatureLabel);
     if (!about.Misc().isEmpty()) {
         auto* misc = new QPlainTextEdit(about.Misc(), this);
         misc->setObjectName(QStringLiteral("memMisc"));

@@ -16,9 +16,9 @@ class AboutDialog final : public QDialog {
 public:
     // Headed by the book's title; captions come from `messages`. Web site
     // and e-mail are links that the desktop opens when they are web and
-    // e-mail addresses, text otherwise.
-    AboutDialog(const QString& bookTitle, const TAboutInfo& about, const TCustomLang& messages,
-                QWidget* parent = nullptr);
+    // e-mail addresses, text otherwise. `signature` says who signed the book.
+    AboutDialog(const QString& bookTitle, const TAboutInfo& about, const QString& signature,
+                const TCustomLang& messages, QWidget* parent = nullptr);
 };
 
 }  // namespace pw::viewer

@@ -155,6 +155,11 @@ int RunViewer(int argc, char* argv[])
         return ShowFailure(error.message(), rendering);
     }
 
+    if (book->Signature().verdict == signature::Verdict::Failed && !arguments.IgnoreSignature)
+        return ShowFailure(QStringLiteral("The book %1 is not opened, since its signature fails: %2.\n"
+                                          "Start it with --ignore-signature to read it all the same.")
+                               .arg(path, QString::fromStdString(book->Signature().problem)),
+                           rendering);
     QApplication::setWindowIcon(BookIcon(*book));
     QSettings settings;
     ViewerWindow window(*book, settings);

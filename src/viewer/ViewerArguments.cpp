@@ -23,6 +23,8 @@ ViewerArguments ParseViewerArguments(const QStringList& arguments)
             parsed.Page = value();
         else if (argument == QLatin1String("--render"))
             parsed.RenderPath = value();
+        else if (argument == QLatin1String("--ignore-signature"))
+            parsed.IgnoreSignature = true;
         else if (argument == QLatin1String("--render-window")) {
             parsed.RenderPath = value();
             parsed.RenderWindow = true;
@@ -47,6 +49,7 @@ QString ViewerUsage(const QString& programName)
                "  --render-window FILE.png  the same with the whole window (for screenshots)\n"
                "  --probe            start the window system, then exit 0: the book starter's\n"
                "                     test of whether this viewer can run here\n"
+               "  --ignore-signature open the book even though its signature fails\n"
                "  --help             show this text\n"
                "  --version          show the version\n")
         .arg(programName);

@@ -63,7 +63,8 @@ QByteArray BlockedAddressPage(const QString& address)
 }
 
 ViewerBook::ViewerBook(const QString& path, QByteArray bookKey)
-    : m_reader(path, bookKey), m_bookKey(std::move(bookKey)), m_settings(m_reader.Settings()), m_toc(NewTocTree())
+    : m_reader(path, bookKey), m_bookKey(std::move(bookKey)), m_settings(m_reader.Settings()), m_toc(NewTocTree()),
+      m_signature(m_reader.Signature())
 {
     if (!m_settings.TocTree.isEmpty()) {
         try {

@@ -70,6 +70,9 @@ public:
     // container (2216 bytes); empty when the file is too short. Never throws.
     QByteArray ReadIconImage() const;
 
+    // Who signed the book, checked when it was opened.
+    const signature::SignatureState& Signature() const { return m_signature; }
+
 private:
     BookReader m_reader;
     QByteArray m_bookKey;
@@ -78,6 +81,7 @@ private:
     QSet<QString> m_packedNames;  // lower-cased
     qint64 m_viewerEnd = 0;  // offset of the first payload
     QCache<QString, QByteArray> m_cache{FileCacheBytes};
+    signature::SignatureState m_signature;
 };
 
 // The page shown for a link to a file the book does not hold.

@@ -720,7 +720,7 @@ void ViewerWindow::ShowAbout()
 {
     const TViewerOption& option = m_book.Settings().ViewerOption;
     AboutDialog dialog(option.Title().isEmpty() ? windowTitle() : option.Title(), m_book.Settings().AboutInfo,
-                       m_messages, this);
+                       QString::fromStdString(m_book.Signature().Line()), m_messages, this);
     dialog.exec();
 }
 

@@ -13,6 +13,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -402,4 +403,51 @@ TEST_F(PwbookTest, BookAndProjectAreSyncedBeforeTheirRenameAndTheFolderAfter)
         }
         EXPECT_EQ(step, 4) << name.toStdString() << ": opened, synced, renamed, folder synced";
     }
+}
+
+// A key pair: the secret file readable by its owner alone from its creation,
+// the public file beside it, the secret never printed and never replaced.
+TEST_F(PwbookTest, KeyNewWritesASecretFileForItsOwnerAlone)
+{
+    const QString secret = Path("keys/press.pwkey");
+    QDir().mkpath(Path("keys"));
+    const Outcome made = Pwbook({"key", "new", "Kitchen Garden Press", "-o", secret});
+    ASSERT_EQ(made.status, 0) << made.err.toStdString();
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(secret).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    const QStringList secretLines = QString::fromUtf8(ReadFile(secret)).split('\n', Qt::SkipEmptyParts);
+    const QStringList publicLines = QString::fromUtf8(ReadFile(secret + ".pub")).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(secretLines.size(), 5);
+    ASSERT_EQ(publicLines.size(), 4);
+    EXPECT_EQ(secretLines[0], "Pagewright secret key 1");
+    EXPECT_EQ(publicLines[0], "Pagewright public key 1");
+    EXPECT_EQ(publicLines.mid(1), secretLines.mid(1, 3));
+    EXPECT_EQ(publicLines[1], "name: Kitchen Garden Press");
+    EXPECT_TRUE(made.out.contains(publicLines[2].mid(QStringLiteral("fingerprint: ").size())));
+    EXPECT_FALSE((made.out + made.err).contains(secretLines[4].mid(QStringLiteral("secret: ").size())));
+
+    const Outcome again = Pwbook({"key", "new", "Another", "-o", secret});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_TRUE(again.err.contains("already exists; a key is never written over")) << again.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(ReadFile(secret)).split('\n', Qt::SkipEmptyParts), secretLines);
+
+    // The name given is the file name, made safe.
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(Path("keys"));
+    EXPECT_EQ(Pwbook({"key", "new", "Jane/Doe"}).status, 0);
+    EXPECT_EQ(Pwbook({"key", "new", "bell\x07"}).status, 1);
+    QDir::setCurrent(before);
+    EXPECT_TRUE(QFileInfo::exists(Path("keys/Jane_Doe.pwkey")));
+}
+
+// Signing needs the secret key file; a public one stops the build before it starts.
+TEST_F(PwbookTest, SigningWithAPublicKeyFileIsRefused)
+{
+    ASSERT_EQ(Pwbook({"key", "new", "Press", "-o", Path("press.pwkey")}).status, 0);
+    const Outcome build = Pwbook(
+        {"build", Path("src"), "-o", Path("book.exe"), "--quiet", "--sign", Path("press.pwkey.pub")});
+    EXPECT_EQ(build.status, 1);
+    EXPECT_TRUE(build.err.contains("is not a usable key file: it is a public key file")) << build.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Path("book.exe")));
 }

@@ -3,6 +3,8 @@
 // browser reader where it cannot.
 #include "TestBook.h"
 #include "compile/IconChange.h"
+#include "container/SigningKey.h"
+#include "format/BookSignature.h"
 
 #include <QDir>
 #include <QFile>
@@ -320,6 +322,46 @@ TEST(StarterChoice, RichViewerWhereItRunsBrowserReaderElsewhere)
         EXPECT_EQ(run.exitCode, 0) << c.what << ": " << run.err.toStdString();
         EXPECT_TRUE(run.out.startsWith(c.chosen)) << c.what << ": " << run.out.toStdString();
     }
+}
+
+// The terminal line names who signed the book; a book whose signature fails
+// opens only when the reader insists.
+TEST(StarterSignature, TellsTheSignerAndRefusesAFailingSignature)
+{
+    QTemporaryDir dir;
+    const QString viewer = WriteFile(dir.filePath(QStringLiteral("viewer.sh")),
+                                     "#!/bin/sh\nexit 0\n" + ViewerIconImage());
+    const QString keyFile = NewKeyFile(dir.path(), QStringLiteral("Kitchen Garden Press"));
+    const QString fingerprint = QString::fromStdString(
+        ed25519::Fingerprint(ReadKeyFile(PublicKeyPathFor(keyFile), false).publicKey));
+    const TestBook signedBook(
+        {.ViewerImage = viewer, .StarterImage = QStringLiteral(PW_STARTER_IMAGE), .SigningKeyFile = keyFile});
+    const TestBook unsignedBook({.ViewerImage = viewer, .StarterImage = QStringLiteral(PW_STARTER_IMAGE)});
+    const QString cache = dir.filePath(QStringLiteral("cache"));
+
+    const Outcome opened = Start(signedBook.Path(), {QStringLiteral("--viewer")}, cache);
+    EXPECT_EQ(opened.exitCode, 0) << opened.err.toStdString();
+    EXPECT_EQ(opened.out, "Signed by Kitchen Garden Press (" + fingerprint + ")\n");
+    EXPECT_EQ(Start(unsignedBook.Path(), {QStringLiteral("--viewer")}, cache).out, QStringLiteral("Not signed\n"));
+
+    // The signer's name changed by one bit: the signature no longer holds.
+    QByteArray bytes = ReadAll(signedBook.Path());
+    const qsizetype signatureAt = bytes.lastIndexOf(QByteArray("PWBS\x01\x00\x00\x00", 8));
+    ASSERT_GT(signatureAt, 0);
+    bytes[signatureAt + qsizetype(signature::KeyNameAt)] ^= 0x20;
+    const QString changed = WriteFile(dir.filePath(QStringLiteral("changed.exe")), bytes);
+    const Outcome refused = Start(changed, {QStringLiteral("--viewer")}, cache);
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(refused.out.isEmpty()) << refused.out.toStdString();
+    EXPECT_TRUE(refused.err.contains(changed
+                                     + ": this book is not opened, since its signature fails: the signature of "
+                                       "kitchen Garden Press"))
+        << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains("--ignore-signature")) << refused.err.toStdString();
+    const Outcome insisted = Start(changed, {QStringLiteral("--viewer"), QStringLiteral("--ignore-signature")}, cache);
+    EXPECT_EQ(insisted.exitCode, 0) << insisted.err.toStdString();
+    EXPECT_TRUE(insisted.out.startsWith("Signature FAILED: the signature of kitchen Garden Press"))
+        << insisted.out.toStdString();
 }
 
 TEST(StarterChoice, TheViewerIsWrittenOncePerVersionAndAForgedCopyIsReplaced)

@@ -367,6 +367,22 @@ private slots:
         QCOMPARE(asked, 1);
     }
 
+    // The book is signed with the secret key file chosen; "None" signs it no more.
+    void signingKeyIsChosenAndCleared()
+    {
+        m_page->LoadSourceFolder(m_site);
+        auto* field = Control<QLineEdit>("edtSigningKey");
+        QCOMPARE(field->placeholderText(), QStringLiteral("Not signed"));
+        const QString keyFile = m_dir->path() + QStringLiteral("/press.pwkey");
+        WriteFile(keyFile, "Pagewright secret key 1\n");
+        ChooseInNextFileDialog(keyFile);
+        QTest::mouseClick(Control<QPushButton>("btnSigningKey"), Qt::LeftButton);
+        QCOMPARE(field->text(), keyFile);
+        QCOMPARE(m_page->GetSigningKeyFile(), keyFile);
+        QTest::mouseClick(Control<QPushButton>("btnNoSigningKey"), Qt::LeftButton);
+        QVERIFY(m_page->GetSigningKeyFile().isEmpty());
+    }
+
     void itemModelKeepsItsContract()
     {
         QAbstractItemModelTester tester(&m_page->SourceItems(), QAbstractItemModelTester::FailureReportingMode::QtTest);

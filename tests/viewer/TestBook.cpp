@@ -3,6 +3,7 @@
 
 #include "Error.h"
 #include "compile/CompileBook.h"
+#include "container/SigningKey.h"
 #include "project/NewProject.h"
 #include "project/TocTree.h"
 #include "tree/TreeModel.h"
@@ -100,6 +101,13 @@ QString WriteFile(const QString& path, const QByteArray& bytes)
     return path;
 }
 
+QString NewKeyFile(const QString& folder, const QString& name)
+{
+    const QString path = folder + u'/' + name + QStringLiteral(".pwkey");
+    WriteKeyPair(NewSigningKey(name), path);
+    return path;
+}
+
 TestBook::TestBook(const BookOptions& options)
 {
     const QString site = m_dir.filePath(QStringLiteral("site/"));
@@ -141,6 +149,7 @@ TestBook::TestBook(const BookOptions& options)
         job.Settings.ViewerOption.SetIconFile(options.IconFile);
     }
     job.BookKey = options.BookKey;
+    job.SigningKeyFile = options.SigningKeyFile;
     const CompileResult result = CompileBook(std::move(job), [](const QString&, int) { return true; });
     if (result.Outcome != CompileOutcome::Written)
         throw Error(QStringLiteral("The test book was not compiled: %1").arg(result.Error));

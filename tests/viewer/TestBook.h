@@ -32,6 +32,7 @@ struct BookOptions {
     // empty: the book begins with the viewer.
     QString StarterImage = {};
     QString IconFile = {};  // the author's icon, when not empty
+    QString SigningKeyFile = {};  // the secret key file the book is signed with, when not empty
 };
 
 // The site, compiled into <dir>/book.exe. Pages: "index.html" (the start
@@ -54,6 +55,10 @@ private:
 
 // The viewer's icon image as the build appends it.
 QByteArray ViewerIconImage();
+
+// A new signing key named `name`, written to <folder>/NAME.pwkey and its
+// ".pub" beside it; answers the secret key file's path.
+QString NewKeyFile(const QString& folder, const QString& name);
 
 // Writes `bytes` to `path` with execute bits; answers the path.
 QString WriteFile(const QString& path, const QByteArray& bytes);

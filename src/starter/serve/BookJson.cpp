@@ -1,6 +1,7 @@
 // JSON answers of the server, written by hand: the shapes are few and flat.
 #include "starter/serve/BookJson.h"
 
+#include "format/BookSignature.h"
 #include "starter/serve/TextEscape.h"
 
 #include <algorithm>
@@ -80,6 +81,20 @@ void AppendSnippet(std::string& out, const SearchHit& hit)
     out += ']';
 }
 
+void AppendSignature(std::string& out, const signature::SignatureState& state)
+{
+    static constexpr const char* States[] = {"unsigned", "signed", "unchecked", "failed"};
+    out += "\"Signature\":{";
+    Field(out, "State", std::string_view(States[int(state.verdict)]));
+    out += ',';
+    Field(out, "Signer", state.keyName);
+    out += ',';
+    Field(out, "Fingerprint", state.fingerprint);
+    out += ',';
+    Field(out, "Line", state.Line());
+    out += '}';
+}
+
 }  // namespace
 
 std::string InfoJson(const BookArchive& book)
@@ -113,8 +128,9 @@ std::string InfoJson(const BookArchive& book)
     Field(out, "Copy", s.allowCopy);
     out += ',';
     Field(out, "ViewSource", s.allowViewSource);
-    out += "},\"FileCount\":" + std::to_string(book.FileNames().size()) + "}";
-    return out;
+    out += "},\"FileCount\":" + std::to_string(book.FileNames().size()) + ",";
+    AppendSignature(out, signature::CheckBookSignature(book));
+    return out + "}";
 }
 
 std::string TocJson(const std::vector<BookTocNode>& toc)

@@ -189,10 +189,11 @@ function addBookmark() {
 }
 
 // About dialog.
-function buildAbout(about) {
+function buildAbout(about, signature) {
   const rows = [['Author', about.Author], ['Website', about.HomePage, /:\/\//.test(about.HomePage) ? about.HomePage : 'http://' + about.HomePage],
     ['eMail', about.EMail, 'mailto:' + about.EMail], ['Copyright', about.Copyright],
-    ['Build time', about.BuildTime ? new Date(about.BuildTime).toLocaleString() : ''], ['eBook ID', about.BookId]];
+    ['Build time', about.BuildTime ? new Date(about.BuildTime).toLocaleString() : ''], ['eBook ID', about.BookId],
+    ['Signature', signature.Line]];
   for (const [label, value, href] of rows) {
     const cell = element('dd');
     if (value && href) {
@@ -270,7 +271,7 @@ async function start() {
   document.documentElement.classList.toggle('noprint', !info.MenuOption.Print);
   startPath = slashPath(info.SourceInfo.StartFile);
   bookmarksKey = 'pagewright.bookmarks.' + (info.AboutInfo.BookId || title);
-  buildAbout(info.AboutInfo);
+  buildAbout(info.AboutInfo, info.Signature);
   showBookmarks();
   const showToc = info.SourceInfo.EnableToc && toc.length > 0;
   $('tabToc').hidden = !showToc;
