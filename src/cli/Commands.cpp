@@ -11,6 +11,7 @@
 #include "container/BookSearchIndex.h"
 #include "container/ExtractBook.h"
 #include "container/ShortText.h"
+#include "format/BookArchive.h"
 #include "picture/IconPicture.h"
 #include "project/NewProject.h"
 #include "project/OpenProject.h"
@@ -337,6 +338,43 @@ void PrintResults(const SearchResults& results)
         Print(QStringLiteral("\n%1\t%2\n    %3\n").arg(Utf8(hit.title), Utf8(hit.path), Utf8(hit.snippet)));
 }
 
+QJsonObject VerificationToJson(const QString& path, const BookVerification& report)
+{
+    QJsonArray damaged;
+    for (const BookVerification::Damage& damage : report.damaged)
+        damaged.append(QJsonObject{{"entry", QString::fromStdString(damage.entry)},
+                                   {"reason", QString::fromStdString(damage.reason)}});
+    QJsonObject json{{"book", path},
+                     {"sound", report.Sound()},
+                     {"digest", !report.bookHash.empty()},
+                     {"entriesChecked", qint64(report.entriesChecked)},
+                     {"damaged", damaged}};
+    if (!report.bookHash.empty())
+        json.insert("bookHash", QString::fromStdString(report.bookHash));
+    if (!report.failure.empty())
+        json.insert("failure", QString::fromStdString(report.failure));
+    return json;
+}
+
+void PrintVerification(const QString& path, const BookVerification& report)
+{
+    if (!report.failure.empty()) {
+        Print(QString::fromStdString(report.failure) + u'\n');
+        return;
+    }
+    for (const BookVerification::Damage& damage : report.damaged)
+        Print(QStringLiteral("entry %1 is damaged: %2\n")
+                  .arg(QString::fromStdString(damage.entry), QString::fromStdString(damage.reason)));
+    const QString checked = report.bookHash.empty()
+                                ? QStringLiteral("without a digest: only compressed entries could be checked")
+                                : QStringLiteral("against its digest %1").arg(QString::fromStdString(report.bookHash));
+    Print(QStringLiteral("%1: %2 of %3 entries sound, checked %4\n")
+              .arg(path)
+              .arg(report.entriesChecked - report.damaged.size())
+              .arg(report.entriesChecked)
+              .arg(checked));
+}
+
 }  // namespace
 
 int Build(const QStringList& args)
@@ -466,6 +504,18 @@ int List(const QStringList& args)
         Print(line + u'\n');
     }
     return 0;
+}
+
+int Verify(const QStringList& args)
+{
+    QCommandLineParser parser;
+    const QString path = Parse(parser, args, {JsonOption}, 1, "verify BOOK [--json]")[0];
+    const BookVerification report = VerifyBook(path.toStdString());
+    if (parser.isSet(JsonOption))
+        Print(QString::fromUtf8(QJsonDocument(VerificationToJson(path, report)).toJson(QJsonDocument::Indented)));
+    else
+        PrintVerification(path, report);
+    return report.Sound() ? 0 : 2;
 }
 
 int Extract(const QStringList& args)

@@ -10,6 +10,7 @@
 #include "container/JpegToBitmap.h"
 #include "container/ResFileAccess.h"
 #include "container/StreamCodec.h"
+#include "format/BookDigest.h"
 #include "text/DebugLog.h"
 #include "text/WholeFile.h"
 #include "tree/TreeModel.h"
@@ -142,6 +143,26 @@ void AddViewer(HostStream& host, const QByteArray& viewer)
     TResFileAccess(host).AppendEntry(CompressStream(viewer, LevelDefault), EntryViewer);
 }
 
+// The digest closes the book: it hashes whatever entries were written before
+// it, read back as they are stored.
+void AddDigest(HostStream& host)
+{
+    TResFileAccess access(host);
+    access.RemoveIndex();
+    std::vector<digest::EntryHashes> hashes;
+    for (const TResEntry& entry : access.Index().Entries()) {
+        const QByteArray stored = entry.Size > 0 ? host.Read(entry.Offset, entry.Size) : QByteArray();
+        const QByteArray name = entry.Name.toUtf8();
+        hashes.push_back(digest::HashesOf(
+            {name.constData(), std::size_t(name.size())},
+            {reinterpret_cast<const std::uint8_t*>(entry.ExtraData.constData()), std::size_t(entry.ExtraData.size())},
+            {reinterpret_cast<const std::uint8_t*>(stored.constData()), std::size_t(stored.size())}));
+    }
+    const ByteVector image = digest::DigestImage(hashes);
+    access.AddEntry(QByteArrayView(image.data(), qsizetype(image.size())), EntryBookDigest);
+    access.FlushIndex();
+}
+
 void RunSteps(CompileJob& job, const ProgressProc& progress, QStringList& warnings)
 {
     const TSourceInfo& source = job.Settings.SourceInfo;
@@ -193,6 +214,7 @@ void RunSteps(CompileJob& job, const ProgressProc& progress, QStringList& warnin
     // The viewer is a Linux program: a Windows book goes without.
     if (starterInFront && job.Settings.Platform == BookPlatform::Linux)
         AddViewer(book.Host(), std::exchange(viewer, QByteArray()));
+    AddDigest(book.Host());
 
     WriteLog(QStringLiteral("Compile : AsyDone flush index"));
     Report(progress, QStringLiteral("Finished"), 10);

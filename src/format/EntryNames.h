@@ -20,5 +20,7 @@ inline constexpr std::string_view Global = "Global";
 inline constexpr std::string_view Viewer = "Viewer";
 // The system the book is made for: "windows"; a project without it is for Linux.
 inline constexpr std::string_view Platform = "Platform";
+// The SHA-256 of every entry before it (format/BookDigest.h).
+inline constexpr std::string_view BookDigest = "BookDigest";
 
 }  // namespace pw::entry
