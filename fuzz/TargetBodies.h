@@ -17,6 +17,8 @@ void RunBook(QByteArrayView input);
 QList<QByteArray> BookSeeds();
 void RunArchive(QByteArrayView input);
 QList<QByteArray> ArchiveSeeds();
+void RunDigest(QByteArrayView input);
+QList<QByteArray> DigestSeeds();
 
 void RunTree(QByteArrayView input);
 QList<QByteArray> TreeSeeds();

@@ -14,14 +14,15 @@ namespace {
 // Lengths: a container or book with a few entries, a compressed page, a tree
 // of some hundred nodes, a project file, a page, a language file, a small
 // picture, a small book behind a viewer program, an icon image, a few
-// request heads; a search index of a few pages; a signature entry or a key
-// file.
-const std::array<Target, 15> Table = {{
+// request heads; a search index of a few pages; a digest of a hundred
+// entries; a signature entry or a key file.
+const std::array<Target, 16> Table = {{
     {"container", 65536, RunContainer, ContainerSeeds},
     {"decompress", 16384, RunDecompress, DecompressSeeds},
     {"decipher", 4096, RunDecipher, DecipherSeeds},
     {"book", 65536, RunBook, BookSeeds},
     {"archive", 65536, RunArchive, ArchiveSeeds},
+    {"digest", 4096, RunDigest, DigestSeeds},
     {"tree", 16384, RunTree, TreeSeeds},
     {"legacy", 16384, RunLegacy, LegacySeeds},
     {"html", 8192, RunHtml, HtmlSeeds},

@@ -14,6 +14,13 @@ public:
     QString message() const { return QString::fromUtf8(what()); }
 };
 
+// Bytes of a book that are not those its author packed: a reader names the
+// entry and serves or writes none of it.
+class DamageError : public Error {
+public:
+    using Error::Error;
+};
+
 // Runs `work`, turning the format library's errors into the core's.
 template <typename Work>
 auto FormatErrorsAsError(Work&& work) -> decltype(work())

@@ -12,6 +12,7 @@
 #include "container/ExtractBook.h"
 #include "container/ShortText.h"
 #include "container/SigningKey.h"
+#include "format/BookArchive.h"
 #include "picture/IconPicture.h"
 #include "project/NewProject.h"
 #include "project/OpenProject.h"
@@ -60,6 +61,7 @@ const QCommandLineOption IncludeHiddenOption("include-hidden", "Also pack hidden
 const QCommandLineOption AllowOutsideOption("allow-outside",
                                             "Compile a project that reaches outside its source folder.");
 const QCommandLineOption LimitOption("limit", "Show at most N pages.", "N", "20");
+const QCommandLineOption KeyOption("key", "The public key file the book must be signed with.", "PUBFILE");
 const QCommandLineOption SignOption("sign", "Sign the book with the secret key in KEYFILE.", "KEYFILE");
 
 QByteArray BookKey()
@@ -351,6 +353,75 @@ void PrintResults(const SearchResults& results)
         Print(QStringLiteral("\n%1\t%2\n    %3\n").arg(Utf8(hit.title), Utf8(hit.path), Utf8(hit.snippet)));
 }
 
+QJsonObject VerificationToJson(const QString& path, const BookVerification& report)
+{
+    QJsonArray damaged;
+    for (const BookVerification::Damage& damage : report.damaged)
+        damaged.append(QJsonObject{{"entry", QString::fromStdString(damage.entry)},
+                                   {"reason", QString::fromStdString(damage.reason)}});
+    QJsonObject json{{"book", path},
+                     {"sound", report.Sound()},
+                     {"digest", !report.bookHash.empty()},
+                     {"entriesChecked", qint64(report.entriesChecked)},
+                     {"damaged", damaged}};
+    if (!report.bookHash.empty())
+        json.insert("bookHash", QString::fromStdString(report.bookHash));
+    if (!report.failure.empty())
+        json.insert("failure", QString::fromStdString(report.failure));
+    return json;
+}
+
+// The book's signature; a failed one when the book does not open.
+signature::SignatureState SignatureOf(const QString& path, const BookVerification& report)
+{
+    signature::SignatureState state;
+    if (!report.failure.empty())
+        return state;
+    try {
+        return BookReader(path, BookKey()).Signature();
+    } catch (const Error& error) {
+        state.verdict = signature::Verdict::Failed;
+        state.problem = error.message().toStdString();
+        return state;
+    }
+}
+
+// Why the signature does not hold, or is not by `key` when one is given; empty when it is sound.
+QString SignatureProblem(const signature::SignatureState& state, const std::optional<SigningKey>& key)
+{
+    if (state.verdict == signature::Verdict::Failed)
+        return QString::fromStdString(state.problem);
+    if (!key)
+        return {};
+    const QString wanted = QStringLiteral("%1 (%2)").arg(QString::fromStdString(key->name),
+                                                         QString::fromStdString(ed25519::Fingerprint(key->publicKey)));
+    if (state.verdict == signature::Verdict::NotSigned)
+        return QStringLiteral("the book is not signed, not by %1").arg(wanted);
+    if (state.publicKey != key->publicKey)
+        return QStringLiteral("the book is signed by another key, %1 (%2), not by %3")
+            .arg(QString::fromStdString(state.keyName), QString::fromStdString(state.fingerprint), wanted);
+    return {};
+}
+
+void PrintVerification(const QString& path, const BookVerification& report)
+{
+    if (!report.failure.empty()) {
+        Print(QString::fromStdString(report.failure) + u'\n');
+        return;
+    }
+    for (const BookVerification::Damage& damage : report.damaged)
+        Print(QStringLiteral("entry %1 is damaged: %2\n")
+                  .arg(QString::fromStdString(damage.entry), QString::fromStdString(damage.reason)));
+    const QString checked = report.bookHash.empty()
+                                ? QStringLiteral("without a digest: only compressed entries could be checked")
+                                : QStringLiteral("against its digest %1").arg(QString::fromStdString(report.bookHash));
+    Print(QStringLiteral("%1: %2 of %3 entries sound, checked %4\n")
+              .arg(path)
+              .arg(report.entriesChecked - report.damaged.size())
+              .arg(report.entriesChecked)
+              .arg(checked));
+}
+
 }  // namespace
 
 int Build(const QStringList& args)
@@ -481,6 +552,34 @@ int List(const QStringList& args)
         Print(line + u'\n');
     }
     return 0;
+}
+
+int Verify(const QStringList& args)
+{
+    QCommandLineParser parser;
+    const QString path = Parse(parser, args, {JsonOption, KeyOption}, 1, "verify BOOK [--key PUBFILE] [--json]")[0];
+    const std::optional<SigningKey> key = parser.isSet(KeyOption)
+                                              ? std::optional(ReadKeyFile(parser.value(KeyOption), false))
+                                              : std::nullopt;
+    const BookVerification report = VerifyBook(path.toStdString());
+    const signature::SignatureState signature = SignatureOf(path, report);
+    const QString problem = SignatureProblem(signature, key);
+    const bool sound = report.Sound() && problem.isEmpty();
+    if (parser.isSet(JsonOption)) {
+        QJsonObject json = VerificationToJson(path, report);
+        json.insert("sound", sound);
+        json.insert("signature", QJsonObject{{"line", QString::fromStdString(signature.Line())},
+                                             {"signer", QString::fromStdString(signature.keyName)},
+                                             {"fingerprint", QString::fromStdString(signature.fingerprint)},
+                                             {"problem", problem}});
+        Print(QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Indented)));
+    } else {
+        PrintVerification(path, report);
+        Print(QString::fromStdString(signature.Line()) + u'\n');
+        if (!problem.isEmpty() && signature.verdict != signature::Verdict::Failed)
+            Print(QStringLiteral("The signature is not the one asked for: %1\n").arg(problem));
+    }
+    return sound ? 0 : 2;
 }
 
 int Extract(const QStringList& args)

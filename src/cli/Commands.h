@@ -11,6 +11,7 @@ int Compile(const QStringList& args);
 int Check(const QStringList& args);
 int Info(const QStringList& args);
 int List(const QStringList& args);
+int Verify(const QStringList& args);
 int Extract(const QStringList& args);
 int Toc(const QStringList& args);
 int Search(const QStringList& args);

@@ -40,7 +40,13 @@ Turns a folder of web pages into a book program, and reads books and projects.
                        EntryCount; a legacy XML project shows its converted
                        settings and no EntryCount
   list FILE            one line per entry: name, stored size, plain size, search mark
-  extract BOOK DIR     unpack every file of a book below DIR
+  extract BOOK DIR     unpack every file of a book below DIR; a damaged file
+                       stops it with exit status 2 and is not written
+  verify BOOK [--key PUBFILE] [--json]
+                       check every entry of a book against its digest and
+                       every compressed one against its own check, and its
+                       signature (with --key: that it is the key's); names
+                       what is damaged; exit status 0 when sound, 2 if not
   toc FILE             the table of contents, indented by level
   search BOOK QUERY [--json] [--limit N]
                        the pages holding every word or "exact phrase" of
@@ -72,7 +78,8 @@ int main(int argc, char* argv[])
     const std::map<QString, std::function<int(const QStringList&)>> commands = {
         {"build", pw::cli::Build}, {"compile", pw::cli::Compile}, {"check", pw::cli::Check},
         {"info", pw::cli::Info},   {"list", pw::cli::List},       {"extract", pw::cli::Extract},
-        {"toc", pw::cli::Toc},     {"search", pw::cli::Search},   {"key", pw::cli::Key},
+        {"toc", pw::cli::Toc},     {"search", pw::cli::Search},   {"verify", pw::cli::Verify},
+        {"key", pw::cli::Key},
     };
     const auto found = commands.find(command);
     if (found == commands.end()) {
@@ -81,6 +88,9 @@ int main(int argc, char* argv[])
     }
     try {
         return found->second(args.mid(1));
+    } catch (const pw::DamageError& damage) {
+        std::fprintf(stderr, "pwbook: %s\n", damage.what());
+        return 2;
     } catch (const pw::Error& error) {
         std::fprintf(stderr, "pwbook: %s\n", error.what());
         return 1;

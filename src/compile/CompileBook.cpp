@@ -11,6 +11,7 @@
 #include "container/ResFileAccess.h"
 #include "container/SigningKey.h"
 #include "container/StreamCodec.h"
+#include "format/BookDigest.h"
 #include "text/DebugLog.h"
 #include "text/WholeFile.h"
 #include "tree/TreeModel.h"
@@ -143,6 +144,26 @@ void AddViewer(HostStream& host, const QByteArray& viewer)
     TResFileAccess(host).AppendEntry(CompressStream(viewer, LevelDefault), EntryViewer);
 }
 
+// The digest closes the book: it hashes whatever entries were written before
+// it, read back as they are stored.
+void AddDigest(HostStream& host)
+{
+    TResFileAccess access(host);
+    access.RemoveIndex();
+    std::vector<digest::EntryHashes> hashes;
+    for (const TResEntry& entry : access.Index().Entries()) {
+        const QByteArray stored = entry.Size > 0 ? host.Read(entry.Offset, entry.Size) : QByteArray();
+        const QByteArray name = entry.Name.toUtf8();
+        hashes.push_back(digest::HashesOf(
+            {name.constData(), std::size_t(name.size())},
+            {reinterpret_cast<const std::uint8_t*>(entry.ExtraData.constData()), std::size_t(entry.ExtraData.size())},
+            {reinterpret_cast<const std::uint8_t*>(stored.constData()), std::size_t(stored.size())}));
+    }
+    const ByteVector image = digest::DigestImage(hashes);
+    access.AddEntry(QByteArrayView(image.data(), qsizetype(image.size())), EntryBookDigest);
+    access.FlushIndex();
+}
+
 // The signature follows the digest and signs its stored bytes.
 void AddSignature(HostStream& host, const SigningKey& key)
 {
@@ -208,6 +229,7 @@ void RunSteps(CompileJob& job, const ProgressProc& progress, QStringList& warnin
     // The viewer is a Linux program: a Windows book goes without.
     if (starterInFront && job.Settings.Platform == BookPlatform::Linux)
         AddViewer(book.Host(), std::exchange(viewer, QByteArray()));
+    AddDigest(book.Host());
     if (signingKey)
         AddSignature(book.Host(), *signingKey);
 

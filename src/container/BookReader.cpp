@@ -27,31 +27,48 @@ BookReader::BookReader(const QString& path, QByteArray bookKey)
     : m_path(path), m_bookKey(std::move(bookKey)), m_file(path), m_host(OpenHost(m_file)), m_access(*m_host)
 {
     if (m_access.LoadIndex() == 0)
-        throw Error(QStringLiteral("%1 is not a Pagewright book or project: %2").arg(path, m_access.LoadFailure()));
+        throw DamageError(
+            QStringLiteral("%1 is not a Pagewright book or project: %2").arg(path, m_access.LoadFailure()));
 }
 
 TeBookSet2 BookReader::Settings()
 {
     TeBookSet2 settings;
-    settings.LoadFromIndex(m_access);
+    try {
+        settings.LoadFromIndex(m_access);
+    } catch (const DamageError& damage) {
+        throw DamageError(QStringLiteral("%1: %2").arg(m_path, damage.message()));
+    }
     return settings;
 }
 
 QByteArray BookReader::Decode(const QByteArray& payload, const QString& entryName) const
 {
+    const auto damaged = [&](const QString& reason) {
+        return DamageError(QStringLiteral("%1: entry %2 is damaged: %3").arg(m_path, entryName, reason));
+    };
     QByteArray compressed;
     if (!DecipherStream(payload, compressed, m_bookKey))
-        throw Error(QStringLiteral("The entry \"%1\" of %2 is damaged").arg(entryName, m_path));
+        throw damaged(QStringLiteral("the enciphered data is not whole cipher blocks followed by their length"));
     try {
         return DecompressStream(compressed);
     } catch (const Error& error) {
-        throw Error(QStringLiteral("The entry \"%1\" of %2 is damaged: %3").arg(entryName, m_path, error.message()));
+        throw damaged(error.message());
+    }
+}
+
+std::optional<QByteArray> BookReader::ReadStored(const QString& entryName, EntryFilter filter)
+{
+    try {
+        return m_access.ReadEntry(entryName, nullptr, filter);
+    } catch (const DamageError& damage) {
+        throw DamageError(QStringLiteral("%1: %2").arg(m_path, damage.message()));
     }
 }
 
 QByteArray BookReader::ReadPackedFile(const QString& entryName)
 {
-    const std::optional<QByteArray> payload = m_access.ReadEntry(entryName, nullptr, EntryFilter::WithExtraData);
+    const std::optional<QByteArray> payload = ReadStored(entryName, EntryFilter::WithExtraData);
     if (!payload)
         throw Error(QStringLiteral("%1 holds no file \"%2\"").arg(m_path, entryName));
     return Decode(*payload, entryName);
@@ -87,7 +104,7 @@ qint64 BookReader::PlainSize(const TResEntry& entry)
 
 std::optional<QByteArray> BookReader::ReadRecord(const QString& entryName)
 {
-    const std::optional<QByteArray> payload = m_access.ReadEntry(entryName, nullptr, EntryFilter::WithoutExtraData);
+    const std::optional<QByteArray> payload = ReadStored(entryName, EntryFilter::WithoutExtraData);
     if (!payload)
         return std::nullopt;
     return Decode(*payload, entryName);

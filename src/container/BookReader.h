@@ -32,11 +32,13 @@ public:
         return IsPackedFile(entry) && entry.ExtraData[container::SearchMarkByte] != 0;
     }
 
-    // The settings records and trees. Throws Error for a damaged image.
+    // The settings records and trees. Throws Error for a damaged image,
+    // DamageError for bytes that differ from the book digest.
     TeBookSet2 Settings();
 
     // The plain bytes of the packed file `entryName` (any letter case).
-    // Throws Error when there is no such packed file or it does not decode.
+    // Throws Error when there is no such packed file, DamageError (naming
+    // the entry) when it does not decode or differs from the book digest.
     QByteArray ReadPackedFile(const QString& entryName);
 
     // The plain size of a packed file, read from the length word of its
@@ -57,6 +59,8 @@ public:
 
 private:
     QByteArray Decode(const QByteArray& payload, const QString& entryName) const;
+    // The stored bytes of an entry, checked against the book digest.
+    std::optional<QByteArray> ReadStored(const QString& entryName, EntryFilter filter);
     std::optional<QByteArray> ReadRecord(const QString& entryName);
 
     QString m_path;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "container/ResIdxBuilder.h"
+#include "format/BookDigest.h"
 
 #include <optional>
 
@@ -15,8 +16,9 @@ public:
 
     const TResIdxBuilder& Index() const { return m_index; }
 
-    // Loads the index from the host's end and answers its block size N, or 0
-    // when the host holds no readable container (then the index is empty and
+    // Loads the index from the host's end, and the book digest when there is
+    // one, and answers the index block size N, or 0 when the host holds no
+    // readable container or a damaged digest (then the index is empty and
     // LoadFailure says why). Never throws.
     qint32 LoadIndex() noexcept;
     // Why the last LoadIndex found no container (which field, at what offset).
@@ -26,10 +28,13 @@ public:
     // `filter`, loading
     // the index first when none is loaded. Answers nothing for a missing name
     // or an empty payload; then `extraData` is left alone, otherwise it gets
-    // the entry's extra data. Throws Error when the payload lies outside the
-    // host or cannot be read.
+    // the entry's extra data. Throws DamageError when the payload lies
+    // outside the host or differs from the book digest, Error when it cannot
+    // be read.
     std::optional<QByteArray> ReadEntry(const QString& name, QByteArray* extraData = nullptr,
                                         EntryFilter filter = EntryFilter::Any);
+
+    const digest::DigestCheck& Digest() const { return m_digest; }
 
     // Appends `payload` at the host's end and lists it; the stored index is
     // not updated until FlushIndex. Names are cut to 255 bytes. Throws Error
@@ -48,8 +53,11 @@ public:
     void AppendEntry(QByteArrayView payload, const QString& name, const QByteArray& extraData = {});
 
 private:
+    void LoadDigest();
+
     HostStream& m_host;
     TResIdxBuilder m_index;
+    digest::DigestCheck m_digest;
     bool m_indexLoaded = false;
     QString m_loadFailure;
 };

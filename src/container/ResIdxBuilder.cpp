@@ -30,12 +30,18 @@ void TResIdxBuilder::Add(TResEntry entry)
 
 TResEntry TResIdxBuilder::FindEntry(const QString& name, EntryFilter filter) const
 {
+    const qsizetype position = FindPosition(name, filter);
+    return position < 0 ? TResEntry() : m_entries.at(position);
+}
+
+qsizetype TResIdxBuilder::FindPosition(const QString& name, EntryFilter filter) const
+{
     for (qsizetype index : m_indicesByLowerName.value(LowerName(name))) {
         const TResEntry& entry = m_entries.at(index);
         if (filter == EntryFilter::Any || entry.ExtraData.isEmpty() == (filter == EntryFilter::WithoutExtraData))
-            return entry;
+            return index;
     }
-    return {};
+    return -1;
 }
 
 QByteArray TResIdxBuilder::IndexImage(const QList<TResEntry>& entries)

@@ -42,6 +42,8 @@ public:
     // The first entry, in list order, whose name equals `name` without regard
     // to letter case and that passes `filter`; an all-zero entry when none does.
     TResEntry FindEntry(const QString& name, EntryFilter filter = EntryFilter::Any) const;
+    // The list position of that entry; -1 when none passes.
+    qsizetype FindPosition(const QString& name, EntryFilter filter = EntryFilter::Any) const;
 
     // Appends the compressed index image and its size word N to the host and
     // answers N. Throws Error when the host cannot be written or would pass

@@ -1,6 +1,8 @@
-// A book read from its file: the index at open, payloads on demand.
+// A book read from its file: the index and the digest at open, payloads on
+// demand, each checked against the digest and its own Adler-32.
 #include "format/BookArchive.h"
 
+#include "format/BookDigest.h"
 #include "format/Codec.h"
 #include "format/Container.h"
 #include "format/EntryNames.h"
@@ -16,6 +18,12 @@
 namespace pw {
 
 namespace {
+
+// Names the entry, never the book's path: the message may reach a page.
+std::string DamageOf(const std::string& name, const FormatError& damage)
+{
+    return "entry " + name + " is damaged: " + damage.what();
+}
 
 bool IsPage(std::string_view name)
 {
@@ -42,6 +50,12 @@ public:
         } catch (const FormatError& error) {
             throw FormatError(path + " is not a Pagewright book: " + error.what());
         }
+        try {
+            LoadDigest();
+        } catch (const FormatError& error) {
+            throw FormatError("The book digest of " + path + " is damaged: " + error.what());
+        }
+        CheckRecords();
         LoadSettings();
     }
 
@@ -60,7 +74,7 @@ public:
             out = codec::DecodePayload(Payload(*entry), m_key);
             return true;
         } catch (const FormatError& damage) {
-            error = "The entry \"" + entry->name + "\" of " + m_path + " is damaged: " + damage.what();
+            error = DamageOf(entry->name, damage);
             return false;
         }
     }
@@ -88,7 +102,7 @@ public:
             out = Payload(*entry);
             return true;
         } catch (const FormatError& damage) {
-            error = damage.what();
+            error = DamageOf(entry->name, damage);
             return false;
         }
     }
@@ -101,8 +115,26 @@ public:
             out = codec::DecodePayload(out, m_key);
             return true;
         } catch (const FormatError& damage) {
-            error = "The entry \"" + std::string(name) + "\" of " + m_path + " is damaged: " + damage.what();
+            error = DamageOf(std::string(name), damage);
             return false;
+        }
+    }
+
+    void Verify(BookVerification& report) const
+    {
+        report.bookHash = m_digest.Present() ? digest::HexOf(m_digest.BookHash()) : std::string();
+        for (const container::IndexEntry& entry : m_entries) {
+            // An empty entry reads as missing; the digest still says whether it was packed so.
+            if (entry.size == 0 && !m_digest.Present())
+                continue;
+            ++report.entriesChecked;
+            try {
+                const ByteVector stored = Payload(entry);
+                if (!stored.empty())
+                    DecodeAsStored(entry, stored);
+            } catch (const FormatError& damage) {
+                report.damaged.push_back({entry.name, damage.what()});
+            }
         }
     }
 
@@ -137,11 +169,56 @@ private:
         return bytes;
     }
 
+    // The stored bytes of an entry, as the digest names them.
     ByteVector Payload(const container::IndexEntry& entry) const
     {
+        ByteVector stored = UncheckedPayload(entry);
+        std::string reason;
+        if (!m_digest.CheckPayload(std::size_t(&entry - m_entries.data()), entry.name, stored, reason))
+            throw FormatError(reason);
+        return stored;
+    }
+
+    ByteVector UncheckedPayload(const container::IndexEntry& entry) const
+    {
         if (std::int64_t(entry.offset) + entry.size > m_size)
-            throw FormatError("The entry \"" + entry.name + "\" reaches past the end of the data");
+            throw FormatError("it reaches past the end of the data");
         return ReadAt(entry.offset, std::size_t(entry.size));
+    }
+
+    // Decodes a payload whose coding is known, which checks its Adler-32;
+    // other entries are plain.
+    void DecodeAsStored(const container::IndexEntry& entry, const ByteVector& stored) const
+    {
+        const std::string name = LookUpName(entry.name);
+        if (!entry.extraData.empty() || name == LookUpName(entry::Splash)
+            || name.starts_with(LookUpName(SearchIndexEntryName)))
+            codec::DecodePayload(stored, m_key);
+        else if (name == LookUpName(entry::Viewer))
+            codec::Decompress(stored);
+    }
+
+    // A book without a digest is read as before there was one.
+    void LoadDigest()
+    {
+        const container::IndexEntry* found = Find(m_records, entry::BookDigest);
+        if (!found)
+            return;
+        std::string error;
+        if (!m_digest.Load(UncheckedPayload(*found), std::size_t(found - m_entries.data()), error))
+            throw FormatError(error);
+    }
+
+    // Under a digest no entry is renamed, emptied or given other extra data
+    // unseen, though readers ask for entries by name.
+    void CheckRecords() const
+    {
+        std::string reason;
+        for (std::size_t i = 0; i < m_digest.Position(); ++i) {
+            const container::IndexEntry& entry = m_entries[i];
+            if (!m_digest.CheckRecord(i, entry.name, entry.extraData, entry.size, reason))
+                throw FormatError(m_path + ": " + DamageOf(entry.name, FormatError(reason)));
+        }
     }
 
     void LoadIndex()
@@ -172,7 +249,16 @@ private:
         const container::IndexEntry* entry = Find(m_records, name);
         if (!entry)
             throw FormatError("The settings entry \"" + std::string(name) + "\" is missing");
-        return Payload(*entry);
+        return NamedPayload(*entry);
+    }
+
+    ByteVector NamedPayload(const container::IndexEntry& entry) const
+    {
+        try {
+            return Payload(entry);
+        } catch (const FormatError& damage) {
+            throw FormatError(DamageOf(entry.name, damage));
+        }
     }
 
     void LoadSettings()
@@ -181,7 +267,7 @@ private:
             m_settings = settings::Decode(Record(entry::SourceInfo), Record(entry::AboutInfo),
                                           Record(entry::MenuOption), Record(entry::ViewerOption));
             if (const container::IndexEntry* toc = Find(m_records, entry::TocTree))
-                m_toc = settings::DecodeToc(Payload(*toc));
+                m_toc = settings::DecodeToc(NamedPayload(*toc));
         } catch (const FormatError& error) {
             throw FormatError("The settings of " + m_path + " are damaged: " + error.what());
         }
@@ -202,6 +288,7 @@ private:
     std::int64_t m_size = 0;
     codec::CipherKey m_key = codec::MakeCipherKey(install::BookKey);
     std::vector<container::IndexEntry> m_entries;
+    digest::DigestCheck m_digest;
     NameMap m_files, m_records;
     std::vector<std::string> m_fileNames;
     BookSettings m_settings;
@@ -209,6 +296,19 @@ private:
 };
 
 }  // namespace
+
+BookVerification VerifyBook(const std::string& path)
+{
+    BookVerification report;
+    try {
+        FileArchive(path).Verify(report);
+    } catch (const FormatError& failure) {
+        report.failure = failure.what();
+    } catch (const std::bad_alloc&) {
+        report.failure = path + ": out of memory";
+    }
+    return report;
+}
 
 std::unique_ptr<BookArchive> BookArchive::Open(const std::string& path, std::string& error)
 {

@@ -84,4 +84,20 @@ public:
     virtual const std::vector<BookTocNode>& Toc() const = 0;
 };
 
+// What a check of a whole book found.
+struct BookVerification {
+    std::string failure;  // why the book does not open at all; empty when it does
+    std::string bookHash;  // SHA-256 of the digest entry, in hex; empty without a digest
+    std::size_t entriesChecked = 0;
+    struct Damage {
+        std::string entry, reason;
+    };
+    std::vector<Damage> damaged;
+    bool Sound() const { return failure.empty() && damaged.empty(); }
+};
+
+// Reads every entry of the book at `path`: its stored bytes against the
+// book digest, and a compressed payload through its Adler-32 check.
+BookVerification VerifyBook(const std::string& path);
+
 }  // namespace pw

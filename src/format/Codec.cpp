@@ -1,6 +1,5 @@
 // The zlib and DES-ECB payload codings around their engines (CodecEngines.h):
-// lengths, the bitsliced cipher shared out among the cores, and zlib to read
-// part of a stream.
+// lengths, and the bitsliced cipher shared out among the cores.
 #include "format/Codec.h"
 #include "format/CodecEngines.h"
 
@@ -12,7 +11,6 @@
 #include <system_error>
 #include <thread>
 #include <vector>
-#include <zlib.h>
 
 namespace pw::codec {
 
@@ -81,32 +79,6 @@ std::int32_t TrailingLength(ByteSpan image)
 }
 
 }  // namespace
-
-namespace engine {
-
-// libdeflate cannot stop early, so for a stream too long for its announced
-// length zlib inflates just that far (and one byte more, to tell); a stream
-// that ends exactly there lacks its Adler-32, which libdeflate may have
-// misread as deflate data.
-void InflatePastAnnouncedLength(ByteSpan packed, MutableByteSpan plain)
-{
-    z_stream zs{};
-    if (inflateInit(&zs) != Z_OK)
-        throw FormatError("Decompression could not start");
-    zs.next_in = const_cast<Bytef*>(packed.data());
-    zs.avail_in = uInt(packed.size());
-    zs.next_out = plain.data();
-    zs.avail_out = uInt(plain.size());
-    int status = Z_OK;
-    while (zs.avail_out > 0 && status == Z_OK)
-        status = inflate(&zs, Z_FINISH);
-    const uInt missing = zs.avail_out;
-    inflateEnd(&zs);
-    if (missing > 0 || status == Z_DATA_ERROR || status == Z_NEED_DICT || status == Z_MEM_ERROR)
-        throw FormatError("Compressed data is damaged");
-}
-
-}  // namespace engine
 
 std::size_t AnnouncedLength(ByteSpan image)
 {

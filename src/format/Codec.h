@@ -30,8 +30,8 @@ std::size_t CompressInto(ByteSpan plain, int level, MutableByteSpan out);
 std::size_t AnnouncedLength(ByteSpan image);
 
 // Inflates exactly `out.size()` (= AnnouncedLength) bytes from `image`.
-// Throws FormatError when the data does not inflate or ends early; bytes past
-// the announced length are ignored.
+// Throws FormatError unless the zlib stream ends right there and its Adler-32
+// matches: data that does not inflate, ends early or holds more is damaged.
 void DecompressInto(ByteSpan image, MutableByteSpan out);
 
 // The whole plain bytes of a compressed image; throws as the two above.

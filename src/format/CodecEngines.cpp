@@ -5,7 +5,6 @@
 
 #include "format/FormatError.h"
 
-#include <algorithm>
 #include <libdeflate.h>
 #include <memory>
 #include <nettle/des.h>
@@ -75,22 +74,18 @@ namespace engine {
 
 void Inflate(ByteSpan packed, MutableByteSpan out)
 {
-    // Given the exact size, libdeflate also checks the stream's end and Adler-32.
+    // Given the exact size, libdeflate checks that the stream ends there and
+    // that its Adler-32 matches; nothing short of that is taken.
     switch (
         libdeflate_zlib_decompress(&Decompressor(), packed.data(), packed.size(), out.data(), out.size(), nullptr)) {
     case LIBDEFLATE_SUCCESS:
         return;
     case LIBDEFLATE_SHORT_OUTPUT:
         throw FormatError("Compressed data ends early");
-    case LIBDEFLATE_INSUFFICIENT_SPACE: {
-        // One byte of room more than announced shows whether the data holds more.
-        ByteVector room(out.size() + 1);
-        InflatePastAnnouncedLength(packed, room);
-        std::copy_n(room.begin(), out.size(), out.begin());
-        return;
-    }
+    case LIBDEFLATE_INSUFFICIENT_SPACE:
+        throw FormatError("Compressed data does not end at its announced length");
     default:
-        throw FormatError("Compressed data is damaged");
+        throw FormatError("Compressed data is damaged: its deflate data or Adler-32 check is wrong");
     }
 }
 

@@ -155,7 +155,9 @@ TEST(Compression, RefusesBadLevelsAndDamagedImages)
     for (const QByteArray& image : {QByteArray("abc"), longer, negative, damaged, good.left(6) + good.right(4)})
         EXPECT_THROW(DecompressStream(image), Error) << image.toHex().constData();
 
-    QByteArray shorter = good;  // announcing fewer bytes takes just those
+    // A stream must end at the announced length: announcing fewer bytes
+    // would hand out a part of the file as if it were all of it.
+    QByteArray shorter = good;
     qToLittleEndian(qint32(10), shorter.data() + shorter.size() - 4);
-    EXPECT_EQ(DecompressStream(shorter), QByteArray(10, 'a'));
+    EXPECT_THROW(DecompressStream(shorter), Error);
 }

@@ -1,6 +1,7 @@
 // Reading a book without Qt: look-ups, settings, contents, and damaged books
 // refused with the field and offset that is wrong.
 #include "format/BookArchive.h"
+#include "format/BookDigest.h"
 #include "format/Codec.h"
 #include "format/Container.h"
 #include "format/EntryNames.h"
@@ -148,6 +149,16 @@ private:
     std::string m_path;
 };
 
+// The entries followed by their digest, as the compile closes a book.
+std::vector<Entry> WithDigest(std::vector<Entry> entries)
+{
+    std::vector<digest::EntryHashes> hashes;
+    for (const Entry& entry : entries)
+        hashes.push_back(digest::HashesOf(entry.name, entry.extra, entry.payload));
+    entries.push_back({std::string(entry::BookDigest), digest::DigestImage(hashes), {}});
+    return entries;
+}
+
 std::string OpenError(const BookFile& book)
 {
     std::string error;
@@ -260,7 +271,7 @@ TEST(BookArchive, RefusesDamagedBooksNamingWhatIsWrong)
          "tree stream is damaged at offset 4: version 9 is not version 1"},
         {"a settings payload past the end",
          [&] { return BookFile(GoodEntries(), setInt32(container::OffsetField, 1 << 30)); },
-         "The entry \"SourceInfo\" reaches past the end of the data"},
+         "entry SourceInfo is damaged: it reaches past the end of the data"},
     };
     for (const auto& c : cases) {
         const BookFile file = c.make();
@@ -283,7 +294,151 @@ TEST(BookArchive, DamagedFilesAreRefusedOneByOneWithTheirReason)
     ByteVector bytes;
     for (const std::string& name : book->FileNames()) {
         EXPECT_FALSE(book->ReadFile(name, bytes, error)) << name;
-        EXPECT_NE(error.find("The entry \"" + name + "\" of " + file.Path() + " is damaged: "), std::string::npos)
-            << error;
+        // Named, but without the book's path: the message may reach a page.
+        EXPECT_EQ(error.rfind("entry " + name + " is damaged: ", 0), 0u) << error;
+        EXPECT_EQ(error.find(file.Path()), std::string::npos) << error;
+    }
+}
+
+// A stream that holds more than its image announces inflates to a first part
+// of the file: taken, it would be served as the whole file.
+TEST(BookArchive, AStreamLongerThanAnnouncedIsDamage)
+{
+    std::vector<Entry> entries = GoodEntries();
+    ByteVector compressed = Compressed(Text("<p>the whole page</p>"));
+    StoreLittleEndian(compressed.data() + compressed.size() - 4, std::int32_t(3));
+    entries[5].payload.assign(*codec::EncipheredSize(compressed.size()), 0);
+    codec::EncipherInto(compressed, codec::MakeCipherKey(install::BookKey), entries[5].payload);
+    const BookFile file(entries);
+    std::string error;
+    const std::unique_ptr<BookArchive> book = BookArchive::Open(file.Path(), error);
+    ASSERT_NE(book, nullptr) << error;
+    ByteVector bytes;
+    EXPECT_FALSE(book->ReadFile("dir\\a.htm", bytes, error));
+    EXPECT_EQ(error.rfind("entry dir\\a.htm is damaged: ", 0), 0u) << error;
+}
+
+TEST(BookArchive, ADigestedBookReadsAndVerifiesSound)
+{
+    const BookFile file(WithDigest(GoodEntries()));
+    std::string error;
+    const std::unique_ptr<BookArchive> book = BookArchive::Open(file.Path(), error);
+    ASSERT_NE(book, nullptr) << error;
+    ByteVector bytes;
+    ASSERT_TRUE(book->ReadFile("DIR/A.htm", bytes, error)) << error;
+    EXPECT_EQ(bytes, Text("<p>a</p>"));
+    ASSERT_TRUE(book->ReadSplash(bytes, error)) << error;
+    EXPECT_EQ(bytes, Text("BM"));
+    const BookVerification report = VerifyBook(file.Path());
+    EXPECT_TRUE(report.Sound()) << report.failure;
+    EXPECT_EQ(report.entriesChecked, GoodEntries().size() + 1);
+    EXPECT_EQ(report.bookHash.size(), 64u);
+    EXPECT_TRUE(VerifyBook(BookFile(GoodEntries()).Path()).bookHash.empty());
+}
+
+// Payloads replaced by other valid streams, which only the digest tells:
+// each read names the entry and answers none of its bytes.
+TEST(BookArchive, ADigestNamesEveryPayloadThatChanged)
+{
+    const auto replacePage = [](std::vector<Entry>& e) { e[5].payload = Packed(Text("<p>b</p>")); };
+    const auto replaceSplash = [](std::vector<Entry>& e) { e[8].payload = Packed(Text("BX")); };
+    const struct {
+        const char* what;
+        std::function<void(std::vector<Entry>&)> change;
+        std::function<bool(const BookArchive&, ByteVector&, std::string&)> read;
+        std::string entry;
+    } cases[] = {
+        {"a page replaced", replacePage,
+         [](const BookArchive& b, ByteVector& out, std::string& e) { return b.ReadFile("dir/a.htm", out, e); },
+         "dir\\a.htm"},
+        {"the splash picture replaced", replaceSplash,
+         [](const BookArchive& b, ByteVector& out, std::string& e) { return b.ReadSplash(out, e); }, "Splash"},
+    };
+    for (const auto& c : cases) {
+        std::vector<Entry> entries = WithDigest(GoodEntries());
+        c.change(entries);
+        const BookFile file(entries);
+        std::string error;
+        const std::unique_ptr<BookArchive> book = BookArchive::Open(file.Path(), error);
+        ASSERT_NE(book, nullptr) << c.what << ": " << error;
+        ByteVector bytes;
+        EXPECT_FALSE(c.read(*book, bytes, error)) << c.what;
+        EXPECT_EQ(error, "entry " + c.entry + " is damaged: its bytes differ from those the book digest names")
+            << c.what;
+        const BookVerification report = VerifyBook(file.Path());
+        ASSERT_EQ(report.damaged.size(), 1u) << c.what;
+        EXPECT_EQ(report.damaged[0].entry, c.entry) << c.what;
+    }
+}
+
+// Index records changed, which would make an entry missing or another one:
+// the book is refused at opening, naming the entry.
+TEST(BookArchive, ADigestNamesEveryRecordThatChanged)
+{
+    const struct {
+        const char* what;
+        std::function<void(std::vector<Entry>&)> change;
+        std::string entry;
+    } cases[] = {
+        {"a search mark flipped", [](std::vector<Entry>& e) { e[5].extra[1] ^= 1; }, "dir\\a.htm"},
+        {"a page renamed", [](std::vector<Entry>& e) { e[5].name = "dir\\b.htm"; }, "dir\\b.htm"},
+        {"the contents emptied", [](std::vector<Entry>& e) { e[1].payload.clear(); }, "TOCTree"},
+    };
+    for (const auto& c : cases) {
+        std::vector<Entry> entries = WithDigest(GoodEntries());
+        c.change(entries);
+        const BookFile file(entries);
+        EXPECT_EQ(OpenError(file), file.Path() + ": entry " + c.entry
+                                       + " is damaged: its name, size or extra data differ from those the book "
+                                         "digest names")
+            << c.what;
+        EXPECT_FALSE(VerifyBook(file.Path()).Sound()) << c.what;
+    }
+}
+
+TEST(BookArchive, AnEntryAfterTheDigestIsNotTaken)
+{
+    std::vector<Entry> entries = WithDigest(GoodEntries());
+    entries.push_back({"added.htm", Packed(Text("<p>not packed by the author</p>")), {0, 0}});
+    const BookFile file(entries);
+    std::string error;
+    const std::unique_ptr<BookArchive> book = BookArchive::Open(file.Path(), error);
+    ASSERT_NE(book, nullptr) << error;
+    ByteVector bytes;
+    EXPECT_FALSE(book->ReadFile("added.htm", bytes, error));
+    EXPECT_EQ(error, "entry added.htm is damaged: it follows the book digest, which does not vouch for it");
+    EXPECT_FALSE(VerifyBook(file.Path()).Sound());
+}
+
+// A digest that does not fit refuses the whole book, naming the field.
+TEST(BookArchive, ADamagedDigestRefusesTheBook)
+{
+    const auto spoilDigest = [](const std::function<void(ByteVector&)>& spoil) {
+        std::vector<Entry> entries = WithDigest(GoodEntries());
+        spoil(entries.back().payload);
+        return entries;
+    };
+    const struct {
+        const char* what;
+        std::vector<Entry> entries;
+        std::string reason;
+    } cases[] = {
+        {"no magic", spoilDigest([](ByteVector& d) { d[0] = 'X'; }), "does not start with its magic"},
+        {"another version", spoilDigest([](ByteVector& d) { d[4] = 2; }), "version 2 at offset 4 is not 1"},
+        {"a hash cut off", spoilDigest([](ByteVector& d) { d.pop_back(); }), "announces 9 entries at offset 8"},
+        {"an entry slipped in before it",
+         [] {
+             std::vector<Entry> entries = WithDigest(GoodEntries());
+             entries.insert(entries.begin() + 5, {"slipped.htm", Packed(Text("x")), {0, 0}});
+             return entries;
+         }(),
+         "it covers 9 entries but is index entry 10"},
+    };
+    for (const auto& c : cases) {
+        const BookFile file(c.entries);
+        const std::string error = OpenError(file);
+        EXPECT_EQ(error.rfind("The book digest of " + file.Path() + " is damaged: ", 0), 0u) << c.what << ": " << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+        EXPECT_FALSE(VerifyBook(file.Path()).Sound()) << c.what;
     }
 }

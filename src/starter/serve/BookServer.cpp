@@ -276,7 +276,7 @@ HttpResponse BookServer::BookFile(std::string_view encodedPath, const HttpReques
         if (!book_.ReadFile(entry, bytes, error)) {
             if (!lowerNames_.count(key))
                 return MessagePage(404, "Not in this book: " + entry);
-            return MessagePage(500, "This file of the book is damaged: " + entry + ": " + error);
+            return MessagePage(500, "This file of the book cannot be shown: " + error);
         }
         auto served = std::make_shared<ServedFile>();
         served->contentType = MimeTypeOf(entry);

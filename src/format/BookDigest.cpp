@@ -1,0 +1,131 @@
+// The book digest: writing, parsing and checking entries against it.
+#include "format/BookDigest.h"
+
+#include "format/EntryNames.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace pw::digest {
+
+namespace {
+
+// Each variable part of a record's hash is preceded by its length, so no two
+// records hash the same bytes.
+ByteVector LengthWord(std::size_t length)
+{
+    ByteVector word;
+    AppendLittleEndian(word, std::uint32_t(length));
+    return word;
+}
+
+ByteSpan Bytes(std::string_view text)
+{
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+}  // namespace
+
+Sha256Hash RecordHash(std::string_view name, ByteSpan extraData, std::int32_t size)
+{
+    return Sha256Of({LengthWord(name.size()), Bytes(name), LengthWord(extraData.size()), extraData,
+                     LengthWord(std::size_t(std::uint32_t(size)))});
+}
+
+EntryHashes HashesOf(std::string_view name, ByteSpan extraData, ByteSpan stored)
+{
+    return {RecordHash(name, extraData, std::int32_t(stored.size())), Sha256Of({stored})};
+}
+
+ByteVector DigestImage(const std::vector<EntryHashes>& entries)
+{
+    ByteVector image(std::begin(Magic), std::end(Magic));
+    AppendLittleEndian(image, Version);
+    AppendLittleEndian(image, std::uint32_t(entries.size()));
+    for (const EntryHashes& entry : entries) {
+        image.insert(image.end(), entry.record.begin(), entry.record.end());
+        image.insert(image.end(), entry.payload.begin(), entry.payload.end());
+    }
+    return image;
+}
+
+bool ParseDigest(ByteSpan image, std::vector<EntryHashes>& entries, std::string& error)
+{
+    if (image.size() < HeaderSize || std::memcmp(image.data(), Magic, sizeof Magic) != 0) {
+        error = "it does not start with its magic and header (offset 0)";
+        return false;
+    }
+    const auto version = LoadLittleEndian<std::uint32_t>(image.data() + 4);
+    if (version != Version) {
+        error = "version " + std::to_string(version) + " at offset 4 is not " + std::to_string(Version);
+        return false;
+    }
+    const auto count = LoadLittleEndian<std::uint32_t>(image.data() + 8);
+    const std::size_t hashBytes = image.size() - HeaderSize;
+    if (hashBytes % EntryHashesSize != 0 || hashBytes / EntryHashesSize != count) {
+        error = "it announces " + std::to_string(count) + " entries at offset 8 but holds " + std::to_string(hashBytes)
+                + " bytes of hashes";
+        return false;
+    }
+    entries.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* at = image.data() + HeaderSize + i * EntryHashesSize;
+        std::copy_n(at, sizeof(Sha256Hash), entries[i].record.data());
+        std::copy_n(at + sizeof(Sha256Hash), sizeof(Sha256Hash), entries[i].payload.data());
+    }
+    return true;
+}
+
+bool DigestCheck::Load(ByteSpan image, std::size_t position, std::string& error)
+{
+    std::vector<EntryHashes> entries;
+    if (!ParseDigest(image, entries, error))
+        return false;
+    if (entries.size() != position) {
+        error = "it covers " + std::to_string(entries.size()) + " entries but is index entry "
+                + std::to_string(position);
+        return false;
+    }
+    m_present = true;
+    m_position = position;
+    m_entries = std::move(entries);
+    m_bookHash = Sha256Of({image});
+    return true;
+}
+
+bool DigestCheck::CheckRecord(std::size_t position, std::string_view name, ByteSpan extraData, std::int32_t size,
+                              std::string& reason) const
+{
+    if (!m_present || position >= m_position || RecordHash(name, extraData, size) == m_entries[position].record)
+        return true;
+    reason = "its name, size or extra data differ from those the book digest names";
+    return false;
+}
+
+bool DigestCheck::CheckPayload(std::size_t position, std::string_view name, ByteSpan stored, std::string& reason) const
+{
+    if (!m_present || position == m_position || (position == m_position + 1 && name == entry::BookSignature))
+        return true;
+    if (position > m_position) {
+        reason = "it follows the book digest, which does not vouch for it";
+        return false;
+    }
+    if (Sha256Of({stored}) != m_entries[position].payload) {
+        reason = "its bytes differ from those the book digest names";
+        return false;
+    }
+    return true;
+}
+
+std::string HexOf(const Sha256Hash& hash)
+{
+    static constexpr char Digits[] = "0123456789abcdef";
+    std::string hex;
+    for (const std::uint8_t byte : hash) {
+        hex += Digits[byte >> 4];
+        hex += Digits[byte & 15];
+    }
+    return hex;
+}
+
+}  // namespace pw::digest

@@ -1,0 +1,77 @@
+// The book digest: SHA-256 hashes of every entry stored before it, its index
+// record and its bytes, so a reader can tell them from damaged or changed
+// ones. See
+// docs/FORMATS.md, "Book digest".
+#pragma once
+
+#include "format/Bytes.h"
+#include "format/Sha256.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pw::digest {
+
+inline constexpr char Magic[4] = {'P', 'W', 'B', 'D'};
+inline constexpr std::uint32_t Version = 1;
+inline constexpr std::size_t HeaderSize = 12;  // magic, version, entry count
+
+// The two hashes the digest holds of each entry it covers.
+struct EntryHashes {
+    Sha256Hash record;  // of its index record: name, extra data, size
+    Sha256Hash payload;  // of its stored bytes
+    bool operator==(const EntryHashes&) const = default;
+};
+inline constexpr std::size_t EntryHashesSize = 2 * sizeof(Sha256Hash);
+
+Sha256Hash RecordHash(std::string_view name, ByteSpan extraData, std::int32_t size);
+EntryHashes HashesOf(std::string_view name, ByteSpan extraData, ByteSpan stored);
+
+// The digest entry's bytes for the entries before it, in index order.
+ByteVector DigestImage(const std::vector<EntryHashes>& entries);
+
+// The entry hashes of a digest entry; false with `error` naming the field
+// and offset when the bytes are not a digest of this version.
+bool ParseDigest(ByteSpan image, std::vector<EntryHashes>& entries, std::string& error);
+
+// What a reader checks each entry against. Without a digest every entry
+// passes, as books made before the digest are read.
+class DigestCheck {
+public:
+    // Takes the digest entry `image` found at index position `position`;
+    // false with `error` when it is damaged or does not cover exactly the
+    // entries before it.
+    bool Load(ByteSpan image, std::size_t position, std::string& error);
+
+    bool Present() const { return m_present; }
+    // Index position of the digest entry; the entries before it are covered.
+    std::size_t Position() const { return m_position; }
+    // SHA-256 of the digest entry's bytes: the whole book's fingerprint.
+    const Sha256Hash& BookHash() const { return m_bookHash; }
+
+    // Whether the index record at `position` (before the digest) is the one
+    // packed; false with `reason` (without the entry's name) when not.
+    // Readers check every record at opening, so no entry can be renamed,
+    // emptied or given other extra data unseen.
+    bool CheckRecord(std::size_t position, std::string_view name, ByteSpan extraData, std::int32_t size,
+                     std::string& reason) const;
+    // Whether the stored bytes of the entry `name` at `position` are those
+    // packed; false with `reason` when they differ or the entry lies after
+    // the digest. The book signature right after the digest passes: its own
+    // check is the signature's (format/BookSignature.h).
+    bool CheckPayload(std::size_t position, std::string_view name, ByteSpan stored, std::string& reason) const;
+
+private:
+    bool m_present = false;
+    std::size_t m_position = 0;
+    std::vector<EntryHashes> m_entries;
+    Sha256Hash m_bookHash{};
+};
+
+// Lower-case hexadecimal of a hash.
+std::string HexOf(const Sha256Hash& hash);
+
+}  // namespace pw::digest
