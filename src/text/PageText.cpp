@@ -1,7 +1,8 @@
-// Page text through gumbo: a walk over the parsed tree.
+// Page text through the scan, and through gumbo's tree for comparison.
 #include "text/PageText.h"
 
 #include "text/PageParse.h"
+#include "text/PageScan.h"
 
 #include <vector>
 
@@ -170,6 +171,11 @@ void PageTextCollector::Walk(const GumboNode& document)
 }
 
 PageText ExtractPageText(QByteArrayView utf8)
+{
+    return ScanPage(utf8, false).Text;
+}
+
+PageText ExtractPageTextFromTree(QByteArrayView utf8)
 {
     PageTextCollector collector;
     ParsePage(utf8, [&](const GumboNode& document, int) { collector.Walk(document); });
