@@ -224,8 +224,7 @@ class Scanner final : public html::TokenSink {
 public:
     Scanner(QByteArrayView page, bool withLinks, bool titleOnly)
         : m_page(page), m_withLinks(withLinks), m_titleOnly(titleOnly)
-    {
-    }
+    {}
 
     PageScan Take()
     {
@@ -265,7 +264,7 @@ public:
         if (known & (Svg | MathMl))
             flags |= Foreign;
         if (html && (known & ClosesItsKind))
-            CloseOpen(NameHash(tag.Name), 4);
+            CloseSibling(NameHash(tag.Name));
         if (html && (known & Heading) && !m_open.empty() && (m_open.back().Flags & Heading))
             Pop();
         if (!(known & Inline))
@@ -345,8 +344,7 @@ private:
         for (size_t i = m_open.size(); i-- > 0 && !table;)
             table = (m_open[i].Flags & TableElement) ? &m_open[i] : nullptr;
         const bool fostered = table && !m_open.empty() && (m_open.back().Flags & TableContext);
-        if (m_haveTitle
-            && !(fostered && table->Serial < m_titleSerial && table->Serial != m_titleFosteredFrom))
+        if (m_haveTitle && !(fostered && table->Serial < m_titleSerial && table->Serial != m_titleFosteredFrom))
             return false;
         m_title = TextSink();
         m_titleSerial = ++m_serial;
@@ -397,6 +395,21 @@ private:
         }
     }
 
+    // A p, li, dt ... start tag closes an open one of its name that only
+    // inline elements stand above.
+    void CloseSibling(uint32_t hash)
+    {
+        for (size_t i = m_open.size(); i-- > 0;) {
+            if (m_open[i].NameHash == hash) {
+                while (m_open.size() > i)
+                    Pop();
+                return;
+            }
+            if (!(m_open[i].Flags & Inline))
+                return;
+        }
+    }
+
     // Any heading's end tag closes the open heading, whatever its level.
     void CloseHeading()
     {
@@ -424,8 +437,7 @@ private:
         }
         const char* from = m_page.data() + m_lineOffset;
         const char* to = m_page.data() + std::min<size_t>(offset, size_t(m_page.size()));
-        for (const char* at = from; (at = static_cast<const char*>(std::memchr(at, '\n', size_t(to - at))));
-             ++at)
+        for (const char* at = from; (at = static_cast<const char*>(std::memchr(at, '\n', size_t(to - at)))); ++at)
             ++m_line;
         m_lineOffset = size_t(to - m_page.data());
         return m_line;
