@@ -1,5 +1,5 @@
 // A page's document title, read the thorough way: the page is decoded and
-// parsed as HTML5 (offline, no scripts, nothing fetched).
+// tokenized as HTML5 (ScanTitle: offline, no scripts, nothing fetched).
 #pragma once
 
 #include <QByteArrayView>

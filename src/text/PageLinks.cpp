@@ -3,6 +3,7 @@
 #include "text/PageLinks.h"
 
 #include "text/PageParse.h"
+#include "text/PageScan.h"
 
 #include <QByteArray>
 #include <algorithm>
@@ -22,13 +23,7 @@ bool IsSpace(QChar c)
 
 QString Trimmed(const char* text)
 {
-    QString value = QString::fromUtf8(text);
-    qsizetype start = 0, end = value.size();
-    while (start < end && IsSpace(value[start]))
-        ++start;
-    while (end > start && IsSpace(value[end - 1]))
-        --end;
-    return value.mid(start, end - start);
+    return TrimmedUrl(QString::fromUtf8(text));
 }
 
 // ASCII white space stripped and collapsed, as in the document title.
@@ -54,9 +49,9 @@ const GumboNode* ChildAt(const GumboVector& children, unsigned i)
     return static_cast<const GumboNode*>(children.data[i]);
 }
 
-bool HasWord(const char* list, QLatin1StringView word)
+bool HasWord(const QString& list, QLatin1StringView word)
 {
-    for (const QString& item : QString::fromUtf8(list).toLower().split(u' ', Qt::SkipEmptyParts))
+    for (const QString& item : list.toLower().split(u' ', Qt::SkipEmptyParts))
         if (item == word || (word == QLatin1StringView("icon") && item.endsWith(word)))
             return true;
     return false;
@@ -67,12 +62,7 @@ bool HasWord(const char* list, QLatin1StringView word)
 bool LinkLoads(const GumboElement& element)
 {
     const GumboAttribute* rel = gumbo_get_attribute(&element.attributes, "rel");
-    if (!rel)
-        return false;
-    for (const char* word : {"stylesheet", "icon", "preload", "modulepreload", "prefetch", "manifest"})
-        if (HasWord(rel->value, QLatin1StringView(word)))
-            return true;
-    return false;
+    return rel && RelLoads(QString::fromUtf8(rel->value));
 }
 
 bool IsNavigation(const GumboElement& element)
@@ -80,30 +70,7 @@ bool IsNavigation(const GumboElement& element)
     if (element.tag == GUMBO_TAG_NAV)
         return true;
     const GumboAttribute* role = gumbo_get_attribute(&element.attributes, "role");
-    return role && HasWord(role->value, QLatin1StringView("navigation"));
-}
-
-// The addresses of a srcset: candidates split at commas, each address ending
-// at white space, its descriptors dropped.
-QStringList SrcsetUrls(const QString& srcset)
-{
-    QStringList urls;
-    qsizetype at = 0;
-    while (at < srcset.size()) {
-        while (at < srcset.size() && (IsSpace(srcset[at]) || srcset[at] == u','))
-            ++at;
-        const qsizetype start = at;
-        while (at < srcset.size() && !IsSpace(srcset[at]))
-            ++at;
-        QString url = srcset.mid(start, at - start);
-        while (url.endsWith(u','))
-            url.chop(1);
-        if (!url.isEmpty())
-            urls << url;
-        while (at < srcset.size() && srcset[at] != u',')
-            ++at;
-    }
-    return urls;
+    return role && RoleIsNavigation(QString::fromUtf8(role->value));
 }
 
 class LinkCollector {
@@ -248,6 +215,50 @@ bool StartsHere(QStringView css, qsizetype at, QLatin1StringView word)
 
 }  // namespace
 
+QString TrimmedUrl(const QString& url)
+{
+    qsizetype start = 0, end = url.size();
+    while (start < end && IsSpace(url[start]))
+        ++start;
+    while (end > start && IsSpace(url[end - 1]))
+        --end;
+    return url.mid(start, end - start);
+}
+
+bool RelLoads(const QString& rel)
+{
+    for (const char* word : {"stylesheet", "icon", "preload", "modulepreload", "prefetch", "manifest"})
+        if (HasWord(rel, QLatin1StringView(word)))
+            return true;
+    return false;
+}
+
+bool RoleIsNavigation(const QString& role)
+{
+    return HasWord(role, QLatin1StringView("navigation"));
+}
+
+QStringList SrcsetUrls(const QString& srcset)
+{
+    QStringList urls;
+    qsizetype at = 0;
+    while (at < srcset.size()) {
+        while (at < srcset.size() && (IsSpace(srcset[at]) || srcset[at] == u','))
+            ++at;
+        const qsizetype start = at;
+        while (at < srcset.size() && !IsSpace(srcset[at]))
+            ++at;
+        QString url = srcset.mid(start, at - start);
+        while (url.endsWith(u','))
+            url.chop(1);
+        if (!url.isEmpty())
+            urls << url;
+        while (at < srcset.size() && srcset[at] != u',')
+            ++at;
+    }
+    return urls;
+}
+
 std::vector<PageReference> ReadStyleReferences(QStringView css, int firstLine)
 {
     std::vector<PageReference> references;
@@ -297,7 +308,7 @@ std::vector<PageReference> ReadStyleReferences(QStringView css, int firstLine)
     return references;
 }
 
-PageLinks ReadPageLinks(QByteArrayView utf8, PageText* text)
+PageLinks ReadPageLinksFromTree(QByteArrayView utf8, PageText* text)
 {
     PageLinks links;
     LinkCollector collector(links);
@@ -310,6 +321,14 @@ PageLinks ReadPageLinks(QByteArrayView utf8, PageText* text)
     if (text)
         *text = textCollector.Take();
     return links;
+}
+
+PageLinks ReadPageLinks(QByteArrayView utf8, PageText* text)
+{
+    PageScan scan = ScanPage(utf8, true);
+    if (text)
+        *text = std::move(scan.Text);
+    return std::move(scan.Links);
 }
 
 }  // namespace pw

@@ -31,14 +31,30 @@ struct PageLinks {
     bool Cut = false;  // the page was longer than PageParseMaxBytes
 };
 
-// Parses UTF-8 page text as HTML5 (nothing fetched, no scripts) and answers
-// its references: href of a, area and link; src of every element; srcset;
+// Reads UTF-8 page text in one pass of the HTML tokenizer (ScanPage) and
+// answers its references: href of a, area and link; src of every element; srcset;
 // poster, background, object data; SVG href; and the url() and @import of
 // style elements and style attributes. Template contents are left out.
-// With `text`, the page's search text (ExtractPageText) is read from the
-// same parse. The page is parsed as ParsePage does. Never throws for any
-// input. Reentrant.
+// With `text`, the page's search text (ExtractPageText) is read in the same
+// pass. Never throws for any input. Reentrant.
 PageLinks ReadPageLinks(QByteArrayView utf8, PageText* text = nullptr);
+
+// ReadPageLinks by a walk over gumbo's tree of the page (parsed as
+// ParsePage does): the reference the scan is held to in the tests and the
+// bench.
+PageLinks ReadPageLinksFromTree(QByteArrayView utf8, PageText* text = nullptr);
+
+// The rules shared by the scan and the tree walk.
+// `url` without the ASCII white space around it.
+QString TrimmedUrl(const QString& url);
+// Whether a <link> of this rel loads its target (a style sheet, an icon
+// ...) rather than merely naming a page (canonical, next, author ...).
+bool RelLoads(const QString& rel);
+// Whether an element of this role is navigation.
+bool RoleIsNavigation(const QString& role);
+// The addresses of a srcset: candidates split at commas, each address
+// ending at white space, its descriptors dropped.
+QStringList SrcsetUrls(const QString& srcset);
 
 // The url() and @import addresses of style sheet text, as resources, lines
 // counted from `firstLine`. Comments are skipped. Never throws. Reentrant.

@@ -1,7 +1,8 @@
-// Page text through gumbo: a walk over the parsed tree.
+// Page text through the scan, and through gumbo's tree for comparison.
 #include "text/PageText.h"
 
 #include "text/PageParse.h"
+#include "text/PageScan.h"
 
 #include <vector>
 
@@ -62,6 +63,11 @@ bool BreaksWords(GumboTag tag)
     }
 }
 
+bool IsHeading(GumboTag tag)
+{
+    return tag >= GUMBO_TAG_H1 && tag <= GUMBO_TAG_H6;
+}
+
 bool IsSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
@@ -92,20 +98,35 @@ void PageTextCollector::Sink::Append(const char* text)
     }
 }
 
+void PageTextCollector::Append(const char* text)
+{
+    m_body.Append(text);
+    if (m_headingDepth > 0)
+        m_headings.Append(text);
+}
+
+void PageTextCollector::Break()
+{
+    m_body.Break();
+    m_headings.Break();
+}
+
 // Walks the tree without recursion, so deep hostile nesting cannot exhaust
-// the stack. A null marks the end of an element that breaks words.
+// the stack. An element that breaks words leaves a mark that ends it.
 void PageTextCollector::Walk(const GumboNode& document)
 {
-    std::vector<const GumboNode*> pending{&document};
+    enum class Step { Visit, EndElement, EndHeading };
+    std::vector<std::pair<const GumboNode*, Step>> pending{{&document, Step::Visit}};
     while (!pending.empty()) {
-        const GumboNode* node = pending.back();
+        const auto [node, step] = pending.back();
         pending.pop_back();
-        if (!node) {
-            m_body.Break();
+        if (step != Step::Visit) {
+            Break();
+            m_headingDepth -= step == Step::EndHeading;
             continue;
         }
         if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE || node->type == GUMBO_NODE_CDATA) {
-            m_body.Append(node->v.text.text);
+            Append(node->v.text.text);
             continue;
         }
         if (node->type != GUMBO_NODE_ELEMENT && node->type != GUMBO_NODE_DOCUMENT)
@@ -126,26 +147,35 @@ void PageTextCollector::Walk(const GumboNode& document)
                 for (unsigned i = node->v.element.children.length; i-- > 0;)
                     if (ChildAt(node, i)->type == GUMBO_NODE_ELEMENT
                         && ChildAt(node, i)->v.element.tag == GUMBO_TAG_TITLE)
-                        pending.push_back(ChildAt(node, i));
+                        pending.push_back({ChildAt(node, i), Step::Visit});
                 continue;
             }
             if (IsHidden(tag))
                 continue;
-            if (BreaksWords(tag)) {
-                m_body.Break();
-                pending.push_back(nullptr);
+            if (IsHeading(tag)) {
+                Break();
+                ++m_headingDepth;
+                pending.push_back({node, Step::EndHeading});
+            } else if (BreaksWords(tag)) {
+                Break();
+                pending.push_back({node, Step::EndElement});
             }
         }
         const GumboVector& children = node->type == GUMBO_NODE_DOCUMENT ? node->v.document.children
                                                                         : node->v.element.children;
         for (unsigned i = children.length; i-- > 0;)
-            pending.push_back(static_cast<const GumboNode*>(children.data[i]));
+            pending.push_back({static_cast<const GumboNode*>(children.data[i]), Step::Visit});
     }
     // The next piece starts a new word.
-    m_body.Break();
+    Break();
 }
 
 PageText ExtractPageText(QByteArrayView utf8)
+{
+    return ScanPage(utf8, false).Text;
+}
+
+PageText ExtractPageTextFromTree(QByteArrayView utf8)
 {
     PageTextCollector collector;
     ParsePage(utf8, [&](const GumboNode& document, int) { collector.Walk(document); });

@@ -11,22 +11,28 @@ namespace pw {
 struct PageText {
     QByteArray Title;  // the first title element's text
     QByteArray Body;  // every other text a reader sees, in document order
+    QByteArray Headings;  // the text of each h1-h6 in document order, one blank apart; also in Body
 };
 
-// Parses UTF-8 page text as HTML5 (as ParsePage does: offline, no scripts,
-// nothing fetched) and answers its title and body text: tags dropped,
+// Reads UTF-8 page text in one pass of the HTML tokenizer (ScanPage) and
+// answers its title, headings and body text: tags dropped,
 // character references decoded, the contents of scripts, style sheets and
 // templates left out, white space collapsed to single blanks, element
 // boundaries that break a line (paragraphs, cells, list items, <br> ...)
 // kept as one blank. Never throws for any input. Reentrant.
 PageText ExtractPageText(QByteArrayView utf8);
 
+// ExtractPageText by a walk over gumbo's tree of the page (parsed as
+// ParsePage does): the reference the scan is held to in the tests and the
+// bench.
+PageText ExtractPageTextFromTree(QByteArrayView utf8);
+
 // Gathers ExtractPageText's text from the parse of each piece of a page in
 // turn, for a walk that reads the parse for more than the text.
 class PageTextCollector {
 public:
     void Walk(const GumboNode& document);
-    PageText Take() const { return {m_title.Text(), m_body.Text()}; }
+    PageText Take() const { return {m_title.Text(), m_body.Text(), m_headings.Text()}; }
 
 private:
     // Text with white space collapsed; a pending blank is written only
@@ -42,8 +48,13 @@ private:
         bool m_pendingBlank = false;
     };
 
-    Sink m_title, m_body;
+    // Body text, written to the headings too while inside one.
+    void Append(const char* text);
+    void Break();
+
+    Sink m_title, m_body, m_headings;
     bool m_haveTitle = false;
+    int m_headingDepth = 0;
 };
 
 }  // namespace pw
