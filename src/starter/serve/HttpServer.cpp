@@ -124,8 +124,14 @@ struct HttpServer::Impl {
             refused.close = true;
             return refused;
         }
-        if (request.version == "HTTP/1.1" && !request.Header("host"))
-            return MessagePage(400, "The request names no host.");
+        // A request names one host; HTTP/1.0 may leave it out.
+        const std::size_t hosts = request.HeaderCount("host");
+        if (hosts > 1 || (hosts == 0 && request.version == "HTTP/1.1")) {
+            HttpResponse refused = MessagePage(400, hosts ? "The request names more than one host."
+                                                          : "The request names no host.");
+            refused.close = true;
+            return refused;
+        }
         HttpResponse response = handler(request);
         response.headOnly = request.method == "HEAD";
         return response;
