@@ -1,6 +1,7 @@
 // Serves a small in-memory book with the browser reader, for driving the
 // reader shell in a real browser: prints the address, then serves until
 // stopped. Its search finds substrings of page titles and texts.
+//   serve_shell_fixture [--serve [ADDRESS:]PORT]
 #include "FakeBook.h"
 #include "starter/serve/ReaderSession.h"
 
@@ -66,11 +67,13 @@ pw::testing::FakeBook SampleBook()
 
 }  // namespace
 
-int main()
+int main(int argc, char* argv[])
 {
     const pw::testing::FakeBook book = SampleBook();
     setenv("BROWSER", "true", 0);  // the address is printed; a test opens it
-    const pw::StarterOptions options;
+    pw::StarterOptions options;
+    if (argc == 3 && std::string(argv[1]) == "--serve")
+        options.serve = argv[2];
     return pw::serve::RunReaderSession(
         book, options, [](std::vector<std::uint8_t>, std::string&) { return std::make_unique<SubstringSearch>(); });
 }

@@ -6,9 +6,11 @@
 #include "starter/serve/BrowserLaunch.h"
 #include "starter/serve/HttpServer.h"
 #include "starter/serve/SessionPlatform.h"
+#include "starter/serve/SocketNames.h"
 #include "starter/serve/Sockets.h"
 #include "starter/serve/TextEscape.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -22,20 +24,31 @@ constexpr std::chrono::minutes QuietExit{3};
 
 bool IsLoopback(const std::string& address)
 {
-    return address.rfind("127.", 0) == 0 || address == "::1" || address == "[::1]";
+    return address.rfind("127.", 0) == 0 || address == "::1" || address == "localhost";
 }
 
-std::vector<std::string> LoopbackHosts(std::uint16_t port)
+// The address as a URL or a Host header names it: IPv6 in brackets.
+std::string HostForm(const std::string& address)
+{
+    return address.find(':') != std::string::npos ? "[" + address + "]" : address;
+}
+
+// The Host values a loopback server answers: the usual names of this
+// machine, and the address it listens on.
+std::vector<std::string> LoopbackHosts(const std::string& address, std::uint16_t port)
 {
     const std::string suffix = ":" + std::to_string(port);
-    return {"127.0.0.1" + suffix, "localhost" + suffix, "[::1]" + suffix};
+    std::vector<std::string> hosts = {"127.0.0.1" + suffix, "localhost" + suffix, "[::1]" + suffix};
+    if (std::find(hosts.begin(), hosts.end(), HostForm(address) + suffix) == hosts.end())
+        hosts.push_back(HostForm(address) + suffix);
+    return hosts;
 }
 
 std::string ShownAddress(const std::string& address)
 {
-    if (address == "0.0.0.0" || address == "::" || address == "[::]")
+    if (address == "0.0.0.0" || address == "::")
         return net::HostName();
-    return address.find(':') != std::string::npos && address.front() != '[' ? "[" + address + "]" : address;
+    return HostForm(address);
 }
 
 }  // namespace
@@ -45,15 +58,25 @@ bool ParseServeAddress(const std::string& text, std::string& address, std::uint1
     const std::size_t colon = text.rfind(':');
     const std::string portText = colon == std::string::npos ? text : text.substr(colon + 1);
     address = colon == std::string::npos || colon == 0 ? "0.0.0.0" : text.substr(0, colon);
-    if (address.size() > 2 && address.front() == '[' && address.back() == ']')
-        address = address.substr(1, address.size() - 2);
     unsigned value = 0;
     const auto [end, failure] = std::from_chars(portText.data(), portText.data() + portText.size(), value);
     if (portText.empty() || failure != std::errc() || end != portText.data() + portText.size() || value > 65535) {
         error = "\"" + text + "\" is not [ADDRESS:]PORT: the port must be a number from 0 to 65535";
         return false;
     }
+    if (address.find(':') != std::string::npos && (address.front() != '[' || address.back() != ']')) {
+        error = "\"" + text + "\" is not [ADDRESS:]PORT: an IPv6 ADDRESS goes in brackets, as in [::1]:8080";
+        return false;
+    }
+    if (address.front() == '[')
+        address = address.substr(1, address.size() - 2);
     port = static_cast<std::uint16_t>(value);
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    if (!net::SocketAddressOf(address, port, storage, length, error)) {
+        error = "\"" + text + "\" is not [ADDRESS:]PORT: " + error;
+        return false;
+    }
     return true;
 }
 
@@ -94,7 +117,7 @@ int RunReaderSession(const BookArchive& book, const StarterOptions& options, Sea
         return 2;
     }
     if (!serve || IsLoopback(address))
-        settings.hosts = LoopbackHosts(server.Port());
+        settings.hosts = LoopbackHosts(address, server.Port());
     routes = std::make_unique<BookServer>(book, std::move(loadSearch), settings);
 
     const std::string host = serve ? ShownAddress(address) : "127.0.0.1";
