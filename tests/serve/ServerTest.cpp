@@ -46,15 +46,17 @@ testing::FakeBook SampleBook()
 // A server on a free port of 127.0.0.1, run on a thread of its own.
 class RunningServer {
 public:
-    explicit RunningServer(const BookArchive& book, ServerLimits limits = {}, SearchResults results = {})
+    explicit RunningServer(const BookArchive& book, ServerLimits limits = {}, SearchResults results = {},
+                           SearchLoader loader = {})
         : server_([this](const HttpRequest& request) { return routes_->Respond(request); }, limits)
     {
         std::string error;
         EXPECT_TRUE(server_.Listen("127.0.0.1", 0, error)) << error;
         host_ = "127.0.0.1:" + std::to_string(server_.Port());
-        SearchLoader loader = [results](std::vector<std::uint8_t>, std::string&) {
-            return std::make_unique<testing::FakeSearch>(results);
-        };
+        if (!loader)
+            loader = [results](std::vector<std::uint8_t>, std::string&) {
+                return std::make_unique<testing::FakeSearch>(results);
+            };
         routes_ = std::make_unique<BookServer>(book, loader, ServeSettings{Token, {host_}});
         thread_ = std::thread([this] { server_.Run(); });
     }
@@ -294,6 +296,35 @@ TEST(ServerTest, JsonAnswersGiveSettingsContentsAndSearchWithTitleMatchesFirst)
     EXPECT_EQ(StatusOf(Get(server, "/" + Token)), 301);
     EXPECT_NE(BodyOf(Get(server, "/" + Token + "/")).find("shell.js"), std::string::npos);
     EXPECT_NE(Get(server, "/" + Token + "/splash").find("image/bmp"), std::string::npos);
+}
+
+// A damaged book names its own file in its errors; no answer may show a
+// client where the book lies on the serving machine.
+TEST(ServerTest, NoAnswerNamesTheBooksPath)
+{
+    testing::FakeBook book = SampleBook();
+    book.unreadable = {"unreadable.html"};
+    book.records.erase("Splash");
+    const std::string path = book.path;
+    ServerLimits limits;
+    RunningServer server(book, limits, {}, [path](std::vector<std::uint8_t>, std::string& error) {
+        error = "the index of " + path + " is cut short";
+        return std::unique_ptr<BookSearch>();
+    });
+    struct Case {
+        std::string target;
+        int status;
+    };
+    for (const Case& c : std::vector<Case>{{"/book/broken.html", 500},
+                                           {"/book/unreadable.html", 500},
+                                           {"/book/missing.html", 404},
+                                           {"/search?q=word", 200},
+                                           {"/splash", 404}}) {
+        const std::string answer = Get(server, "/" + Token + c.target);
+        EXPECT_EQ(StatusOf(answer), c.status) << c.target;
+        EXPECT_EQ(answer.find(path), std::string::npos) << c.target << ": " << answer;
+    }
+    EXPECT_NE(BodyOf(Get(server, "/" + Token + "/book/broken.html")).find("broken.html"), std::string::npos);
 }
 
 TEST(ServerTest, ReaderSwitchesGuardEveryPage)

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 
 namespace pw::serve {
 
@@ -38,6 +39,13 @@ std::string Lower(std::string_view text)
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return lower;
+}
+
+// A fault's full text names the book's file: it goes to the terminal of
+// whoever serves the book, and clients get a short text without it.
+void LogFault(const std::string& detail)
+{
+    std::fprintf(stderr, "%s\n", detail.c_str());
 }
 
 bool SameSecret(std::string_view a, std::string_view b)
@@ -229,7 +237,8 @@ HttpResponse BookServer::Respond(const HttpRequest& request)
             return MessagePage(404, "Not found.");
         return Route(path.substr(base.size()), query, request);
     } catch (const std::exception& error) {
-        return MessagePage(500, std::string("The book cannot be read: ") + error.what());
+        LogFault(error.what());
+        return MessagePage(500, "The book cannot be read.");
     }
 }
 
@@ -276,7 +285,8 @@ HttpResponse BookServer::BookFile(std::string_view encodedPath, const HttpReques
         if (!book_.ReadFile(entry, bytes, error)) {
             if (!lowerNames_.count(key))
                 return MessagePage(404, "Not in this book: " + entry);
-            return MessagePage(500, "This file of the book is damaged: " + entry + ": " + error);
+            LogFault(error);
+            return MessagePage(500, "This file of the book is damaged: " + entry);
         }
         auto served = std::make_shared<ServedFile>();
         served->contentType = MimeTypeOf(entry);
@@ -309,8 +319,10 @@ HttpResponse BookServer::Search(std::string_view query)
         if (!book_.HasRecord(SearchIndexEntryName))
             searchError_ = "This book has no search index.";
         else if (!book_.ReadSearchIndex(bytes, searchError_)
-                 || !(search_ = loadSearch_(std::move(bytes), searchError_)))
-            searchError_ = "The search index of this book is damaged: " + searchError_;
+                 || !(search_ = loadSearch_(std::move(bytes), searchError_))) {
+            LogFault(searchError_);
+            searchError_ = "The search index of this book is damaged.";
+        }
     }
     if (!search_)
         return Json(ErrorJson(searchError_));
