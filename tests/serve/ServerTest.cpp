@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -57,7 +58,12 @@ public:
             loader = [results](std::vector<std::uint8_t>, std::string&) {
                 return std::make_unique<testing::FakeSearch>(results);
             };
-        routes_ = std::make_unique<BookServer>(book, loader, ServeSettings{Token, {host_}});
+        ServeSettings settings;
+        settings.token = Token;
+        settings.hosts = {host_};
+        settings.heartbeat = [this](bool hidden) { ++(hidden ? hiddenBeats : visibleBeats); };
+        settings.close = [this] { ++closes; };
+        routes_ = std::make_unique<BookServer>(book, loader, settings);
         thread_ = std::thread([this] { server_.Run(); });
     }
     ~RunningServer()
@@ -68,6 +74,8 @@ public:
     std::uint16_t Port() const { return server_.Port(); }
     std::string Host() const { return host_; }
     std::size_t Connections() const { return server_.ConnectionCount(); }
+    // What the session was told, on the server's thread.
+    std::atomic<int> hiddenBeats{0}, visibleBeats{0}, closes{0};
 
 private:
     std::string host_;
@@ -156,6 +164,14 @@ std::string Get(const RunningServer& server, const std::string& path, const std:
     return Exchange(server.Port(), "GET " + path + " HTTP/1.1\r\nHost: " + server.Host() + "\r\n" + extra + "\r\n");
 }
 
+// `request` with every "HOST" replaced by `host`.
+std::string ForHost(std::string request, const std::string& host)
+{
+    for (std::size_t at; (at = request.find("HOST")) != std::string::npos;)
+        request.replace(at, 4, host);
+    return request;
+}
+
 struct HostileCase {
     const char* name;
     std::string request;  // "HOST" stands for the server's own address
@@ -211,12 +227,8 @@ TEST(ServerTest, HostileRequestsGetAClientErrorOrAClosedConnection)
         {"damaged file", "GET " + base + "/book/broken.html HTTP/1.1\r\nHost: HOST\r\n\r\n", 500},
         {"unknown route", "GET " + base + "/etc/passwd HTTP/1.1\r\nHost: HOST\r\n\r\n", 404},
     };
-    for (const HostileCase& c : cases) {
-        std::string request = c.request;
-        for (std::size_t at; (at = request.find("HOST")) != std::string::npos;)
-            request.replace(at, 4, server.Host());
-        EXPECT_EQ(StatusOf(Exchange(server.Port(), request)), c.status) << c.name;
-    }
+    for (const HostileCase& c : cases)
+        EXPECT_EQ(StatusOf(Exchange(server.Port(), ForHost(c.request, server.Host()))), c.status) << c.name;
 }
 
 TEST(ServerTest, FilesAreServedWithTypesValidatorsAndRanges)
@@ -325,6 +337,41 @@ TEST(ServerTest, NoAnswerNamesTheBooksPath)
         EXPECT_EQ(answer.find(path), std::string::npos) << c.target << ": " << answer;
     }
     EXPECT_NE(BodyOf(Get(server, "/" + Token + "/book/broken.html")).find("broken.html"), std::string::npos);
+}
+
+// The shell's page closes the book; no other page, link or picture can.
+TEST(ServerTest, OnlyTheShellClosesTheBook)
+{
+    const testing::FakeBook book = SampleBook();
+    RunningServer server(book);
+    const std::string close = "/" + Token + "/close HTTP/1.1\r\nHost: HOST\r\n";
+    struct Case {
+        const char* what;
+        std::string request;
+        int status;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"a link", "GET " + close + "\r\n", 405},
+             {"a POST without origin", "POST " + close + "Content-Length: 0\r\n\r\n", 403},
+             {"a page of another origin", "POST " + close + "Origin: http://127.0.0.1:1\r\n\r\n", 403},
+             {"a page on the network", "POST " + close + "Origin: http://evil.example\r\n\r\n", 403},
+             {"an opaque origin", "POST " + close + "Origin: null\r\n\r\n", 403},
+             {"a POST elsewhere", "POST /" + Token + "/info HTTP/1.1\r\nHost: HOST\r\nOrigin: http://HOST\r\n\r\n",
+              405},
+             {"a wrong token",
+              "POST /" + std::string(32, '0') + "/close HTTP/1.1\r\nHost: HOST\r\nOrigin: http://HOST\r\n\r\n", 404},
+         }) {
+        EXPECT_EQ(StatusOf(Exchange(server.Port(), ForHost(c.request, server.Host()))), c.status) << c.what;
+    }
+    EXPECT_EQ(server.closes, 0);
+    const std::string shell = "POST " + close + "Origin: http://HOST\r\nContent-Length: 0\r\n\r\n";
+    EXPECT_EQ(StatusOf(Exchange(server.Port(), ForHost(shell, server.Host()))), 204);
+    EXPECT_EQ(server.closes, 1);
+
+    EXPECT_EQ(StatusOf(Get(server, "/" + Token + "/heartbeat?hidden=1")), 204);
+    EXPECT_EQ(StatusOf(Get(server, "/" + Token + "/heartbeat")), 204);
+    EXPECT_EQ(server.hiddenBeats, 1);
+    EXPECT_EQ(server.visibleBeats, 1);
 }
 
 TEST(ServerTest, ReaderSwitchesGuardEveryPage)

@@ -244,6 +244,13 @@ HttpResponse BookServer::Respond(const HttpRequest& request)
 
 HttpResponse BookServer::Route(std::string_view route, std::string_view query, const HttpRequest& request)
 {
+    if (route == "close")
+        return Close(request);
+    if (request.method == "POST") {
+        HttpResponse refused = MessagePage(405, "Only GET and HEAD are answered here.");
+        refused.AddHeader("Allow", "GET, HEAD");
+        return refused;
+    }
     if (route.substr(0, 5) == "book/")
         return BookFile(route.substr(5), request);
     if (route.empty())
@@ -263,6 +270,8 @@ HttpResponse BookServer::Route(std::string_view route, std::string_view query, c
     if (route == "splash")
         return Splash(request);
     if (route == "heartbeat") {
+        if (settings_.heartbeat)
+            settings_.heartbeat(QueryValue(query, "hidden") == "1");
         HttpResponse alive;
         alive.status = 204;
         return alive;
@@ -340,6 +349,28 @@ HttpResponse BookServer::Splash(const HttpRequest& request)
     file.etag = EtagOf(bytes);
     file.bytes = std::make_shared<const Bytes>(std::move(bytes));
     return ServeFile(file, request, ShellPolicy);
+}
+
+// Ends the local reader. Only the shell may: a POST (which a link or a
+// picture cannot send) from the server's own origin, which the browser
+// names and a page of another origin cannot forge.
+HttpResponse BookServer::Close(const HttpRequest& request)
+{
+    if (!settings_.close)
+        return MessagePage(404, "Not found.");
+    if (request.method != "POST") {
+        HttpResponse refused = MessagePage(405, "The book is closed with POST.");
+        refused.AddHeader("Allow", "POST");
+        return refused;
+    }
+    const std::string* origin = request.Header("origin");
+    const std::string* host = request.Header("host");
+    if (!origin || !host || Lower(*origin) != "http://" + Lower(*host))
+        return MessagePage(403, "Only the reader's own page may close the book.");
+    settings_.close();
+    HttpResponse closed;
+    closed.status = 204;
+    return closed;
 }
 
 HttpResponse BookServer::Embedded(std::string_view name)

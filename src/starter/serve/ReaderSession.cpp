@@ -18,10 +18,6 @@ namespace pw::serve {
 
 namespace {
 
-// The local reader ends this long after the last request; the shell's
-// heartbeat comes at least once a minute, even from a background tab.
-constexpr std::chrono::minutes QuietExit{3};
-
 bool IsLoopback(const std::string& address)
 {
     return address.rfind("127.", 0) == 0 || address == "::1" || address == "localhost";
@@ -49,6 +45,41 @@ std::string ShownAddress(const std::string& address)
     if (address == "0.0.0.0" || address == "::")
         return net::HostName();
     return HostForm(address);
+}
+
+// Says that no browser could be started; false when nobody can see the
+// address to open it by hand, so serving on is pointless.
+bool TellNoBrowser()
+{
+    if (OutputIsTerminal() || ErrorIsTerminal()) {
+        std::fprintf(stderr,
+                     "The browser reader found no browser to start (set BROWSER to one): "
+                     "open the address above in one.\n");
+        return true;
+    }
+    Complain("The browser reader found no browser to start (set BROWSER to one), and ends.");
+    return false;
+}
+
+// Opens the browser and serves until the reader leaves or closes the book;
+// 2 when no browser starts and nobody sees the address.
+int ReadLocally(HttpServer& server, const std::string& url, const ReaderPresence& presence, const bool& closing)
+{
+    std::fflush(stdout);
+    BrowserLaunch launch(url);
+    bool watchLaunch = true;
+    int status = 0;
+    server.Run([&] {
+        if (watchLaunch && !presence.Visited() && launch.Poll() == BrowserLaunch::State::Failed) {
+            watchLaunch = false;
+            if (!TellNoBrowser()) {
+                status = 2;
+                return false;
+            }
+        }
+        return !closing && !presence.Gone(ReaderPresence::Clock::now());
+    });
+    return status;
 }
 
 }  // namespace
@@ -93,59 +124,63 @@ std::string RandomToken()
     return token;
 }
 
-int RunReaderSession(const BookArchive& book, const StarterOptions& options, SearchLoader loadSearch)
+int RunReaderSession(const BookArchive& book, const StarterOptions& options, SearchLoader loadSearch,
+                     const ReaderTimes& times)
 {
     const bool serve = !options.serve.empty();
     std::string address = "127.0.0.1";
     std::uint16_t port = 0;
     std::string error;
     if (serve && !ParseServeAddress(options.serve, address, port, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+        Complain(error);
         return 1;
     }
     ServeSettings settings;
     if (!serve && (settings.token = RandomToken()).empty()) {
-        std::fprintf(stderr, "Cannot draw a random address for the reader.\n");
+        Complain("Cannot draw a random address for the reader.");
         return 2;
     }
     if (serve)
         RaiseFileLimit();
+    ReaderPresence presence(times, ReaderPresence::Clock::now());
+    bool closing = false;
     std::unique_ptr<BookServer> routes;
-    HttpServer server([&routes](const HttpRequest& request) { return routes->Respond(request); });
+    HttpServer server([&](const HttpRequest& request) {
+        presence.Heard(ReaderPresence::Clock::now());
+        return routes->Respond(request);
+    });
     if (!server.Listen(address, port, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+        Complain(error);
         return 2;
     }
     if (!serve || IsLoopback(address))
         settings.hosts = LoopbackHosts(address, server.Port());
+    if (!serve) {
+        settings.heartbeat = [&presence](bool hidden) { presence.Heard(ReaderPresence::Clock::now(), hidden); };
+        settings.close = [&closing] { closing = true; };
+    }
     routes = std::make_unique<BookServer>(book, std::move(loadSearch), settings);
 
     const std::string host = serve ? ShownAddress(address) : "127.0.0.1";
     std::string url = "http://" + host + ":" + std::to_string(server.Port()) + routes->BasePath();
     if (!options.page.empty())
         url += "?page=" + PercentEncodedPath(options.page);
-    StopServerOnInterrupt(&server, !serve);
+    StopServerOnInterrupt(&server);
     const std::string& title = book.Settings().title;
+    int status = 0;
     if (serve) {
         std::printf("Serving %s at %s\nPress Ctrl+C to stop.\n", title.empty() ? "the book" : title.c_str(),
                     url.c_str());
+        std::fflush(stdout);
+        server.Run();
     } else {
         std::printf("Reading %s in the browser at %s\n", title.empty() ? "the book" : title.c_str(), url.c_str());
         if (OutputIsTerminal())
-            std::printf("Press Ctrl+C to stop; the reader also stops a few minutes after its page is closed.\n");
-        if (!OpenInBrowser(url)) {
-            // Without a terminal nobody sees the address: serving on is pointless.
-            const bool seen = OutputIsTerminal() || ErrorIsTerminal();
-            std::fprintf(stderr, "The browser reader found no browser to start (set BROWSER to one)%s\n",
-                         seen ? ": open the address above in one." : ", and ends.");
-            if (!seen)
-                return 2;
-        }
+            std::printf("Press Ctrl+C to stop; the reader also stops half a minute after its page is closed.\n");
+        status = ReadLocally(server, url, presence, closing);
     }
-    std::fflush(stdout);
-    server.Run(serve ? std::chrono::milliseconds::zero() : std::chrono::milliseconds(QuietExit));
-    StopServerOnInterrupt(nullptr, !serve);
-    return 0;
+    StopServerOnInterrupt(nullptr);
+    return status;
 }
 
 }  // namespace pw::serve
