@@ -33,7 +33,8 @@ std::int64_t ElfEnd(const ReadOnlyFile& file)
     std::int64_t end = std::int64_t(sections) + std::int64_t(sectionSize) * sectionCount;
     for (std::uint16_t i = 0; i < headerCount; ++i) {
         const std::int64_t header = std::int64_t(headers) + 56 * i;
-        end = std::max<std::int64_t>(end, Load<std::uint64_t>(file, header + 8) + Load<std::uint64_t>(file, header + 32));
+        end = std::max<std::int64_t>(end,
+                                     Load<std::uint64_t>(file, header + 8) + Load<std::uint64_t>(file, header + 32));
     }
     return end + std::int64_t(icon::ImageSize);
 }
@@ -59,7 +60,7 @@ ProgramShape ShapeOfProgram(const std::string& path)
     try {
         const ReadOnlyFile file(path);
         const auto magic = Load<std::uint32_t>(file, 0);
-        const std::int64_t end = magic == 0x464c457f           ? ElfEnd(file)  // "\x7fELF"
+        const std::int64_t end = magic == 0x464c457f          ? ElfEnd(file)  // "\x7fELF"
                                  : (magic & 0xffff) == 0x5a4d ? PeEnd(file)  // "MZ"
                                                               : -1;
         if (end >= 0)

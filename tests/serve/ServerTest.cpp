@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -308,6 +309,78 @@ TEST(ServerTest, JsonAnswersGiveSettingsContentsAndSearchWithTitleMatchesFirst)
     EXPECT_EQ(StatusOf(Get(server, "/" + Token)), 301);
     EXPECT_NE(BodyOf(Get(server, "/" + Token + "/")).find("shell.js"), std::string::npos);
     EXPECT_NE(Get(server, "/" + Token + "/splash").find("image/bmp"), std::string::npos);
+}
+
+std::string HeaderOf(const std::string& answer, const std::string& name)
+{
+    const std::size_t at = answer.find("\r\n" + name + ": ");
+    if (at == std::string::npos || at > answer.find("\r\n\r\n"))
+        return {};
+    const std::size_t start = at + name.size() + 4;
+    return answer.substr(start, answer.find("\r\n", start) - start);
+}
+
+std::string Gunzipped(const std::string& packed)
+{
+    z_stream stream{};
+    inflateInit2(&stream, 15 + 16);
+    std::string plain(1 << 20, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+    stream.avail_in = static_cast<uInt>(packed.size());
+    stream.next_out = reinterpret_cast<Bytef*>(plain.data());
+    stream.avail_out = static_cast<uInt>(plain.size());
+    const bool whole = inflate(&stream, Z_FINISH) == Z_STREAM_END;
+    plain.resize(whole ? stream.total_out : 0);
+    inflateEnd(&stream);
+    return plain;
+}
+
+// Text goes gzipped to clients that take it, the same bytes every time;
+// ranges and other files go as they are; book files may be kept for good.
+TEST(ServerTest, TextIsGzippedForClientsThatTakeIt)
+{
+    testing::FakeBook book = SampleBook();
+    std::string page = "<!DOCTYPE html><html><body>";
+    for (int i = 0; i < 300; ++i)
+        page += "<p>Paragraph " + std::to_string(i) + " of a long page.</p>";
+    book.files["long.html"] = page + "</body></html>";
+    RunningServer server(book);
+    const std::string target = "/" + Token + "/book/long.html";
+    struct Case {
+        const char* what;
+        std::string headers;
+        int status;
+        bool gzip;
+    };
+    std::string gzipEtag;
+    for (const Case& c : std::vector<Case>{
+             {"no Accept-Encoding", "", 200, false},
+             {"gzip", "Accept-Encoding: gzip, deflate, br\r\n", 200, true},
+             {"GZIP with a weight", "Accept-Encoding: br;q=1.0, GZIP;q=0.5\r\n", 200, true},
+             {"gzip refused", "Accept-Encoding: gzip;q=0, identity\r\n", 200, false},
+             {"any coding", "Accept-Encoding: *\r\n", 200, true},
+             {"a range", "Accept-Encoding: gzip\r\nRange: bytes=0-14\r\n", 206, false},
+         }) {
+        const std::string answer = Get(server, target, c.headers);
+        EXPECT_EQ(StatusOf(answer), c.status) << c.what;
+        EXPECT_EQ(HeaderOf(answer, "Vary"), "Accept-Encoding") << c.what;
+        EXPECT_EQ(HeaderOf(answer, "Content-Encoding"), c.gzip ? "gzip" : "") << c.what;
+        EXPECT_EQ(HeaderOf(answer, "Cache-Control"), "public, max-age=31536000, immutable") << c.what;
+        const std::string body = BodyOf(answer);
+        const std::string plain = c.gzip ? Gunzipped(body) : body;
+        EXPECT_EQ(plain, c.status == 206 ? page.substr(0, 15) : book.files["long.html"]) << c.what;
+        if (c.gzip) {
+            EXPECT_LT(body.size(), plain.size() / 4) << c.what;
+            EXPECT_TRUE(gzipEtag.empty() || HeaderOf(answer, "ETag") == gzipEtag) << c.what;
+            gzipEtag = HeaderOf(answer, "ETag");
+        }
+    }
+    EXPECT_NE(gzipEtag, HeaderOf(Get(server, target), "ETag"));
+    EXPECT_EQ(StatusOf(Get(server, target, "Accept-Encoding: gzip\r\nIf-None-Match: " + gzipEtag + "\r\n")), 304);
+
+    const std::string picture = Get(server, "/" + Token + "/book/pics/a.png", "Accept-Encoding: gzip\r\n");
+    EXPECT_EQ(HeaderOf(picture, "Content-Encoding"), "");
+    EXPECT_EQ(HeaderOf(picture, "Vary"), "");
 }
 
 // A damaged book names its own file in its errors; no answer may show a

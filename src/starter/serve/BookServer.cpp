@@ -4,6 +4,7 @@
 #include "starter/serve/BookServer.h"
 
 #include "starter/serve/BookJson.h"
+#include "starter/serve/Gzip.h"
 #include "starter/serve/MimeTypes.h"
 #include "starter/serve/PageGuard.h"
 #include "starter/serve/ShellFiles.h"
@@ -161,21 +162,33 @@ std::string_view SplashType(const Bytes& bytes)
     return "application/octet-stream";
 }
 
-// The answer for a file with its validator and ranges honoured.
-HttpResponse ServeFile(const ServedFile& file, const HttpRequest& request, const char* policy)
+// The answer for a file with its validator and ranges honoured, gzipped
+// for a client that takes it unless a range is asked for.
+HttpResponse ServeFile(const ServedFile& file, const HttpRequest& request, const char* policy, const char* cacheControl)
 {
+    const std::string* range = request.Header("range");
+    const std::string* accepted = request.Header("accept-encoding");
+    const bool gzip = file.gzipped && !range && accepted && AcceptsGzip(*accepted);
+    // The gzip form is another representation, so it has a validator of its own.
+    const std::string etag = gzip ? file.etag.substr(0, file.etag.size() - 1) + "-gz\"" : file.etag;
     HttpResponse response;
-    response.AddHeader("ETag", file.etag);
-    response.AddHeader("Cache-Control", "no-cache");
+    response.AddHeader("ETag", etag);
+    response.AddHeader("Cache-Control", cacheControl);
     response.AddHeader("Content-Security-Policy", policy);
-    if (const std::string* match = request.Header("if-none-match"); match && EtagListHas(*match, file.etag)) {
+    if (file.gzipped)
+        response.AddHeader("Vary", "Accept-Encoding");
+    if (const std::string* match = request.Header("if-none-match"); match && EtagListHas(*match, etag)) {
         response.status = 304;
         return response;
     }
     response.AddHeader("Content-Type", file.contentType);
     response.AddHeader("Accept-Ranges", "bytes");
+    if (gzip) {
+        response.AddHeader("Content-Encoding", "gzip");
+        response.SetBody(file.gzipped);
+        return response;
+    }
     response.SetBody(file.bytes);
-    const std::string* range = request.Header("range");
     const std::string* ifRange = request.Header("if-range");
     if (!range || (ifRange && *ifRange != file.etag))
         return response;
@@ -308,11 +321,16 @@ HttpResponse BookServer::BookFile(std::string_view encodedPath, const HttpReques
         if ((IsHtmlType(served->contentType) || served->contentType == "text/plain") && !DeclaresCharset(bytes))
             served->contentType += "; charset=utf-8";
         served->etag = EtagOf(bytes);
+        // Only what the cache can keep is compressed, so nothing is compressed twice.
+        if (IsCompressibleType(served->contentType) && bytes.size() <= CacheBudget / 4)
+            if (Bytes packed = Gzipped(bytes); !packed.empty())
+                served->gzipped = std::make_shared<const Bytes>(std::move(packed));
         served->bytes = std::make_shared<const Bytes>(std::move(bytes));
         file = served;
         cache_.Put(key, file);
     }
-    HttpResponse response = ServeFile(*file, request, PagePolicy);
+    // A served book never changes: its files may be kept for good.
+    HttpResponse response = ServeFile(*file, request, PagePolicy, "public, max-age=31536000, immutable");
     response.AddHeader("X-Content-Type-Options", "nosniff");
     response.AddHeader("Referrer-Policy", "no-referrer");
     return response;
@@ -348,7 +366,7 @@ HttpResponse BookServer::Splash(const HttpRequest& request)
     file.contentType = SplashType(bytes);
     file.etag = EtagOf(bytes);
     file.bytes = std::make_shared<const Bytes>(std::move(bytes));
-    return ServeFile(file, request, ShellPolicy);
+    return ServeFile(file, request, ShellPolicy, "no-cache");
 }
 
 // Ends the local reader. Only the shell may: a POST (which a link or a
