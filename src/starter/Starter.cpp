@@ -8,10 +8,12 @@
 #include "format/EntryNames.h"
 #include "format/FormatError.h"
 #include "starter/BrowserReader.h"
+#include "starter/ProgramImage.h"
 #include "starter/StarterArguments.h"
 #include "starter/StarterPlatform.h"
 #include "starter/ViewerCache.h"
 #include "starter/ViewerLaunch.h"
+#include "starter/serve/SessionPlatform.h"
 
 #include <cstdio>
 
@@ -23,6 +25,27 @@ void Print(FILE* stream, const std::string& text)
 {
     std::fputs(text.c_str(), stream);
     std::fputc('\n', stream);
+}
+
+// Why no book opens, to a reader who must hear it (on Windows, without a
+// console, in a message box): a program cut short or with bytes behind it is
+// a damaged book, named by its real file; the starter alone says what it is.
+void TellUnreadable(const StarterOptions& options, const std::string& error)
+{
+    if (ShapeOfProgram(options.bookPath) == ProgramShape::Other) {
+        const std::string prefix = options.bookPath + " is not a Pagewright book: ";
+        const std::string reason = error.starts_with(prefix) ? error.substr(prefix.size()) : error;
+        serve::Complain("The book " + RealPath(options.bookPath) + " is damaged and cannot be opened (" + reason
+                        + ").");
+        return;
+    }
+    if (!options.bookNamed) {
+        Print(stdout,
+              "This is the Pagewright book starter. It opens the book it is part of; "
+              "name a book to open another one.\n");
+        Print(stdout, StarterUsage("pwstarter"));
+    }
+    serve::Complain(error);
 }
 
 // The viewer program the book carries, written to the cache folder; empty
@@ -86,15 +109,7 @@ int OpenBook(const StarterOptions& options)
     std::string error;
     const std::unique_ptr<BookArchive> book = BookArchive::Open(options.bookPath, error);
     if (!book) {
-        // The starter alone, or a damaged book: a reader who started it must
-        // hear why nothing opens (on Windows, without a console, in a message box).
-        if (!options.bookNamed) {
-            Print(stdout,
-                  "This is the Pagewright book starter. It opens the book it is part of; "
-                  "name a book to open another one.\n");
-            Print(stdout, StarterUsage("pwstarter"));
-        }
-        Print(stderr, error);
+        TellUnreadable(options, error);
         return StarterBadBook;
     }
     if (!AcceptSignature(*book, options))
@@ -110,7 +125,7 @@ int OpenBook(const StarterOptions& options)
         // The viewer must be given the file, not a link that would name the viewer itself once it runs.
         error = ExecViewer(viewer, RealPath(options.bookPath), options);
     if (options.reader == ReaderChoice::Viewer) {
-        Print(stderr, error);  // asked for, so the reader sees why it cannot run
+        serve::Complain(error);  // asked for, so the reader sees why it cannot run
         return StarterBadBook;
     }
     return RunBrowserReader(*book, options);
@@ -125,7 +140,7 @@ int RunStarter(int argc, char* argv[])
     try {
         options = ParseStarterArguments(arguments, SelfPath());
     } catch (const FormatError& error) {
-        Print(stderr, error.what());
+        serve::Complain(error.what());
         return StarterBadUsage;
     }
     if (options.help) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <stdexcept>
 #include <string>
 
 namespace pw::testing {
@@ -16,6 +17,8 @@ public:
     std::map<std::string, std::string> files;  // entry name -> bytes
     std::map<std::string, std::string> records;  // record name -> bytes
     std::vector<std::string> damaged;  // listed, but fail to read
+    std::vector<std::string> unreadable;  // listed, but throw when read
+    std::string path = "/home/reader/private/sample-book";  // named in errors, as a book file names itself
     BookSettings settings;
     std::vector<BookTocNode> toc;
 
@@ -25,6 +28,7 @@ public:
         for (const auto& [name, bytes] : files)
             names_.push_back(name);
         names_.insert(names_.end(), damaged.begin(), damaged.end());
+        names_.insert(names_.end(), unreadable.begin(), unreadable.end());
         return names_;
     }
     bool ReadFile(std::string_view name, std::vector<std::uint8_t>& out, std::string& error) const override
@@ -34,14 +38,16 @@ public:
                 out.assign(bytes.begin(), bytes.end());
                 return true;
             }
-        error = "damaged or missing";
+        if (std::find(unreadable.begin(), unreadable.end(), name) != unreadable.end())
+            throw std::runtime_error("Cannot read " + path);
+        error = "The entry \"" + std::string(name) + "\" of " + path + " is damaged or missing";
         return false;
     }
     bool ReadRecord(std::string_view name, std::vector<std::uint8_t>& out, std::string& error) const override
     {
         const auto found = records.find(std::string(name));
         if (found == records.end()) {
-            error = "no record";
+            error = path + " holds no entry \"" + std::string(name) + "\"";
             return false;
         }
         out.assign(found->second.begin(), found->second.end());

@@ -12,7 +12,9 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -46,16 +48,23 @@ testing::FakeBook SampleBook()
 // A server on a free port of 127.0.0.1, run on a thread of its own.
 class RunningServer {
 public:
-    explicit RunningServer(const BookArchive& book, ServerLimits limits = {}, SearchResults results = {})
+    explicit RunningServer(const BookArchive& book, ServerLimits limits = {}, SearchResults results = {},
+                           SearchLoader loader = {})
         : server_([this](const HttpRequest& request) { return routes_->Respond(request); }, limits)
     {
         std::string error;
         EXPECT_TRUE(server_.Listen("127.0.0.1", 0, error)) << error;
         host_ = "127.0.0.1:" + std::to_string(server_.Port());
-        SearchLoader loader = [results](std::vector<std::uint8_t>, std::string&) {
-            return std::make_unique<testing::FakeSearch>(results);
-        };
-        routes_ = std::make_unique<BookServer>(book, loader, ServeSettings{Token, {host_}});
+        if (!loader)
+            loader = [results](std::vector<std::uint8_t>, std::string&) {
+                return std::make_unique<testing::FakeSearch>(results);
+            };
+        ServeSettings settings;
+        settings.token = Token;
+        settings.hosts = {host_};
+        settings.heartbeat = [this](bool hidden) { ++(hidden ? hiddenBeats : visibleBeats); };
+        settings.close = [this] { ++closes; };
+        routes_ = std::make_unique<BookServer>(book, loader, settings);
         thread_ = std::thread([this] { server_.Run(); });
     }
     ~RunningServer()
@@ -66,6 +75,8 @@ public:
     std::uint16_t Port() const { return server_.Port(); }
     std::string Host() const { return host_; }
     std::size_t Connections() const { return server_.ConnectionCount(); }
+    // What the session was told, on the server's thread.
+    std::atomic<int> hiddenBeats{0}, visibleBeats{0}, closes{0};
 
 private:
     std::string host_;
@@ -154,6 +165,14 @@ std::string Get(const RunningServer& server, const std::string& path, const std:
     return Exchange(server.Port(), "GET " + path + " HTTP/1.1\r\nHost: " + server.Host() + "\r\n" + extra + "\r\n");
 }
 
+// `request` with every "HOST" replaced by `host`.
+std::string ForHost(std::string request, const std::string& host)
+{
+    for (std::size_t at; (at = request.find("HOST")) != std::string::npos;)
+        request.replace(at, 4, host);
+    return request;
+}
+
 struct HostileCase {
     const char* name;
     std::string request;  // "HOST" stands for the server's own address
@@ -192,7 +211,13 @@ TEST(ServerTest, HostileRequestsGetAClientErrorOrAClosedConnection)
         {"absolute-form target", "GET http://evil.example" + base + "/ HTTP/1.1\r\nHost: HOST\r\n\r\n", 400},
         {"request line too long", "GET /" + longPath + " HTTP/1.1\r\nHost: HOST\r\n\r\n", 414},
         {"headers too large", "GET / HTTP/1.1\r\nHost: HOST\r\nX-Big: " + std::string(20000, 'b') + "\r\n\r\n", 431},
-        {"too many headers", "GET / HTTP/1.1\r\nHost: HOST\r\n" + manyHeaders + "\r\n", 400},
+        {"too many headers", "GET / HTTP/1.1\r\nHost: HOST\r\n" + manyHeaders + "\r\n", 431},
+        {"two hosts", "GET " + base + "/ HTTP/1.1\r\nHost: HOST\r\nHost: HOST\r\n\r\n", 400},
+        {"two hosts, one elsewhere", "GET " + base + "/ HTTP/1.1\r\nHost: HOST\r\nhost: evil.example\r\n\r\n", 400},
+        {"bare LF line ends", "GET " + base + "/book/index.html HTTP/1.1\nHost: HOST\n\n", 200},
+        {"CRLF and bare LF mixed", "GET " + base + "/book/index.html HTTP/1.1\r\nHost: HOST\n\r\n", 200},
+        {"bare CR in a header", "GET " + base + "/ HTTP/1.1\r\nHost: HOST\r\nX: a\rb\r\n\r\n", 400},
+        {"bare CR ending lines", "GET " + base + "/ HTTP/1.1\rHost: HOST\r\r", 400},
         {"a method that writes", "POST " + base + "/ HTTP/1.1\r\nHost: HOST\r\n\r\n", 405},
         {"a body", "GET " + base + "/ HTTP/1.1\r\nHost: HOST\r\nContent-Length: 5\r\n\r\nhello", 413},
         {"chunked body", "GET " + base + "/ HTTP/1.1\r\nHost: HOST\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
@@ -203,12 +228,8 @@ TEST(ServerTest, HostileRequestsGetAClientErrorOrAClosedConnection)
         {"damaged file", "GET " + base + "/book/broken.html HTTP/1.1\r\nHost: HOST\r\n\r\n", 500},
         {"unknown route", "GET " + base + "/etc/passwd HTTP/1.1\r\nHost: HOST\r\n\r\n", 404},
     };
-    for (const HostileCase& c : cases) {
-        std::string request = c.request;
-        for (std::size_t at; (at = request.find("HOST")) != std::string::npos;)
-            request.replace(at, 4, server.Host());
-        EXPECT_EQ(StatusOf(Exchange(server.Port(), request)), c.status) << c.name;
-    }
+    for (const HostileCase& c : cases)
+        EXPECT_EQ(StatusOf(Exchange(server.Port(), ForHost(c.request, server.Host()))), c.status) << c.name;
 }
 
 TEST(ServerTest, FilesAreServedWithTypesValidatorsAndRanges)
@@ -288,6 +309,142 @@ TEST(ServerTest, JsonAnswersGiveSettingsContentsAndSearchWithTitleMatchesFirst)
     EXPECT_EQ(StatusOf(Get(server, "/" + Token)), 301);
     EXPECT_NE(BodyOf(Get(server, "/" + Token + "/")).find("shell.js"), std::string::npos);
     EXPECT_NE(Get(server, "/" + Token + "/splash").find("image/bmp"), std::string::npos);
+}
+
+std::string HeaderOf(const std::string& answer, const std::string& name)
+{
+    const std::size_t at = answer.find("\r\n" + name + ": ");
+    if (at == std::string::npos || at > answer.find("\r\n\r\n"))
+        return {};
+    const std::size_t start = at + name.size() + 4;
+    return answer.substr(start, answer.find("\r\n", start) - start);
+}
+
+std::string Gunzipped(const std::string& packed)
+{
+    z_stream stream{};
+    inflateInit2(&stream, 15 + 16);
+    std::string plain(1 << 20, '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(packed.data()));
+    stream.avail_in = static_cast<uInt>(packed.size());
+    stream.next_out = reinterpret_cast<Bytef*>(plain.data());
+    stream.avail_out = static_cast<uInt>(plain.size());
+    const bool whole = inflate(&stream, Z_FINISH) == Z_STREAM_END;
+    plain.resize(whole ? stream.total_out : 0);
+    inflateEnd(&stream);
+    return plain;
+}
+
+// Text goes gzipped to clients that take it, the same bytes every time;
+// ranges and other files go as they are; book files may be kept for good.
+TEST(ServerTest, TextIsGzippedForClientsThatTakeIt)
+{
+    testing::FakeBook book = SampleBook();
+    std::string page = "<!DOCTYPE html><html><body>";
+    for (int i = 0; i < 300; ++i)
+        page += "<p>Paragraph " + std::to_string(i) + " of a long page.</p>";
+    book.files["long.html"] = page + "</body></html>";
+    RunningServer server(book);
+    const std::string target = "/" + Token + "/book/long.html";
+    struct Case {
+        const char* what;
+        std::string headers;
+        int status;
+        bool gzip;
+    };
+    std::string gzipEtag;
+    for (const Case& c : std::vector<Case>{
+             {"no Accept-Encoding", "", 200, false},
+             {"gzip", "Accept-Encoding: gzip, deflate, br\r\n", 200, true},
+             {"GZIP with a weight", "Accept-Encoding: br;q=1.0, GZIP;q=0.5\r\n", 200, true},
+             {"gzip refused", "Accept-Encoding: gzip;q=0, identity\r\n", 200, false},
+             {"any coding", "Accept-Encoding: *\r\n", 200, true},
+             {"a range", "Accept-Encoding: gzip\r\nRange: bytes=0-14\r\n", 206, false},
+         }) {
+        const std::string answer = Get(server, target, c.headers);
+        EXPECT_EQ(StatusOf(answer), c.status) << c.what;
+        EXPECT_EQ(HeaderOf(answer, "Vary"), "Accept-Encoding") << c.what;
+        EXPECT_EQ(HeaderOf(answer, "Content-Encoding"), c.gzip ? "gzip" : "") << c.what;
+        EXPECT_EQ(HeaderOf(answer, "Cache-Control"), "public, max-age=31536000, immutable") << c.what;
+        const std::string body = BodyOf(answer);
+        const std::string plain = c.gzip ? Gunzipped(body) : body;
+        EXPECT_EQ(plain, c.status == 206 ? page.substr(0, 15) : book.files["long.html"]) << c.what;
+        if (c.gzip) {
+            EXPECT_LT(body.size(), plain.size() / 4) << c.what;
+            EXPECT_TRUE(gzipEtag.empty() || HeaderOf(answer, "ETag") == gzipEtag) << c.what;
+            gzipEtag = HeaderOf(answer, "ETag");
+        }
+    }
+    EXPECT_NE(gzipEtag, HeaderOf(Get(server, target), "ETag"));
+    EXPECT_EQ(StatusOf(Get(server, target, "Accept-Encoding: gzip\r\nIf-None-Match: " + gzipEtag + "\r\n")), 304);
+
+    const std::string picture = Get(server, "/" + Token + "/book/pics/a.png", "Accept-Encoding: gzip\r\n");
+    EXPECT_EQ(HeaderOf(picture, "Content-Encoding"), "");
+    EXPECT_EQ(HeaderOf(picture, "Vary"), "");
+}
+
+// A damaged book names its own file in its errors; no answer may show a
+// client where the book lies on the serving machine.
+TEST(ServerTest, NoAnswerNamesTheBooksPath)
+{
+    testing::FakeBook book = SampleBook();
+    book.unreadable = {"unreadable.html"};
+    book.records.erase("Splash");
+    const std::string path = book.path;
+    ServerLimits limits;
+    RunningServer server(book, limits, {}, [path](std::vector<std::uint8_t>, std::string& error) {
+        error = "the index of " + path + " is cut short";
+        return std::unique_ptr<BookSearch>();
+    });
+    struct Case {
+        std::string target;
+        int status;
+    };
+    for (const Case& c : std::vector<Case>{{"/book/broken.html", 500},
+                                           {"/book/unreadable.html", 500},
+                                           {"/book/missing.html", 404},
+                                           {"/search?q=word", 200},
+                                           {"/splash", 404}}) {
+        const std::string answer = Get(server, "/" + Token + c.target);
+        EXPECT_EQ(StatusOf(answer), c.status) << c.target;
+        EXPECT_EQ(answer.find(path), std::string::npos) << c.target << ": " << answer;
+    }
+    EXPECT_NE(BodyOf(Get(server, "/" + Token + "/book/broken.html")).find("broken.html"), std::string::npos);
+}
+
+// The shell's page closes the book; no other page, link or picture can.
+TEST(ServerTest, OnlyTheShellClosesTheBook)
+{
+    const testing::FakeBook book = SampleBook();
+    RunningServer server(book);
+    const std::string close = "/" + Token + "/close HTTP/1.1\r\nHost: HOST\r\n";
+    struct Case {
+        const char* what;
+        std::string request;
+        int status;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"a link", "GET " + close + "\r\n", 405},
+             {"a POST without origin", "POST " + close + "Content-Length: 0\r\n\r\n", 403},
+             {"a page of another origin", "POST " + close + "Origin: http://127.0.0.1:1\r\n\r\n", 403},
+             {"a page on the network", "POST " + close + "Origin: http://evil.example\r\n\r\n", 403},
+             {"an opaque origin", "POST " + close + "Origin: null\r\n\r\n", 403},
+             {"a POST elsewhere", "POST /" + Token + "/info HTTP/1.1\r\nHost: HOST\r\nOrigin: http://HOST\r\n\r\n",
+              405},
+             {"a wrong token",
+              "POST /" + std::string(32, '0') + "/close HTTP/1.1\r\nHost: HOST\r\nOrigin: http://HOST\r\n\r\n", 404},
+         }) {
+        EXPECT_EQ(StatusOf(Exchange(server.Port(), ForHost(c.request, server.Host()))), c.status) << c.what;
+    }
+    EXPECT_EQ(server.closes, 0);
+    const std::string shell = "POST " + close + "Origin: http://HOST\r\nContent-Length: 0\r\n\r\n";
+    EXPECT_EQ(StatusOf(Exchange(server.Port(), ForHost(shell, server.Host()))), 204);
+    EXPECT_EQ(server.closes, 1);
+
+    EXPECT_EQ(StatusOf(Get(server, "/" + Token + "/heartbeat?hidden=1")), 204);
+    EXPECT_EQ(StatusOf(Get(server, "/" + Token + "/heartbeat")), 204);
+    EXPECT_EQ(server.hiddenBeats, 1);
+    EXPECT_EQ(server.visibleBeats, 1);
 }
 
 TEST(ServerTest, ReaderSwitchesGuardEveryPage)

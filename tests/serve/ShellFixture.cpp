@@ -1,6 +1,9 @@
 // Serves a small in-memory book with the browser reader, for driving the
 // reader shell in a real browser: prints the address, then serves until
 // stopped. Its search finds substrings of page titles and texts.
+//   serve_shell_fixture [--serve [ADDRESS:]PORT] [--quiet MILLISECONDS]
+// --quiet: the reader is taken to have left after this silence (also
+// before the first request, and after a hidden page's heartbeat).
 #include "FakeBook.h"
 #include "starter/serve/ReaderSession.h"
 
@@ -66,11 +69,20 @@ pw::testing::FakeBook SampleBook()
 
 }  // namespace
 
-int main()
+int main(int argc, char* argv[])
 {
     const pw::testing::FakeBook book = SampleBook();
     setenv("BROWSER", "true", 0);  // the address is printed; a test opens it
-    const pw::StarterOptions options;
+    pw::StarterOptions options;
+    pw::serve::ReaderTimes times;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string name = argv[i];
+        if (name == "--serve")
+            options.serve = argv[i + 1];
+        else if (name == "--quiet")
+            times.firstVisit = times.quiet = times.quietHidden = std::chrono::milliseconds(std::atol(argv[i + 1]));
+    }
     return pw::serve::RunReaderSession(
-        book, options, [](std::vector<std::uint8_t>, std::string&) { return std::make_unique<SubstringSearch>(); });
+        book, options, [](std::vector<std::uint8_t>, std::string&) { return std::make_unique<SubstringSearch>(); },
+        times);
 }

@@ -4,6 +4,7 @@
 #include "starter/serve/BookServer.h"
 
 #include "starter/serve/BookJson.h"
+#include "starter/serve/Gzip.h"
 #include "starter/serve/MimeTypes.h"
 #include "starter/serve/PageGuard.h"
 #include "starter/serve/ShellFiles.h"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 
 namespace pw::serve {
 
@@ -38,6 +40,13 @@ std::string Lower(std::string_view text)
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return lower;
+}
+
+// A fault's full text names the book's file: it goes to the terminal of
+// whoever serves the book, and clients get a short text without it.
+void LogFault(const std::string& detail)
+{
+    std::fprintf(stderr, "%s\n", detail.c_str());
 }
 
 bool SameSecret(std::string_view a, std::string_view b)
@@ -153,21 +162,33 @@ std::string_view SplashType(const Bytes& bytes)
     return "application/octet-stream";
 }
 
-// The answer for a file with its validator and ranges honoured.
-HttpResponse ServeFile(const ServedFile& file, const HttpRequest& request, const char* policy)
+// The answer for a file with its validator and ranges honoured, gzipped
+// for a client that takes it unless a range is asked for.
+HttpResponse ServeFile(const ServedFile& file, const HttpRequest& request, const char* policy, const char* cacheControl)
 {
+    const std::string* range = request.Header("range");
+    const std::string* accepted = request.Header("accept-encoding");
+    const bool gzip = file.gzipped && !range && accepted && AcceptsGzip(*accepted);
+    // The gzip form is another representation, so it has a validator of its own.
+    const std::string etag = gzip ? file.etag.substr(0, file.etag.size() - 1) + "-gz\"" : file.etag;
     HttpResponse response;
-    response.AddHeader("ETag", file.etag);
-    response.AddHeader("Cache-Control", "no-cache");
+    response.AddHeader("ETag", etag);
+    response.AddHeader("Cache-Control", cacheControl);
     response.AddHeader("Content-Security-Policy", policy);
-    if (const std::string* match = request.Header("if-none-match"); match && EtagListHas(*match, file.etag)) {
+    if (file.gzipped)
+        response.AddHeader("Vary", "Accept-Encoding");
+    if (const std::string* match = request.Header("if-none-match"); match && EtagListHas(*match, etag)) {
         response.status = 304;
         return response;
     }
     response.AddHeader("Content-Type", file.contentType);
     response.AddHeader("Accept-Ranges", "bytes");
+    if (gzip) {
+        response.AddHeader("Content-Encoding", "gzip");
+        response.SetBody(file.gzipped);
+        return response;
+    }
     response.SetBody(file.bytes);
-    const std::string* range = request.Header("range");
     const std::string* ifRange = request.Header("if-range");
     if (!range || (ifRange && *ifRange != file.etag))
         return response;
@@ -229,12 +250,20 @@ HttpResponse BookServer::Respond(const HttpRequest& request)
             return MessagePage(404, "Not found.");
         return Route(path.substr(base.size()), query, request);
     } catch (const std::exception& error) {
-        return MessagePage(500, std::string("The book cannot be read: ") + error.what());
+        LogFault(error.what());
+        return MessagePage(500, "The book cannot be read.");
     }
 }
 
 HttpResponse BookServer::Route(std::string_view route, std::string_view query, const HttpRequest& request)
 {
+    if (route == "close")
+        return Close(request);
+    if (request.method == "POST") {
+        HttpResponse refused = MessagePage(405, "Only GET and HEAD are answered here.");
+        refused.AddHeader("Allow", "GET, HEAD");
+        return refused;
+    }
     if (route.substr(0, 5) == "book/")
         return BookFile(route.substr(5), request);
     if (route.empty())
@@ -254,6 +283,8 @@ HttpResponse BookServer::Route(std::string_view route, std::string_view query, c
     if (route == "splash")
         return Splash(request);
     if (route == "heartbeat") {
+        if (settings_.heartbeat)
+            settings_.heartbeat(QueryValue(query, "hidden") == "1");
         HttpResponse alive;
         alive.status = 204;
         return alive;
@@ -276,7 +307,8 @@ HttpResponse BookServer::BookFile(std::string_view encodedPath, const HttpReques
         if (!book_.ReadFile(entry, bytes, error)) {
             if (!lowerNames_.count(key))
                 return MessagePage(404, "Not in this book: " + entry);
-            return MessagePage(500, "This file of the book cannot be shown: " + error);
+            LogFault(error);
+            return MessagePage(500, "This file of the book is damaged: " + entry);
         }
         auto served = std::make_shared<ServedFile>();
         served->contentType = MimeTypeOf(entry);
@@ -289,11 +321,16 @@ HttpResponse BookServer::BookFile(std::string_view encodedPath, const HttpReques
         if ((IsHtmlType(served->contentType) || served->contentType == "text/plain") && !DeclaresCharset(bytes))
             served->contentType += "; charset=utf-8";
         served->etag = EtagOf(bytes);
+        // Only what the cache can keep is compressed, so nothing is compressed twice.
+        if (IsCompressibleType(served->contentType) && bytes.size() <= CacheBudget / 4)
+            if (Bytes packed = Gzipped(bytes); !packed.empty())
+                served->gzipped = std::make_shared<const Bytes>(std::move(packed));
         served->bytes = std::make_shared<const Bytes>(std::move(bytes));
         file = served;
         cache_.Put(key, file);
     }
-    HttpResponse response = ServeFile(*file, request, PagePolicy);
+    // A served book never changes: its files may be kept for good.
+    HttpResponse response = ServeFile(*file, request, PagePolicy, "public, max-age=31536000, immutable");
     response.AddHeader("X-Content-Type-Options", "nosniff");
     response.AddHeader("Referrer-Policy", "no-referrer");
     return response;
@@ -309,8 +346,10 @@ HttpResponse BookServer::Search(std::string_view query)
         if (!book_.HasRecord(SearchIndexEntryName))
             searchError_ = "This book has no search index.";
         else if (!book_.ReadSearchIndex(bytes, searchError_)
-                 || !(search_ = loadSearch_(std::move(bytes), searchError_)))
-            searchError_ = "The search index of this book is damaged: " + searchError_;
+                 || !(search_ = loadSearch_(std::move(bytes), searchError_))) {
+            LogFault(searchError_);
+            searchError_ = "The search index of this book is damaged.";
+        }
     }
     if (!search_)
         return Json(ErrorJson(searchError_));
@@ -327,7 +366,29 @@ HttpResponse BookServer::Splash(const HttpRequest& request)
     file.contentType = SplashType(bytes);
     file.etag = EtagOf(bytes);
     file.bytes = std::make_shared<const Bytes>(std::move(bytes));
-    return ServeFile(file, request, ShellPolicy);
+    return ServeFile(file, request, ShellPolicy, "no-cache");
+}
+
+// Ends the local reader. Only the shell may: a POST (which a link or a
+// picture cannot send) from the server's own origin, which the browser
+// names and a page of another origin cannot forge.
+HttpResponse BookServer::Close(const HttpRequest& request)
+{
+    if (!settings_.close)
+        return MessagePage(404, "Not found.");
+    if (request.method != "POST") {
+        HttpResponse refused = MessagePage(405, "The book is closed with POST.");
+        refused.AddHeader("Allow", "POST");
+        return refused;
+    }
+    const std::string* origin = request.Header("origin");
+    const std::string* host = request.Header("host");
+    if (!origin || !host || Lower(*origin) != "http://" + Lower(*host))
+        return MessagePage(403, "Only the reader's own page may close the book.");
+    settings_.close();
+    HttpResponse closed;
+    closed.status = 204;
+    return closed;
 }
 
 HttpResponse BookServer::Embedded(std::string_view name)

@@ -24,6 +24,11 @@ struct ServeSettings {
     // Host header values accepted (lower case, with the port); empty accepts
     // any, as a published book is reached by names the server cannot know.
     std::vector<std::string> hosts;
+    // The local reader's: told of each heartbeat of the shell (`hidden`: its
+    // page is out of view), and of "Close book". Empty when publishing,
+    // where /close is not found.
+    std::function<void(bool hidden)> heartbeat;
+    std::function<void()> close;
 };
 
 class BookServer {
@@ -42,6 +47,7 @@ private:
     HttpResponse BookFile(std::string_view encodedPath, const HttpRequest& request);
     HttpResponse Search(std::string_view query);
     HttpResponse Splash(const HttpRequest& request);
+    HttpResponse Close(const HttpRequest& request);
     HttpResponse Embedded(std::string_view name);
     std::string GuardCss() const;
     std::string GuardJs() const;

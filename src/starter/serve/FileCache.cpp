@@ -16,14 +16,14 @@ std::shared_ptr<const ServedFile> FileCache::Find(const std::string& key)
 
 void FileCache::Put(const std::string& key, std::shared_ptr<const ServedFile> file)
 {
-    const std::size_t size = file->bytes->size();
+    const std::size_t size = file->Size();
     if (size > budget_ / 4 || index_.count(key))
         return;
     order_.emplace_front(key, std::move(file));
     index_[key] = order_.begin();
     used_ += size;
     while (used_ > budget_) {
-        used_ -= order_.back().second->bytes->size();
+        used_ -= order_.back().second->Size();
         index_.erase(order_.back().first);
         order_.pop_back();
     }

@@ -11,11 +11,15 @@
 
 namespace pw::serve {
 
-// A file as served: its bytes, strong validator and content type.
+// A file as served: its bytes, strong validator and content type, and for
+// text its gzip form, made once.
 struct ServedFile {
     std::shared_ptr<const Bytes> bytes;
     std::string etag;
     std::string contentType;
+    std::shared_ptr<const Bytes> gzipped;  // null when not compressed
+
+    std::size_t Size() const { return bytes->size() + (gzipped ? gzipped->size() : 0); }
 };
 
 // Least recently used files are dropped first. Files larger than a quarter

@@ -1,4 +1,4 @@
-// Reading a request head strictly: CRLF line ends, token header names, and
+// Reading a request head strictly: token header names, no bare CR, and
 // limits on every length so a client cannot make the server hold much.
 #include "starter/serve/HttpRequest.h"
 
@@ -65,16 +65,51 @@ bool ParseRequestLine(std::string_view line, HttpRequest& request)
     return true;
 }
 
-bool ParseHeaderLine(std::string_view line, HttpRequest& request)
+// False when the line is not a header field; `tooMany` says it is one too many.
+bool ParseHeaderLine(std::string_view line, HttpRequest& request, bool& tooMany)
 {
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos || !IsToken(line.substr(0, colon)))
         return false;
     const std::string_view value = Trim(line.substr(colon + 1));
-    if (!IsFieldText(value) || request.headers.size() >= MaxHeaderCount)
+    if (!IsFieldText(value))
+        return false;
+    tooMany = request.headers.size() >= MaxHeaderCount;
+    if (tooMany)
         return false;
     request.headers.emplace_back(Lower(line.substr(0, colon)), std::string(value));
     return true;
+}
+
+// The line of `bytes` that starts at `at`, without its end: LF, or CRLF
+// (a recipient may take a bare LF as the end of a line). `next` is where the
+// following line starts; npos when the line has not ended yet.
+std::string_view LineAt(std::string_view bytes, std::size_t at, std::size_t& next)
+{
+    const std::size_t end = bytes.find('\n', at);
+    if (end == std::string_view::npos) {
+        next = std::string_view::npos;
+        return {};
+    }
+    next = end + 1;
+    std::string_view line = bytes.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return line;
+}
+
+HeadStatus Unfinished(std::string_view bytes)
+{
+    return bytes.size() > MaxRequestHead ? HeadStatus::HeadTooLarge : HeadStatus::Incomplete;
+}
+
+// A CR that is not the end of its line: the line is bad before it is whole.
+bool HasBareCr(std::string_view text)
+{
+    for (std::size_t at = text.find('\r'); at != std::string_view::npos; at = text.find('\r', at + 1))
+        if (at + 1 < text.size() && text[at + 1] != '\n')
+            return true;
+    return false;
 }
 
 }  // namespace
@@ -85,6 +120,11 @@ const std::string* HttpRequest::Header(std::string_view lowerName) const
         if (name == lowerName)
             return &value;
     return nullptr;
+}
+
+std::size_t HttpRequest::HeaderCount(std::string_view lowerName) const
+{
+    return std::count_if(headers.begin(), headers.end(), [lowerName](const auto& h) { return h.first == lowerName; });
 }
 
 bool HttpRequest::KeepAlive() const
@@ -104,27 +144,32 @@ bool HttpRequest::HasBody() const
 
 HeadStatus ParseRequestHead(std::string_view bytes, HttpRequest& request, std::size_t& consumed)
 {
-    const std::size_t end = bytes.find("\r\n\r\n");
-    const std::size_t lineEnd = bytes.find("\r\n");
-    if (std::min(lineEnd, bytes.size()) > MaxRequestLine)
+    std::size_t at = 0;
+    const std::string_view requestLine = LineAt(bytes, 0, at);
+    if (std::min(at, bytes.size()) > MaxRequestLine)
         return HeadStatus::LineTooLong;
-    if (end == std::string_view::npos)
-        return bytes.size() > MaxRequestHead ? HeadStatus::HeadTooLarge : HeadStatus::Incomplete;
-    if (end + 4 > MaxRequestHead)
-        return HeadStatus::HeadTooLarge;
-
-    request = HttpRequest();
-    if (!ParseRequestLine(bytes.substr(0, lineEnd), request))
+    if (at == std::string_view::npos && HasBareCr(bytes))
         return HeadStatus::Malformed;
-    std::size_t at = lineEnd + 2;
-    while (at < end + 2) {
-        const std::size_t next = bytes.find("\r\n", at);
-        if (!ParseHeaderLine(bytes.substr(at, next - at), request))
-            return HeadStatus::Malformed;
-        at = next + 2;
+    request = HttpRequest();
+    if (at != std::string_view::npos && !ParseRequestLine(requestLine, request))
+        return HeadStatus::Malformed;
+    while (at != std::string_view::npos) {
+        if (at > MaxRequestHead)
+            return HeadStatus::HeadTooLarge;
+        std::size_t next = 0;
+        const std::string_view line = LineAt(bytes, at, next);
+        if (next == std::string_view::npos)
+            return HasBareCr(bytes.substr(at)) ? HeadStatus::Malformed : Unfinished(bytes);
+        if (line.empty()) {
+            consumed = next;
+            return next > MaxRequestHead ? HeadStatus::HeadTooLarge : HeadStatus::Complete;
+        }
+        bool tooMany = false;
+        if (!ParseHeaderLine(line, request, tooMany))
+            return tooMany ? HeadStatus::HeadTooLarge : HeadStatus::Malformed;
+        at = next;
     }
-    consumed = end + 4;
-    return HeadStatus::Complete;
+    return Unfinished(bytes);
 }
 
 }  // namespace pw::serve

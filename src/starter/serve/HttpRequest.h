@@ -22,6 +22,7 @@ struct HttpRequest {
 
     // The value of the first header named `lowerName`, or null.
     const std::string* Header(std::string_view lowerName) const;
+    std::size_t HeaderCount(std::string_view lowerName) const;
     bool KeepAlive() const;
     bool HasBody() const;
 };
@@ -31,11 +32,12 @@ enum class HeadStatus {
     Complete,
     Malformed,  // answer 400 and close
     LineTooLong,  // answer 414 and close
-    HeadTooLarge  // answer 431 and close
+    HeadTooLarge  // too long, or too many header lines: answer 431 and close
 };
 
-// Parses the request head at the start of `bytes`. On Complete, `consumed`
-// is the head's length including its blank line. Bodies are not read.
+// Parses the request head at the start of `bytes`; lines end in CRLF or in
+// a bare LF. On Complete, `consumed` is the head's length including its
+// blank line. Bodies are not read.
 HeadStatus ParseRequestHead(std::string_view bytes, HttpRequest& request, std::size_t& consumed);
 
 }  // namespace pw::serve

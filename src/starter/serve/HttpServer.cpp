@@ -48,7 +48,6 @@ struct HttpServer::Impl {
     std::unordered_map<int, Connection> connections;
     std::atomic<std::size_t> connectionCount{0};
     std::atomic<bool> stopping{false};
-    Clock::time_point lastRequest = Clock::now();
 
     void Close(int fd)
     {
@@ -108,7 +107,6 @@ struct HttpServer::Impl {
         c.closeAfter = !keepAlive;
         c.writing = true;
         c.lastProgress = Clock::now();
-        lastRequest = c.lastProgress;
     }
 
     HttpResponse Answer(const HttpRequest& request)
@@ -118,14 +116,20 @@ struct HttpServer::Impl {
             refused.close = true;
             return refused;
         }
-        if (request.method != "GET" && request.method != "HEAD") {
-            HttpResponse refused = MessagePage(405, "Only GET and HEAD are answered.");
-            refused.AddHeader("Allow", "GET, HEAD");
+        if (request.method != "GET" && request.method != "HEAD" && request.method != "POST") {
+            HttpResponse refused = MessagePage(405, "Only GET, HEAD and POST are answered.");
+            refused.AddHeader("Allow", "GET, HEAD, POST");
             refused.close = true;
             return refused;
         }
-        if (request.version == "HTTP/1.1" && !request.Header("host"))
-            return MessagePage(400, "The request names no host.");
+        // A request names one host; HTTP/1.0 may leave it out.
+        const std::size_t hosts = request.HeaderCount("host");
+        if (hosts > 1 || (hosts == 0 && request.version == "HTTP/1.1")) {
+            HttpResponse refused = MessagePage(400, hosts ? "The request names more than one host."
+                                                          : "The request names no host.");
+            refused.close = true;
+            return refused;
+        }
         HttpResponse response = handler(request);
         response.headOnly = request.method == "HEAD";
         return response;
@@ -304,11 +308,10 @@ std::uint16_t HttpServer::Port() const
     return impl_->port;
 }
 
-void HttpServer::Run(std::chrono::milliseconds quietExit)
+void HttpServer::Run(const std::function<bool()>& carryOn)
 {
     Impl& s = *impl_;
-    s.lastRequest = Clock::now();
-    Clock::time_point lastSweep = s.lastRequest;
+    Clock::time_point lastSweep = Clock::now();
     net::ReadyEvent events[256];
     while (!s.stopping) {
         const int count = s.poller.Wait(events, 256, 1000);
@@ -323,7 +326,7 @@ void HttpServer::Run(std::chrono::milliseconds quietExit)
             s.Sweep(now);
             lastSweep = now;
         }
-        if (quietExit.count() > 0 && now - s.lastRequest > quietExit && !s.AnyAnswerInProgress())
+        if (carryOn && !carryOn() && !s.AnyAnswerInProgress())
             break;
     }
 }

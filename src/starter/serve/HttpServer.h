@@ -38,9 +38,10 @@ public:
     bool Listen(const std::string& address, std::uint16_t port, std::string& error);
     std::uint16_t Port() const;
 
-    // Serves on the calling thread until Stop, or until no request came for
-    // `quietExit` (zero: never).
-    void Run(std::chrono::milliseconds quietExit = std::chrono::milliseconds::zero());
+    // Serves on the calling thread until Stop, or until `carryOn` (asked
+    // after every round of events, at least once a second) answers false and
+    // no answer is still being sent.
+    void Run(const std::function<bool()>& carryOn = {});
     // Ends Run from any thread or from a signal handler.
     void Stop();
 

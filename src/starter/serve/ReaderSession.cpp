@@ -6,9 +6,11 @@
 #include "starter/serve/BrowserLaunch.h"
 #include "starter/serve/HttpServer.h"
 #include "starter/serve/SessionPlatform.h"
+#include "starter/serve/SocketNames.h"
 #include "starter/serve/Sockets.h"
 #include "starter/serve/TextEscape.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 
@@ -16,26 +18,68 @@ namespace pw::serve {
 
 namespace {
 
-// The local reader ends this long after the last request; the shell's
-// heartbeat comes at least once a minute, even from a background tab.
-constexpr std::chrono::minutes QuietExit{3};
-
 bool IsLoopback(const std::string& address)
 {
-    return address.rfind("127.", 0) == 0 || address == "::1" || address == "[::1]";
+    return address.rfind("127.", 0) == 0 || address == "::1" || address == "localhost";
 }
 
-std::vector<std::string> LoopbackHosts(std::uint16_t port)
+// The address as a URL or a Host header names it: IPv6 in brackets.
+std::string HostForm(const std::string& address)
+{
+    return address.find(':') != std::string::npos ? "[" + address + "]" : address;
+}
+
+// The Host values a loopback server answers: the usual names of this
+// machine, and the address it listens on.
+std::vector<std::string> LoopbackHosts(const std::string& address, std::uint16_t port)
 {
     const std::string suffix = ":" + std::to_string(port);
-    return {"127.0.0.1" + suffix, "localhost" + suffix, "[::1]" + suffix};
+    std::vector<std::string> hosts = {"127.0.0.1" + suffix, "localhost" + suffix, "[::1]" + suffix};
+    if (std::find(hosts.begin(), hosts.end(), HostForm(address) + suffix) == hosts.end())
+        hosts.push_back(HostForm(address) + suffix);
+    return hosts;
 }
 
 std::string ShownAddress(const std::string& address)
 {
-    if (address == "0.0.0.0" || address == "::" || address == "[::]")
+    if (address == "0.0.0.0" || address == "::")
         return net::HostName();
-    return address.find(':') != std::string::npos && address.front() != '[' ? "[" + address + "]" : address;
+    return HostForm(address);
+}
+
+// Says that no browser could be started; false when nobody can see the
+// address to open it by hand, so serving on is pointless.
+bool TellNoBrowser()
+{
+    if (OutputIsTerminal() || ErrorIsTerminal()) {
+        std::fprintf(stderr,
+                     "The browser reader found no browser to start (set BROWSER to one): "
+                     "open the address above in one.\n");
+        return true;
+    }
+    Complain("The browser reader found no browser to start (set BROWSER to one), and ends.");
+    return false;
+}
+
+// Opens the browser and serves until the reader leaves or closes the book;
+// 2 when no browser starts and nobody sees the address.
+int ReadLocally(HttpServer& server, const std::string& url, const ReaderPresence& presence, const bool& closing)
+{
+    std::fflush(stdout);
+    BrowserLaunch launch(url);
+    bool watchLaunch = true;
+    int status = 0;
+    server.Run([&] {
+        if (watchLaunch && !presence.Visited() && launch.Poll() == BrowserLaunch::State::Failed) {
+            watchLaunch = false;
+            if (!TellNoBrowser()) {
+                status = 2;
+                return false;
+            }
+        }
+        return !closing && !presence.Gone(ReaderPresence::Clock::now());
+    });
+    return status;
 }
 
 }  // namespace
@@ -45,15 +89,25 @@ bool ParseServeAddress(const std::string& text, std::string& address, std::uint1
     const std::size_t colon = text.rfind(':');
     const std::string portText = colon == std::string::npos ? text : text.substr(colon + 1);
     address = colon == std::string::npos || colon == 0 ? "0.0.0.0" : text.substr(0, colon);
-    if (address.size() > 2 && address.front() == '[' && address.back() == ']')
-        address = address.substr(1, address.size() - 2);
     unsigned value = 0;
     const auto [end, failure] = std::from_chars(portText.data(), portText.data() + portText.size(), value);
     if (portText.empty() || failure != std::errc() || end != portText.data() + portText.size() || value > 65535) {
         error = "\"" + text + "\" is not [ADDRESS:]PORT: the port must be a number from 0 to 65535";
         return false;
     }
+    if (address.find(':') != std::string::npos && (address.front() != '[' || address.back() != ']')) {
+        error = "\"" + text + "\" is not [ADDRESS:]PORT: an IPv6 ADDRESS goes in brackets, as in [::1]:8080";
+        return false;
+    }
+    if (address.front() == '[')
+        address = address.substr(1, address.size() - 2);
     port = static_cast<std::uint16_t>(value);
+    sockaddr_storage storage{};
+    socklen_t length = 0;
+    if (!net::SocketAddressOf(address, port, storage, length, error)) {
+        error = "\"" + text + "\" is not [ADDRESS:]PORT: " + error;
+        return false;
+    }
     return true;
 }
 
@@ -70,59 +124,63 @@ std::string RandomToken()
     return token;
 }
 
-int RunReaderSession(const BookArchive& book, const StarterOptions& options, SearchLoader loadSearch)
+int RunReaderSession(const BookArchive& book, const StarterOptions& options, SearchLoader loadSearch,
+                     const ReaderTimes& times)
 {
     const bool serve = !options.serve.empty();
     std::string address = "127.0.0.1";
     std::uint16_t port = 0;
     std::string error;
     if (serve && !ParseServeAddress(options.serve, address, port, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+        Complain(error);
         return 1;
     }
     ServeSettings settings;
     if (!serve && (settings.token = RandomToken()).empty()) {
-        std::fprintf(stderr, "Cannot draw a random address for the reader.\n");
+        Complain("Cannot draw a random address for the reader.");
         return 2;
     }
     if (serve)
         RaiseFileLimit();
+    ReaderPresence presence(times, ReaderPresence::Clock::now());
+    bool closing = false;
     std::unique_ptr<BookServer> routes;
-    HttpServer server([&routes](const HttpRequest& request) { return routes->Respond(request); });
+    HttpServer server([&](const HttpRequest& request) {
+        presence.Heard(ReaderPresence::Clock::now());
+        return routes->Respond(request);
+    });
     if (!server.Listen(address, port, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+        Complain(error);
         return 2;
     }
     if (!serve || IsLoopback(address))
-        settings.hosts = LoopbackHosts(server.Port());
+        settings.hosts = LoopbackHosts(address, server.Port());
+    if (!serve) {
+        settings.heartbeat = [&presence](bool hidden) { presence.Heard(ReaderPresence::Clock::now(), hidden); };
+        settings.close = [&closing] { closing = true; };
+    }
     routes = std::make_unique<BookServer>(book, std::move(loadSearch), settings);
 
     const std::string host = serve ? ShownAddress(address) : "127.0.0.1";
     std::string url = "http://" + host + ":" + std::to_string(server.Port()) + routes->BasePath();
     if (!options.page.empty())
         url += "?page=" + PercentEncodedPath(options.page);
-    StopServerOnInterrupt(&server, !serve);
+    StopServerOnInterrupt(&server);
     const std::string& title = book.Settings().title;
+    int status = 0;
     if (serve) {
         std::printf("Serving %s at %s\nPress Ctrl+C to stop.\n", title.empty() ? "the book" : title.c_str(),
                     url.c_str());
+        std::fflush(stdout);
+        server.Run();
     } else {
         std::printf("Reading %s in the browser at %s\n", title.empty() ? "the book" : title.c_str(), url.c_str());
         if (OutputIsTerminal())
-            std::printf("Press Ctrl+C to stop; the reader also stops a few minutes after its page is closed.\n");
-        if (!OpenInBrowser(url)) {
-            // Without a terminal nobody sees the address: serving on is pointless.
-            const bool seen = OutputIsTerminal() || ErrorIsTerminal();
-            std::fprintf(stderr, "The browser reader found no browser to start (set BROWSER to one)%s\n",
-                         seen ? ": open the address above in one." : ", and ends.");
-            if (!seen)
-                return 2;
-        }
+            std::printf("Press Ctrl+C to stop; the reader also stops half a minute after its page is closed.\n");
+        status = ReadLocally(server, url, presence, closing);
     }
-    std::fflush(stdout);
-    server.Run(serve ? std::chrono::milliseconds::zero() : std::chrono::milliseconds(QuietExit));
-    StopServerOnInterrupt(nullptr, !serve);
-    return 0;
+    StopServerOnInterrupt(nullptr);
+    return status;
 }
 
 }  // namespace pw::serve

@@ -3,15 +3,17 @@
 #pragma once
 
 #include "starter/serve/BookServer.h"
+#include "starter/serve/ReaderPresence.h"
 #include "starter/StarterOptions.h"
 
 namespace pw::serve {
 
-// Serves `book` as `options` ask until the reader leaves or a signal ends
-// it. Returns 0; 1 when the --serve address is not one; 2 when it cannot be
-// bound, no random token can be drawn, or no browser starts and no terminal
-// shows the address.
-int RunReaderSession(const BookArchive& book, const StarterOptions& options, SearchLoader loadSearch);
+// Serves `book` as `options` ask until the reader leaves (as `times` say),
+// closes the book, or a signal ends it. Returns 0; 1 when the --serve
+// address is not one; 2 when it cannot be bound, no random token can be
+// drawn, or no browser starts and no terminal shows the address.
+int RunReaderSession(const BookArchive& book, const StarterOptions& options, SearchLoader loadSearch,
+                     const ReaderTimes& times = {});
 
 // Reads "[ADDRESS:]PORT" (an IPv6 address in brackets). Without an address
 // the book is served on every address. False with `error` when malformed.

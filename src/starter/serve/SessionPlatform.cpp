@@ -1,14 +1,20 @@
-// Signals, the descriptor limit, randomness and terminals through POSIX.
+// Signals, the descriptor limit, randomness and terminals through POSIX;
+// desktop notifications through notify-send, never waited for.
 #include "starter/serve/SessionPlatform.h"
 
 #include "starter/serve/HttpServer.h"
 
+#include <spawn.h>
 #include <sys/random.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+extern char** environ;
 
 namespace pw::serve {
 
@@ -24,7 +30,7 @@ void StopOnSignal(int)
 
 }  // namespace
 
-void StopServerOnInterrupt(HttpServer* server, bool reapChildren)
+void StopServerOnInterrupt(HttpServer* server)
 {
     runningServer = server;
     struct sigaction action {};
@@ -33,8 +39,6 @@ void StopServerOnInterrupt(HttpServer* server, bool reapChildren)
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
-    if (reapChildren)
-        std::signal(SIGCHLD, SIG_IGN);
 }
 
 void RaiseFileLimit()
@@ -59,6 +63,18 @@ bool OutputIsTerminal()
 bool ErrorIsTerminal()
 {
     return isatty(STDERR_FILENO);
+}
+
+void Complain(const std::string& text)
+{
+    std::fprintf(stderr, "%s\n", text.c_str());
+    const bool desktop = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    if (ErrorIsTerminal() || !desktop)
+        return;
+    const char* argv[] = {"notify-send", "--app-name=Pagewright", "--urgency=critical", "Pagewright book", text.c_str(),
+                          nullptr};
+    pid_t child = 0;
+    posix_spawnp(&child, argv[0], nullptr, nullptr, const_cast<char**>(argv), environ);
 }
 
 }  // namespace pw::serve

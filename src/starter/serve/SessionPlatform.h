@@ -3,15 +3,15 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace pw::serve {
 
 class HttpServer;
 
 // Lets an interrupt or termination request stop `server`, and keeps a
-// closed client from ending the process. `reapChildren`: started programs
-// (the browser launcher) are never waited for.
-void StopServerOnInterrupt(HttpServer* server, bool reapChildren);
+// closed client from ending the process.
+void StopServerOnInterrupt(HttpServer* server);
 
 // Many readers need many descriptors: takes what the system allows.
 void RaiseFileLimit();
@@ -22,5 +22,11 @@ bool RandomBytes(unsigned char* bytes, std::size_t length);
 // Whether standard output or error is a terminal someone reads.
 bool OutputIsTerminal();
 bool ErrorIsTerminal();
+
+// Tells whoever started the book why it cannot be read: on standard error
+// and, with no terminal to show it, where the desktop shows it (a
+// notification through notify-send; on Windows without a console, a message
+// box in place of standard error).
+void Complain(const std::string& text);
 
 }  // namespace pw::serve

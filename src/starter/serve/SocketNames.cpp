@@ -13,7 +13,9 @@ bool SocketAddressOf(const std::string& address, std::uint16_t port, sockaddr_st
 {
     std::memset(&storage, 0, sizeof storage);
     auto* v4 = reinterpret_cast<sockaddr_in*>(&storage);
-    if (inet_pton(AF_INET, address.c_str(), &v4->sin_addr) == 1) {
+    // The one name taken without a resolver: every system calls its loopback so.
+    const char* literal = address == "localhost" ? "127.0.0.1" : address.c_str();
+    if (inet_pton(AF_INET, literal, &v4->sin_addr) == 1) {
         v4->sin_family = AF_INET;
         v4->sin_port = htons(port);
         length = sizeof *v4;
@@ -29,7 +31,7 @@ bool SocketAddressOf(const std::string& address, std::uint16_t port, sockaddr_st
         length = sizeof *v6;
         return true;
     }
-    error = "\"" + address + "\" is not an IPv4 or IPv6 address";
+    error = "\"" + address + "\" is not localhost, an IPv4 or an IPv6 address";
     return false;
 }
 

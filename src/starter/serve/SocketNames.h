@@ -8,8 +8,9 @@
 
 namespace pw::serve::net {
 
-// Fills `storage` and `length` from an IPv4 or IPv6 literal (brackets
-// allowed); false, with `error` saying so, when `address` is neither.
+// Fills `storage` and `length` from "localhost" (127.0.0.1) or an IPv4 or
+// IPv6 literal (brackets allowed); false, with `error` saying so, when
+// `address` is none of them.
 bool SocketAddressOf(const std::string& address, std::uint16_t port, sockaddr_storage& storage, socklen_t& length,
                      std::string& error);
 

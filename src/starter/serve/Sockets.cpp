@@ -53,7 +53,10 @@ int OpenListener(const std::string& address, std::uint16_t port, std::string& er
         return -1;
     ReserveDescriptor();
     const int fd = socket(storage.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    const int one = 1;
+    const int one = 1, zero = 0;
+    // [::] takes IPv4 clients too, whatever the system's default.
+    if (fd >= 0 && storage.ss_family == AF_INET6)
+        setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &zero, sizeof zero);
     if (fd < 0 || setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0
         || bind(fd, reinterpret_cast<sockaddr*>(&storage), length) != 0 || listen(fd, 511) != 0) {
         error = ListenFailure(address, port, std::strerror(errno));

@@ -1,6 +1,6 @@
 // The book starter on Windows: a window-less program, so a double-click opens
 // no console. Started from a console it writes there; started without one, what
-// it has to say of a failure comes in a message box.
+// it has to say of a failure comes in a message box (Complain).
 #include "starter/Starter.h"
 
 #include "format/windows/WideText.h"
@@ -8,7 +8,6 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,46 +20,15 @@ bool HasStandardHandle(DWORD which)
 }
 
 // Gives standard output and error the console this program was started from,
-// unless they already lead somewhere. False when they lead nowhere.
-bool ConnectOutput()
+// unless they already lead somewhere. Without either, failures are told in
+// message boxes (Complain).
+void ConnectOutput()
 {
-    if (HasStandardHandle(STD_ERROR_HANDLE))
-        return true;
-    if (!AttachConsole(ATTACH_PARENT_PROCESS))
-        return false;
-    return std::freopen("CONOUT$", "w", stdout) && std::freopen("CONOUT$", "w", stderr);
+    if (!HasStandardHandle(STD_ERROR_HANDLE) && AttachConsole(ATTACH_PARENT_PROCESS)) {
+        std::freopen("CONOUT$", "w", stdout);
+        std::freopen("CONOUT$", "w", stderr);
+    }
 }
-
-// Error output gathered in a temporary file, shown in a message box at the end.
-class ErrorCapture {
-public:
-    ErrorCapture()
-    {
-        wchar_t folder[MAX_PATH + 1];
-        wchar_t file[MAX_PATH + 1];
-        if (GetTempPathW(MAX_PATH + 1, folder) && GetTempFileNameW(folder, L"pwb", 0, file)
-            && _wfreopen(file, L"w+", stderr))
-            m_path = file;
-    }
-
-    ~ErrorCapture()
-    {
-        if (m_path.empty())
-            return;
-        std::fflush(stderr);
-        std::string text;
-        std::rewind(stderr);
-        for (int c; (c = std::fgetc(stderr)) != EOF;)
-            text += char(c);
-        std::fclose(stderr);
-        DeleteFileW(m_path.c_str());
-        if (!text.empty())
-            MessageBoxW(nullptr, pw::WideText(text).c_str(), L"Pagewright book", MB_OK | MB_ICONERROR);
-    }
-
-private:
-    std::wstring m_path;
-};
 
 }  // namespace
 
@@ -74,8 +42,6 @@ int wmain(int argc, wchar_t* argv[])
     for (std::string& argument : arguments)
         pointers.push_back(argument.data());
     pointers.push_back(nullptr);
-    std::optional<ErrorCapture> capture;
-    if (!ConnectOutput())
-        capture.emplace();
+    ConnectOutput();
     return pw::RunStarter(argc, pointers.data());
 }

@@ -5,7 +5,7 @@
 const $ = (id) => document.getElementById(id);
 const frame = $('page');
 const bookBase = new URL('book/', location.href).pathname;
-const heartbeatMs = 30000;
+const heartbeatMs = 10000;  // the starter ends after 30 s without one (75 s when the page is hidden)
 const splashMs = 2000;
 let info = null;
 let startPath = '';
@@ -251,7 +251,7 @@ function onPageLoad() {
 }
 
 function heartbeat() {
-  fetch('heartbeat', { cache: 'no-store' }).then((answer) => {
+  fetch('heartbeat?hidden=' + (document.hidden ? 1 : 0), { cache: 'no-store' }).then((answer) => {
     if (answer.ok) $('banner').hidden = true;
   }, () => showBanner('The book has been closed. Start it again to go on reading.'));
 }

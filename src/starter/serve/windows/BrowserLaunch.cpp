@@ -1,4 +1,5 @@
-// The default browser, through the shell's own association for web addresses.
+// The default browser, through the shell's own association for web
+// addresses, which answers at once whether it could open the address.
 #include "starter/serve/BrowserLaunch.h"
 
 #include "format/windows/WideText.h"
@@ -8,10 +9,22 @@
 
 namespace pw::serve {
 
-bool OpenInBrowser(const std::string& url)
+struct BrowserLaunch::Impl {
+    State state = State::Failed;
+};
+
+BrowserLaunch::BrowserLaunch(std::string url) : impl_(std::make_unique<Impl>())
 {
     const HINSTANCE result = ShellExecuteW(nullptr, L"open", WideText(url).c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-    return reinterpret_cast<INT_PTR>(result) > 32;
+    if (reinterpret_cast<INT_PTR>(result) > 32)
+        impl_->state = State::Opened;
+}
+
+BrowserLaunch::~BrowserLaunch() = default;
+
+BrowserLaunch::State BrowserLaunch::Poll()
+{
+    return impl_->state;
 }
 
 }  // namespace pw::serve

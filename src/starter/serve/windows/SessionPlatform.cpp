@@ -1,10 +1,15 @@
-// Console events, randomness and consoles through Windows' own calls.
+// Console events, randomness, consoles and message boxes through Windows'
+// own calls.
 #include "starter/serve/SessionPlatform.h"
 
 #include "starter/serve/HttpServer.h"
+#include "format/windows/WideText.h"
 
 #include <windows.h>
 #include <bcrypt.h>
+#include <io.h>
+
+#include <cstdio>
 
 namespace pw::serve {
 
@@ -28,7 +33,7 @@ bool IsConsole(DWORD which)
 
 }  // namespace
 
-void StopServerOnInterrupt(HttpServer* server, bool)
+void StopServerOnInterrupt(HttpServer* server)
 {
     runningServer = server;
     SetConsoleCtrlHandler(StopOnConsoleEvent, TRUE);
@@ -50,6 +55,20 @@ bool OutputIsTerminal()
 bool ErrorIsTerminal()
 {
     return IsConsole(STD_ERROR_HANDLE);
+}
+
+// A program started without a console has no standard error at all: its
+// handle is missing, or the C library's stream leads nowhere.
+void Complain(const std::string& text)
+{
+    const int descriptor = _fileno(stderr);
+    const intptr_t handle = descriptor >= 0 ? _get_osfhandle(descriptor) : -1;
+    if (handle != -1 && handle != -2 && handle != 0) {
+        std::fprintf(stderr, "%s\n", text.c_str());
+        std::fflush(stderr);
+        return;
+    }
+    MessageBoxW(nullptr, WideText(text).c_str(), L"Pagewright book", MB_OK | MB_ICONERROR);
 }
 
 }  // namespace pw::serve

@@ -42,7 +42,10 @@ int OpenListener(const std::string& address, std::uint16_t port, std::string& er
         return -1;
     const SOCKET socket = ::socket(storage.ss_family, SOCK_STREAM, IPPROTO_TCP);
     // Exclusive use: on Windows a plain reuse would let another program take the port over.
-    const int one = 1;
+    const int one = 1, zero = 0;
+    // [::] takes IPv4 clients too: Windows makes IPv6 sockets IPv6-only by default.
+    if (socket != INVALID_SOCKET && storage.ss_family == AF_INET6)
+        setsockopt(socket, IPPROTO_IPV6, IPV6_V6ONLY, reinterpret_cast<const char*>(&zero), sizeof zero);
     if (socket == INVALID_SOCKET
         || setsockopt(socket, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char*>(&one), sizeof one) != 0
         || bind(socket, reinterpret_cast<sockaddr*>(&storage), length) != 0 || listen(socket, SOMAXCONN) != 0
