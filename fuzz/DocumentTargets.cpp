@@ -22,7 +22,7 @@ namespace pw::fuzz {
 
 namespace {
 
-// Every setting a legacy project has, as the older program wrote them.
+// Every setting a legacy XML project has, as such projects hold them.
 const QByteArray LegacyProject =
     "<ebook>\r\n"
     " <user_settings>\r\n"

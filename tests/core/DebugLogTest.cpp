@@ -4,10 +4,13 @@
 #include "text/AppConstants.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 using namespace pw;
@@ -52,9 +55,23 @@ TEST(LogSwitch, OnlyTheFirstArgumentInAnyCaseSwitchesLoggingOn)
         EXPECT_EQ(LogSwitchOn(c.arguments), c.on) << c.arguments.join(u' ').toStdString();
 }
 
+// Without an application object there is no command line, so no switch:
+// the line reaches neither place a log could be, beside the program or in
+// the user's data folder. A unique line, since other tests may log at once.
 TEST(LogSwitch, WithoutAnApplicationObjectNothingIsWritten)
 {
-    WriteLog(QStringLiteral("Compile Begin"));  // must neither crash nor throw
+    ASSERT_EQ(QCoreApplication::instance(), nullptr);
+    const QString line = QStringLiteral("Compile Begin ") + QUuid::createUuid().toString();
+    WriteLog(line);
+    const QString places[] = {
+        QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', 0, -2),
+        QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
+    };
+    for (const QString& folder : places) {
+        QFile log(QDir(folder).filePath(QStringLiteral("log.txt")));
+        if (log.open(QIODevice::ReadOnly))
+            EXPECT_FALSE(log.readAll().contains(line.toUtf8())) << log.fileName().toStdString();
+    }
 }
 
 TEST(LogSwitch, WriteLogFollowsTheApplicationsCommandLine)

@@ -18,7 +18,7 @@ using namespace pw;
 namespace {
 
 // Every setting the conversion reads, with values that differ from a new
-// project's. Line breaks are CR LF as the older program wrote them.
+// project's. Line breaks are CR LF, as legacy XML projects have them.
 const QByteArray CompleteDocument =
     "<ebook>\r\n"
     " <user_settings>\r\n"
@@ -165,7 +165,7 @@ TEST(LegacyConversion, EmptyTitleSwitchesTheTitleOff)
     EXPECT_EQ(untitled.Title(), QString());
 }
 
-// The older program widened each byte of Misc into a code unit, which broke
+// Misc was once read by widening each byte into a code unit, which broke
 // every non-Latin text; it is read as Unicode text now.
 TEST(LegacyConversion, LongMiscKeepsItsFirst5119CharactersUnbroken)
 {

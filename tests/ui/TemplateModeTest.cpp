@@ -118,7 +118,9 @@ private slots:
         auto* bar = window.findChild<QToolBar*>(QStringLiteral("suiToolBar1"));
         QVERIFY(!bar->childAt(BareSpotOf(bar)));
         QTest::mouseClick(bar, Qt::LeftButton, {}, BareSpotOf(bar));
-        QTest::qWait(50);
+        // Whatever the click queued has run once the queue is drained.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         QVERIFY(!QApplication::activeModalWidget());
         QVERIFY(OtherWindows(&window).isEmpty());
     }
