@@ -80,7 +80,8 @@ bool DigestCheck::Load(ByteSpan image, std::size_t position, std::string& error)
     if (!ParseDigest(image, entries, error))
         return false;
     if (entries.size() != position) {
-        error = "it covers " + std::to_string(entries.size()) + " entries but is index entry " + std::to_string(position);
+        error = "it covers " + std::to_string(entries.size()) + " entries but is index entry "
+                + std::to_string(position);
         return false;
     }
     m_present = true;
