@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <random>
 
 namespace {
@@ -57,13 +58,36 @@ void MakeFolder(const QString& root, qint64 megabytes)
     }
 }
 
-double ServeSeconds(const QString& book, int runs)
+// Wall and CPU seconds of one run; the best of several of each.
+struct Times {
+    double wall = 1e300, cpu = 1e300;
+    void Take(const Times& other)
+    {
+        wall = std::min(wall, other.wall);
+        cpu = std::min(cpu, other.cpu);
+    }
+};
+
+// The CPU time counts what the readers do, whatever else the cores run.
+template <typename F>
+Times BestOf(int runs, F&& run)
+{
+    Times best;
+    for (int i = 0; i < runs; ++i) {
+        const std::clock_t start = std::clock();
+        const double wall = BestOfSeconds(1, run);
+        best.Take({wall, double(std::clock() - start) / CLOCKS_PER_SEC});
+    }
+    return best;
+}
+
+Times ServeSeconds(const QString& book, int runs)
 {
     std::string error;
     const std::unique_ptr<pw::BookArchive> archive = pw::BookArchive::Open(book.toStdString(), error);
     if (!archive)
         Fail(QString::fromStdString(error));
-    return BestOfSeconds(runs, [&] {
+    return BestOf(runs, [&] {
         std::vector<std::uint8_t> bytes;
         for (const std::string& name : archive->FileNames()) {
             if (!archive->ReadFile(name, bytes, error))
@@ -72,9 +96,9 @@ double ServeSeconds(const QString& book, int runs)
     });
 }
 
-double ExtractSeconds(const QString& book, const QString& folder, int runs)
+Times ExtractSeconds(const QString& book, const QString& folder, int runs)
 {
-    return BestOfSeconds(runs, [&] {
+    return BestOf(runs, [&] {
         QDir(folder).removeRecursively();
         pw::BookReader reader(book, pw::install::BookKey);
         pw::ExtractBook(reader, folder);
@@ -93,7 +117,7 @@ int main(int argc, char* argv[])
     MakeFolder(root, megabytes);
     Write(work.filePath("viewer"), QByteArray("viewer") + QByteArray("\x28\0\0\0", 4) + QByteArray(2212, 'v'));
     const QString digested = work.filePath("digested"), plain = work.filePath("plain");
-    const pw::CompileResult result = pw::CompileBook(pw::FolderJob(root, digested, work.filePath("viewer"), 2),
+    const pw::CompileResult result = pw::CompileBook(FolderJob(root, digested, work.filePath("viewer"), 2),
                                                      [](const QString&, int) { return true; });
     if (result.Outcome != pw::CompileOutcome::Written)
         Fail(QStringLiteral("compile failed: %1").arg(result.Error));
@@ -102,18 +126,24 @@ int main(int argc, char* argv[])
         Fail(QStringLiteral("cannot read the book"));
     Write(plain, WithoutDigest(source.readAll()));
 
-    std::printf("%lld MB of files (half pages, half stored pictures), best of %d runs each, one thread\n",
-                megabytes, runs);
-    std::printf("%-8s %12s %12s %8s\n", "reader", "no digest s", "digest s", "ratio");
+    std::printf("%lld MB of files (half pages, half stored pictures), best of %d runs each, one thread\n", megabytes,
+                runs);
+    std::printf("%-8s %-4s %12s %12s %8s\n", "reader", "time", "no digest s", "digest s", "ratio");
     // Alternated, so a change of load on the machine falls on both alike.
-    double serve[2] = {1e300, 1e300}, extract[2] = {1e300, 1e300};
+    Times serve[2], extract[2];
     for (int round = 0; round < 2; ++round) {
-        serve[0] = std::min(serve[0], ServeSeconds(plain, runs));
-        serve[1] = std::min(serve[1], ServeSeconds(digested, runs));
-        extract[0] = std::min(extract[0], ExtractSeconds(plain, work.filePath("out"), runs));
-        extract[1] = std::min(extract[1], ExtractSeconds(digested, work.filePath("out"), runs));
+        serve[0].Take(ServeSeconds(plain, runs));
+        serve[1].Take(ServeSeconds(digested, runs));
+        extract[0].Take(ExtractSeconds(plain, work.filePath("out"), runs));
+        extract[1].Take(ExtractSeconds(digested, work.filePath("out"), runs));
     }
-    std::printf("%-8s %12.3f %12.3f %8.3f\n", "serve", serve[0], serve[1], serve[1] / serve[0]);
-    std::printf("%-8s %12.3f %12.3f %8.3f\n", "extract", extract[0], extract[1], extract[1] / extract[0]);
+    const auto row = [](const char* reader, const Times* times) {
+        std::printf("%-8s %-4s %12.3f %12.3f %8.3f\n", reader, "wall", times[0].wall, times[1].wall,
+                    times[1].wall / times[0].wall);
+        std::printf("%-8s %-4s %12.3f %12.3f %8.3f\n", reader, "cpu", times[0].cpu, times[1].cpu,
+                    times[1].cpu / times[0].cpu);
+    };
+    row("serve", serve);
+    row("extract", extract);
     return 0;
 }

@@ -168,9 +168,9 @@ TEST_F(CompileBookTest, BookHoldsViewerSettingsAndEveryFileInListOrder)
     EXPECT_EQ(OtherFiles(), QStringList{"book.exe"});  // no temporary file left behind
 
     BookReader book(OutputPath(), Key);
-    EXPECT_EQ(EntryNames(book),
-              SettingsEntries
-                  + QStringList({"images\\logo.gif", "index.htm", "notes.txt", "style.css", EntrySearchIndex}));
+    EXPECT_EQ(EntryNames(book), SettingsEntries
+                                    + QStringList({"images\\logo.gif", "index.htm", "notes.txt", "style.css",
+                                                   EntrySearchIndex, EntryBookDigest}));
     EXPECT_EQ(book.ReadPackedFile("images\\logo.gif"), logo);
     EXPECT_EQ(book.ReadPackedFile("INDEX.HTM"), page);
     QStringList searched;
@@ -359,7 +359,9 @@ TEST_F(CompileBookTest, SplashPictureIsConvertedOnlyWhenNamedJpeg)
         ASSERT_EQ(Compile(std::move(job)).Outcome, CompileOutcome::Written) << c.name;
         BookReader book(OutputPath(), Key);
         EXPECT_EQ(book.ReadSplash(), c.stored) << c.name;
-        EXPECT_EQ(EntryNames(book).last(), EntrySplash) << c.name;
+        // The splash comes last of the book's entries, before the digest of them all.
+        EXPECT_EQ(EntryNames(book).mid(EntryNames(book).size() - 2), QStringList({EntrySplash, EntryBookDigest}))
+            << c.name;
     }
 }
 
@@ -466,7 +468,7 @@ TEST_F(CompileBookTest, BookInsideTheSourceFolderIsNotPackedIntoItself)
     job.Settings.SourceInfo.SetOutputFile(DefaultOutputFile(SourcePath()));
     ASSERT_EQ(Compile(job).Outcome, CompileOutcome::Written);
     BookReader book(SourcePath() + "eBook.exe", Key);
-    EXPECT_EQ(EntryNames(book), SettingsEntries + QStringList({"a.htm", EntrySearchIndex}));
+    EXPECT_EQ(EntryNames(book), SettingsEntries + QStringList({"a.htm", EntrySearchIndex, EntryBookDigest}));
 }
 
 TEST_F(CompileBookTest, PagesNamedLikeSettingsEntriesStayPages)
@@ -513,7 +515,7 @@ TEST_F(CompileBookTest, VanishedFileIsSkippedUnreadableOneEndsTheCompile)
         ASSERT_EQ(written.Outcome, CompileOutcome::Written) << threads;
         EXPECT_EQ(written.Warnings, QStringList{gone + " was gone and is not in the book"});
         EXPECT_EQ(EntryNames(BookReader(OutputPath(), Key)),
-                  SettingsEntries + QStringList({"a.htm", "c.htm", "d.htm", EntrySearchIndex}));
+                  SettingsEntries + QStringList({"a.htm", "c.htm", "d.htm", EntrySearchIndex, EntryBookDigest}));
         EXPECT_FALSE(m_calls.contains(Calls::value_type("b.htm", 1)));
 
         // A folder where a file is listed exists but cannot be read as one.
@@ -721,7 +723,8 @@ TEST_F(CompileBookTest, EarlierBookReachedThroughALinkIsNotPackedIntoItself)
     job.IncludeList = QStringList{m_dir.filePath("linked/a.htm"), m_dir.filePath("linked/eBook.exe")};
     job.Settings.SourceInfo.SetOutputFile(SourcePath() + "eBook.exe");
     ASSERT_EQ(Compile(job).Outcome, CompileOutcome::Written);
-    EXPECT_EQ(EntryNames(BookReader(SourcePath() + "eBook.exe", Key)), SettingsEntries + QStringList({"a.htm"}));
+    EXPECT_EQ(EntryNames(BookReader(SourcePath() + "eBook.exe", Key)),
+              SettingsEntries + QStringList({"a.htm", EntryBookDigest}));
 }
 
 TEST_F(CompileBookTest, ReadOnlyBookIsNotReplaced)
