@@ -102,8 +102,8 @@ int main(int argc, char* argv[])
         Fail(QStringLiteral("cannot read the book"));
     Write(plain, WithoutDigest(source.readAll()));
 
-    std::printf("%lld MB of files (half pages, half stored pictures), best of %d runs each, one thread\n",
-                megabytes, runs);
+    std::printf("%lld MB of files (half pages, half stored pictures), best of %d runs each, one thread\n", megabytes,
+                runs);
     std::printf("%-8s %12s %12s %8s\n", "reader", "no digest s", "digest s", "ratio");
     // Alternated, so a change of load on the machine falls on both alike.
     double serve[2] = {1e300, 1e300}, extract[2] = {1e300, 1e300};

@@ -57,8 +57,8 @@ Reading ReadWithArchive(const std::string& path, const std::vector<std::string>&
         return reading;
     }
     const BookSettings& s = book->Settings();
-    reading["settings"] = QByteArray::fromStdString(s.title + '|' + s.startFile + '|' + s.author + '|' + s.bookId
-                                                    + '|' + std::to_string(book->Toc().size()));
+    reading["settings"] = QByteArray::fromStdString(s.title + '|' + s.startFile + '|' + s.author + '|' + s.bookId + '|'
+                                                    + std::to_string(book->Toc().size()));
     const auto read = [&](const std::string& what, const std::function<bool(std::vector<std::uint8_t>&)>& get) {
         std::vector<std::uint8_t> bytes;
         error.clear();
@@ -80,8 +80,8 @@ Reading ReadWithCore(const QString& path, const std::vector<std::string>& names,
     try {
         BookReader book(path, install::BookKey);
         const TeBookSet2 s = book.Settings();
-        reading["settings"] = s.SourceInfo.Bytes() + s.AboutInfo.Bytes() + s.ViewerOption.Bytes()
-                              + s.MenuOption.Bytes() + s.TocTree + s.SourceTree;
+        reading["settings"] = s.SourceInfo.Bytes() + s.AboutInfo.Bytes() + s.ViewerOption.Bytes() + s.MenuOption.Bytes()
+                              + s.TocTree + s.SourceTree;
         for (const std::string& name : names) {
             try {
                 reading[name] = book.ReadPackedFile(QString::fromStdString(name));
@@ -116,7 +116,8 @@ void ExpectNamedErrorOrOriginal(const Reading& original, const Reading& mutated,
 
 bool AllRead(const Reading& reading)
 {
-    return !reading.empty() && std::all_of(reading.begin(), reading.end(), [](const auto& r) { return bool(r.second); });
+    return !reading.empty()
+           && std::all_of(reading.begin(), reading.end(), [](const auto& r) { return bool(r.second); });
 }
 
 QByteArray Flip(QByteArray book, qint64 at)
@@ -138,9 +139,8 @@ void AddRangeMutations(std::vector<Mutation>& out, const std::string& place, qin
         out.push_back({place, "byte " + std::to_string(at - start) + " flipped",
                        [=](const QByteArray& b) { return Flip(b, at); }});
     out.push_back({place, "cut off from the middle", [=](const QByteArray& b) { return b.left(mid); }});
-    out.push_back({place, "8 bytes cut out", [=](const QByteArray& b) {
-                       return b.left(mid) + b.mid(std::min(mid + 8, end));
-                   }});
+    out.push_back(
+        {place, "8 bytes cut out", [=](const QByteArray& b) { return b.left(mid) + b.mid(std::min(mid + 8, end)); }});
     out.push_back({place, "8 bytes repeated", [=](const QByteArray& b) {
                        return b.left(mid) + b.mid(mid, std::min<qint64>(8, end - mid)) + b.mid(mid);
                    }});

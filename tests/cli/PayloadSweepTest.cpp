@@ -192,7 +192,8 @@ TEST_P(PayloadSweep, EveryDamagedFileIsNamedAndNeverHandedOut)
         const Outcome extract = Start(PW_PWBOOK, {"extract", book, out});
         EXPECT_EQ(extract.status, 2) << where << ": " << extract.err.toStdString();
         const QString first = damaged.first();
-        EXPECT_TRUE(extract.err.contains("entry " + first + " is damaged")) << where << ": " << extract.err.toStdString();
+        EXPECT_TRUE(extract.err.contains("entry " + first + " is damaged"))
+            << where << ": " << extract.err.toStdString();
         EXPECT_FALSE(QFile::exists(out + u'/' + QString(first).replace(u'\\', u'/'))) << where;
         QDirIterator written(out, QDir::Files, QDirIterator::Subdirectories);
         while (written.hasNext()) {
@@ -217,7 +218,8 @@ TEST_P(PayloadSweep, EveryDamagedFileIsNamedAndNeverHandedOut)
                 continue;
             }
             EXPECT_TRUE(answer.startsWith("HTTP/1.1 500")) << where << " " << answer.left(200).toStdString();
-            EXPECT_TRUE(answer.contains("entry " + file.Name.toUtf8() + " is damaged")) << where << " " << answer.toStdString();
+            EXPECT_TRUE(answer.contains("entry " + file.Name.toUtf8() + " is damaged"))
+                << where << " " << answer.toStdString();
             EXPECT_FALSE(answer.contains(Path("").toUtf8())) << where << ": the book's path is shown";
         }
     }
@@ -225,8 +227,6 @@ TEST_P(PayloadSweep, EveryDamagedFileIsNamedAndNeverHandedOut)
 }
 
 INSTANTIATE_TEST_SUITE_P(WithAndWithoutDigest, PayloadSweep, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) {
-                             return info.param ? "digest" : "adler32";
-                         });
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "digest" : "adler32"; });
 
 }  // namespace
