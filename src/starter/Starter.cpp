@@ -86,8 +86,8 @@ bool AcceptSignature(const BookArchive& book, const StarterOptions& options)
 {
     const signature::SignatureState state = signature::CheckBookSignature(book);
     if (state.verdict == signature::Verdict::Failed && !options.ignoreSignature) {
-        Print(stderr, options.bookPath + ": this book is not opened, since its signature fails: " + state.problem
-                          + ".\nStart it with --ignore-signature to read it all the same.");
+        Print(stderr, RealPath(options.bookPath) + ": this book is not opened, since its signature fails: "
+                          + state.problem + ".\nStart it with --ignore-signature to read it all the same.");
         return false;
     }
     if (!options.check) {

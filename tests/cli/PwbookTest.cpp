@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -450,4 +451,36 @@ TEST_F(PwbookTest, SigningWithAPublicKeyFileIsRefused)
     EXPECT_EQ(build.status, 1);
     EXPECT_TRUE(build.err.contains("is not a usable key file: it is a public key file")) << build.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(Path("book.exe")));
+}
+
+// A signed book verifies against its signer's public key; a changed byte
+// anywhere in its container, or another key, makes verify fail.
+TEST_F(PwbookTest, VerifyChecksTheSignatureAndTheKey)
+{
+    ASSERT_EQ(Pwbook({"key", "new", "Press", "-o", Path("press.pwkey")}).status, 0);
+    ASSERT_EQ(Pwbook({"key", "new", "Press", "-o", Path("other.pwkey")}).status, 0);
+    const QString book = Path("book.exe");
+    const Outcome build = Pwbook({"build", Path("src"), "-o", book, "--quiet", "--sign", Path("press.pwkey")});
+    ASSERT_EQ(build.status, 0) << build.err.toStdString();
+    const Outcome sound = Pwbook({"verify", book, "--key", Path("press.pwkey.pub")});
+    EXPECT_EQ(sound.status, 0) << sound.out.toStdString() << sound.err.toStdString();
+    EXPECT_TRUE(sound.out.contains("Signed by Press (")) << sound.out.toStdString();
+
+    const Outcome other = Pwbook({"verify", book, "--key", Path("other.pwkey.pub")});
+    EXPECT_EQ(other.status, 2);
+    EXPECT_TRUE(other.out.contains("The signature is not the one asked for: the book is signed by another key"))
+        << other.out.toStdString();
+
+    // One byte changed at many places of the container, the signature included.
+    const QByteArray bytes = ReadFile(book);
+    const qsizetype containerAt = ReadFile(QFileInfo(PW_PWBOOK).absolutePath() + "/pwstarter").size();
+    const qsizetype step = std::max<qsizetype>(1, (bytes.size() - containerAt) / 41);
+    int checked = 0;
+    for (qsizetype at = containerAt; at < bytes.size(); at += step, ++checked) {
+        QByteArray changed = bytes;
+        changed[at] = char(changed[at] ^ 0x01);
+        WriteFile(Path("changed.exe"), changed);
+        EXPECT_EQ(Pwbook({"verify", Path("changed.exe")}).status, 2) << "byte " << at;
+    }
+    EXPECT_GT(checked, 40);
 }

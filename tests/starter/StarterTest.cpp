@@ -192,6 +192,15 @@ QString ResourceList(const QString& program)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// The bytes of the one resource of `type` in `program`, as wrestool writes it into `folder`.
+QByteArray RawResource(const QString& program, const QString& type, const QString& folder)
+{
+    const QStringList files = Extract(
+        QStringLiteral("wrestool"), {QStringLiteral("-x"), QStringLiteral("--raw"), "--type=" + type, program}, folder);
+    EXPECT_EQ(files.size(), 1) << type.toStdString();
+    return files.isEmpty() ? QByteArray() : ReadAll(folder + u'/' + files.front());
+}
+
 TEST(WindowsStarterImage, LoadsAtARandomAddressWithDataThatCannotRun)
 {
     constexpr quint16 HighEntropyVa = 0x20, DynamicBase = 0x40, NxCompat = 0x100;
@@ -219,22 +228,12 @@ TEST(WindowsStarterImage, ABookCarriesTheVersionAndTheManifest)
                 && resources.contains(QStringLiteral("--type=24 ")))
         << resources.toStdString();
     // The version names the program and its version; the manifest asks for sharp text on any screen.
-    const QStringList version = Extract(
-        QStringLiteral("wrestool"),
-        {QStringLiteral("-x"), QStringLiteral("--raw"), QStringLiteral("-t16"), book.Path()},
-        dir.filePath(QStringLiteral("version")));
-    ASSERT_EQ(version.size(), 1);
-    const QByteArray versionBytes = ReadAll(dir.filePath(QStringLiteral("version/") + version.front()));
+    const QByteArray versionBytes = RawResource(book.Path(), QStringLiteral("16"), dir.filePath("version"));
     for (const QString& text :
          {QStringLiteral("VS_VERSION_INFO"), QStringLiteral("Pagewright book"), QStringLiteral(PW_VERSION)})
         EXPECT_NE(versionBytes.indexOf(QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2)), -1)
             << text.toStdString();
-    const QStringList manifest = Extract(
-        QStringLiteral("wrestool"),
-        {QStringLiteral("-x"), QStringLiteral("--raw"), QStringLiteral("-t24"), book.Path()},
-        dir.filePath(QStringLiteral("manifest")));
-    ASSERT_EQ(manifest.size(), 1);
-    const QByteArray manifestText = ReadAll(dir.filePath(QStringLiteral("manifest/") + manifest.front()));
+    const QByteArray manifestText = RawResource(book.Path(), QStringLiteral("24"), dir.filePath("manifest"));
     EXPECT_TRUE(
         manifestText.contains("<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">"
                               "PerMonitorV2"))
