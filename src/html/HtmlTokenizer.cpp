@@ -104,8 +104,7 @@ class Tokenizer {
 public:
     Tokenizer(std::string_view input, TokenSink& sink)
         : m_begin(input.data()), m_at(input.data()), m_end(input.data() + input.size()), m_sink(sink)
-    {
-    }
+    {}
 
     void Run(TextMode mode, std::string_view lastStartTag)
     {
@@ -604,7 +603,18 @@ private:
     // After "<!--": the comment states, to the end of the comment.
     void CommentText()
     {
-        enum class State { Start, StartDash, Inside, Less, LessBang, LessBangDash, LessBangDashDash, EndDash, End, EndBang };
+        enum class State {
+            Start,
+            StartDash,
+            Inside,
+            Less,
+            LessBang,
+            LessBangDash,
+            LessBangDashDash,
+            EndDash,
+            End,
+            EndBang
+        };
         State state = State::Start;
         m_comment.clear();
         while (m_at < m_end) {

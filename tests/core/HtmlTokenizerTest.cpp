@@ -152,8 +152,8 @@ TEST_P(Html5libTokenizer, EveryCaseGivesTheSuitesTokens)
     int run = 0, skipped = 0;
     for (const QJsonValue test : tests) {
         const bool doubleEscaped = test["doubleEscaped"].toBool();
-        const std::optional<QString> input =
-            doubleEscaped ? Unescaped(test["input"].toString()) : test["input"].toString();
+        const std::optional<QString> input = doubleEscaped ? Unescaped(test["input"].toString())
+                                                           : test["input"].toString();
         if (!input) {
             ++skipped;
             continue;
@@ -182,10 +182,10 @@ TEST_P(Html5libTokenizer, EveryCaseGivesTheSuitesTokens)
 }
 
 INSTANTIATE_TEST_SUITE_P(Suite, Html5libTokenizer,
-                         testing::Values("contentModelFlags.test", "domjs.test", "entities.test",
-                                         "escapeFlag.test", "namedEntities.test", "numericEntities.test",
-                                         "pendingSpecChanges.test", "test1.test", "test2.test", "test3.test",
-                                         "test4.test", "unicodeChars.test", "unicodeCharsProblematic.test"),
+                         testing::Values("contentModelFlags.test", "domjs.test", "entities.test", "escapeFlag.test",
+                                         "namedEntities.test", "numericEntities.test", "pendingSpecChanges.test",
+                                         "test1.test", "test2.test", "test3.test", "test4.test", "unicodeChars.test",
+                                         "unicodeCharsProblematic.test"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              return name.substr(0, name.find('.'));
