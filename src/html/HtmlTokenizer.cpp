@@ -727,6 +727,7 @@ private:
     }
 
     void DoctypeText();
+    bool DoctypeEnds(bool quirksAtEnd);
     // A doctype identifier after its opening quote, to the closing one;
     // false when the doctype ended first (at '>' or the end).
     bool DoctypeIdentifier(std::string& out);
@@ -783,16 +784,31 @@ bool Tokenizer::DoctypeIdentifier(std::string& out)
     return true;
 }
 
+// Past white space: the doctype's end, with its '>' (force-quirks as
+// `quirksAtEnd` says) or at the end of the input (force-quirks); false when
+// it goes on.
+bool Tokenizer::DoctypeEnds(bool quirksAtEnd)
+{
+    SkipSpaces();
+    if (m_at == m_end) {
+        EmitDoctype(true);
+        return true;
+    }
+    if (*m_at != '>')
+        return false;
+    ++m_at;
+    EmitDoctype(quirksAtEnd);
+    return true;
+}
+
 void Tokenizer::DoctypeText()
 {
     m_doctype = Doctype{};
     m_doctypeName.clear();
-    SkipSpaces();
-    if (m_at == m_end || *m_at == '>') {
-        m_at += m_at < m_end;
-        EmitDoctype(true);
+    m_doctypePublic.clear();
+    m_doctypeSystem.clear();
+    if (DoctypeEnds(true))
         return;
-    }
     m_doctype.HasName = true;
     const char* from = m_at;
     while (m_at < m_end && !IsSpace(*m_at) && *m_at != '>')
@@ -803,16 +819,8 @@ void Tokenizer::DoctypeText()
         else
             m_doctypeName += Lower(*c);
     }
-    SkipSpaces();
-    if (m_at == m_end) {
-        EmitDoctype(true);
+    if (DoctypeEnds(false))
         return;
-    }
-    if (*m_at == '>') {
-        ++m_at;
-        EmitDoctype(false);
-        return;
-    }
     const bool isPublic = StartsWith("public", true);
     if (!isPublic && !StartsWith("system", true)) {
         SkipBogusDoctype(true);
@@ -820,17 +828,9 @@ void Tokenizer::DoctypeText()
     }
     m_at += 6;
     for (int identifier = isPublic ? 0 : 1; identifier < 2; ++identifier) {
-        SkipSpaces();
-        if (m_at == m_end) {
-            EmitDoctype(true);
+        // Only the system identifier after a public one may be missing.
+        if (DoctypeEnds(identifier == 0 || !isPublic))
             return;
-        }
-        if (*m_at == '>') {
-            ++m_at;
-            // Only the system identifier after a public one may be missing.
-            EmitDoctype(identifier == 0 || !isPublic ? true : false);
-            return;
-        }
         if (*m_at != '"' && *m_at != '\'') {
             SkipBogusDoctype(true);
             return;
@@ -842,17 +842,8 @@ void Tokenizer::DoctypeText()
             return;
         }
     }
-    SkipSpaces();
-    if (m_at == m_end) {
-        EmitDoctype(true);
-        return;
-    }
-    if (*m_at == '>') {
-        ++m_at;
-        EmitDoctype(false);
-        return;
-    }
-    SkipBogusDoctype(false);
+    if (!DoctypeEnds(false))
+        SkipBogusDoctype(false);
 }
 
 }  // namespace
