@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 
 namespace pw::html {
 
@@ -762,7 +763,9 @@ private:
     Tag m_tag;
     std::string m_tagName;
     std::vector<Attribute> m_attributes;
-    std::vector<std::string> m_attributeNames, m_attributeValues;
+    // Copies the attributes' views may point into: a deque, so that adding
+    // one never moves the others (a short string lives inside its object).
+    std::deque<std::string> m_attributeNames, m_attributeValues;
     size_t m_attributeCount = 0;
     std::string m_reference, m_comment;
     Doctype m_doctype;

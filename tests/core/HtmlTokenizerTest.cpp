@@ -192,3 +192,21 @@ INSTANTIATE_TEST_SUITE_P(Suite, Html5libTokenizer,
                          });
 
 }  // namespace
+
+// Decoded names and values live in copies while the tag is read; a tag with
+// more attributes than the copies had room for must not move the earlier
+// ones from under their views (ASan, in the sanitized run, sees it).
+TEST(HtmlTokenizer, KeepsDecodedAttributesOfALongTag)
+{
+    QByteArray tag = "<p";
+    for (int i = 0; i < 40; ++i)
+        tag += " A" + QByteArray::number(i) + "=&lt;" + QByteArray::number(i);
+    tag += ">";
+    JsonSink sink;
+    html::Tokenize(std::string_view(tag.data(), size_t(tag.size())), sink);
+    ASSERT_EQ(sink.Tokens.size(), 1);
+    const QJsonObject attributes = sink.Tokens[0].toArray()[2].toObject();
+    ASSERT_EQ(attributes.size(), 40);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(attributes[u"a"_qs + QString::number(i)].toString(), u"<"_qs + QString::number(i));
+}
