@@ -27,6 +27,8 @@ void RunLegacy(QByteArrayView input);
 QList<QByteArray> LegacySeeds();
 void RunHtml(QByteArrayView input);
 QList<QByteArray> HtmlSeeds();
+void RunPageScan(QByteArrayView input);
+QList<QByteArray> PageScanSeeds();
 void RunSearchIndex(QByteArrayView input);
 QList<QByteArray> SearchIndexSeeds();
 void RunIni(QByteArrayView input);

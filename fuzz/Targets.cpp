@@ -15,8 +15,8 @@ namespace {
 // of some hundred nodes, a project file, a page, a language file, a small
 // picture, a small book behind a viewer program, an icon image, a few
 // request heads; a search index of a few pages; a digest of a hundred
-// entries; a signature entry or a key file.
-const std::array<Target, 16> Table = {{
+// entries; a signature entry or a key file; a page to scan.
+const std::array<Target, 17> Table = {{
     {"container", 65536, RunContainer, ContainerSeeds},
     {"decompress", 16384, RunDecompress, DecompressSeeds},
     {"decipher", 4096, RunDecipher, DecipherSeeds},
@@ -26,6 +26,7 @@ const std::array<Target, 16> Table = {{
     {"tree", 16384, RunTree, TreeSeeds},
     {"legacy", 16384, RunLegacy, LegacySeeds},
     {"html", 8192, RunHtml, HtmlSeeds},
+    {"pagescan", 16384, RunPageScan, PageScanSeeds},
     {"search", 16384, RunSearchIndex, SearchIndexSeeds},
     {"ini", 4096, RunIni, IniSeeds},
     {"jpeg", 16384, RunJpeg, JpegSeeds},

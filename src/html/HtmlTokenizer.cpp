@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 
 namespace pw::html {
 
@@ -104,8 +105,7 @@ class Tokenizer {
 public:
     Tokenizer(std::string_view input, TokenSink& sink)
         : m_begin(input.data()), m_at(input.data()), m_end(input.data() + input.size()), m_sink(sink)
-    {
-    }
+    {}
 
     void Run(TextMode mode, std::string_view lastStartTag)
     {
@@ -604,7 +604,18 @@ private:
     // After "<!--": the comment states, to the end of the comment.
     void CommentText()
     {
-        enum class State { Start, StartDash, Inside, Less, LessBang, LessBangDash, LessBangDashDash, EndDash, End, EndBang };
+        enum class State {
+            Start,
+            StartDash,
+            Inside,
+            Less,
+            LessBang,
+            LessBangDash,
+            LessBangDashDash,
+            EndDash,
+            End,
+            EndBang
+        };
         State state = State::Start;
         m_comment.clear();
         while (m_at < m_end) {
@@ -717,6 +728,7 @@ private:
     }
 
     void DoctypeText();
+    bool DoctypeEnds(bool quirksAtEnd);
     // A doctype identifier after its opening quote, to the closing one;
     // false when the doctype ended first (at '>' or the end).
     bool DoctypeIdentifier(std::string& out);
@@ -751,7 +763,9 @@ private:
     Tag m_tag;
     std::string m_tagName;
     std::vector<Attribute> m_attributes;
-    std::vector<std::string> m_attributeNames, m_attributeValues;
+    // Copies the attributes' views may point into: a deque, so that adding
+    // one never moves the others (a short string lives inside its object).
+    std::deque<std::string> m_attributeNames, m_attributeValues;
     size_t m_attributeCount = 0;
     std::string m_reference, m_comment;
     Doctype m_doctype;
@@ -773,16 +787,31 @@ bool Tokenizer::DoctypeIdentifier(std::string& out)
     return true;
 }
 
+// Past white space: the doctype's end, with its '>' (force-quirks as
+// `quirksAtEnd` says) or at the end of the input (force-quirks); false when
+// it goes on.
+bool Tokenizer::DoctypeEnds(bool quirksAtEnd)
+{
+    SkipSpaces();
+    if (m_at == m_end) {
+        EmitDoctype(true);
+        return true;
+    }
+    if (*m_at != '>')
+        return false;
+    ++m_at;
+    EmitDoctype(quirksAtEnd);
+    return true;
+}
+
 void Tokenizer::DoctypeText()
 {
     m_doctype = Doctype{};
     m_doctypeName.clear();
-    SkipSpaces();
-    if (m_at == m_end || *m_at == '>') {
-        m_at += m_at < m_end;
-        EmitDoctype(true);
+    m_doctypePublic.clear();
+    m_doctypeSystem.clear();
+    if (DoctypeEnds(true))
         return;
-    }
     m_doctype.HasName = true;
     const char* from = m_at;
     while (m_at < m_end && !IsSpace(*m_at) && *m_at != '>')
@@ -793,16 +822,8 @@ void Tokenizer::DoctypeText()
         else
             m_doctypeName += Lower(*c);
     }
-    SkipSpaces();
-    if (m_at == m_end) {
-        EmitDoctype(true);
+    if (DoctypeEnds(false))
         return;
-    }
-    if (*m_at == '>') {
-        ++m_at;
-        EmitDoctype(false);
-        return;
-    }
     const bool isPublic = StartsWith("public", true);
     if (!isPublic && !StartsWith("system", true)) {
         SkipBogusDoctype(true);
@@ -810,17 +831,9 @@ void Tokenizer::DoctypeText()
     }
     m_at += 6;
     for (int identifier = isPublic ? 0 : 1; identifier < 2; ++identifier) {
-        SkipSpaces();
-        if (m_at == m_end) {
-            EmitDoctype(true);
+        // Only the system identifier after a public one may be missing.
+        if (DoctypeEnds(identifier == 0 || !isPublic))
             return;
-        }
-        if (*m_at == '>') {
-            ++m_at;
-            // Only the system identifier after a public one may be missing.
-            EmitDoctype(identifier == 0 || !isPublic ? true : false);
-            return;
-        }
         if (*m_at != '"' && *m_at != '\'') {
             SkipBogusDoctype(true);
             return;
@@ -832,17 +845,8 @@ void Tokenizer::DoctypeText()
             return;
         }
     }
-    SkipSpaces();
-    if (m_at == m_end) {
-        EmitDoctype(true);
-        return;
-    }
-    if (*m_at == '>') {
-        ++m_at;
-        EmitDoctype(false);
-        return;
-    }
-    SkipBogusDoctype(false);
+    if (!DoctypeEnds(false))
+        SkipBogusDoctype(false);
 }
 
 }  // namespace

@@ -52,7 +52,6 @@ struct KnownElement {
     uint32_t Flags;
 };
 
-// Sorted by name.
 constexpr KnownElement KnownElements[] = {
     {"a", Inline | Anchor},
     {"abbr", Inline},
@@ -154,19 +153,48 @@ constexpr KnownElement KnownElements[] = {
     {"xmp", Rawtext},
 };
 
-uint32_t FlagsOf(std::string_view name)
-{
-    const auto* found = std::lower_bound(std::begin(KnownElements), std::end(KnownElements), name,
-                                         [](const KnownElement& e, std::string_view n) { return e.Name < n; });
-    return found != std::end(KnownElements) && found->Name == name ? found->Flags : 0;
-}
-
 uint32_t NameHash(std::string_view name)
 {
     uint32_t hash = 2166136261u;
     for (const char c : name)
         hash = (hash ^ uint8_t(c)) * 16777619u;
     return hash;
+}
+
+// KnownElements by the hash of their names, open addressing: one string
+// comparison for most tags.
+class ElementTable {
+public:
+    ElementTable()
+    {
+        for (const KnownElement& element : KnownElements) {
+            size_t slot = NameHash(element.Name) % Slots;
+            while (!m_slots[slot].Name.empty())
+                slot = (slot + 1) % Slots;
+            m_slots[slot] = element;
+        }
+    }
+
+    uint32_t FlagsOf(std::string_view name, uint32_t hash) const
+    {
+        for (size_t slot = hash % Slots;; slot = (slot + 1) % Slots) {
+            if (m_slots[slot].Name.empty())
+                return 0;
+            if (m_slots[slot].Name == name)
+                return m_slots[slot].Flags;
+        }
+    }
+
+private:
+    static constexpr size_t Slots = 256;
+    static_assert(std::size(KnownElements) < Slots / 2);
+    KnownElement m_slots[Slots] = {};
+};
+
+uint32_t FlagsOf(std::string_view name, uint32_t hash)
+{
+    static const ElementTable table;
+    return table.FlagsOf(name, hash);
 }
 
 bool IsAsciiSpace(char c)
@@ -209,7 +237,7 @@ private:
 };
 
 struct OpenElement {
-    uint32_t NameHash;
+    uint32_t Hash;  // of its name
     uint32_t Flags;
     uint64_t Serial;  // the order it was opened in
 };
@@ -256,7 +284,8 @@ public:
 
     TextMode StartTag(const html::Tag& tag) override
     {
-        const uint32_t known = FlagsOf(tag.Name);
+        const uint32_t hash = NameHash(tag.Name);
+        const uint32_t known = FlagsOf(tag.Name, hash);
         if (InForeignContent() && (known & LeavesForeign))
             LeaveForeign();
         const bool html = !InForeignContent();
@@ -264,7 +293,7 @@ public:
         if (known & (Svg | MathMl))
             flags |= Foreign;
         if (html && (known & ClosesItsKind))
-            CloseSibling(NameHash(tag.Name));
+            CloseSibling(hash);
         if (html && (known & Heading) && !m_open.empty() && (m_open.back().Flags & Heading))
             Pop();
         if (!(known & Inline))
@@ -281,7 +310,7 @@ public:
             return TextMode::Rcdata;
         }
         if (!(flags & Void) && !((flags & Foreign) && tag.SelfClosing))
-            Push(NameHash(tag.Name), flags);
+            Push(hash, flags);
         if ((flags & (Script | Style)) && !((flags & Foreign) && tag.SelfClosing)) {
             // The tree leaves scripts and style sheets out of the text in
             // SVG too, where their text is read as markup.
@@ -314,13 +343,14 @@ public:
             if (m_styleText)
                 AddStyleReferences();
         }
-        const uint32_t known = FlagsOf(tag.Name);
+        const uint32_t hash = NameHash(tag.Name);
+        const uint32_t known = FlagsOf(tag.Name, hash);
         if (!(known & Inline))
             BreakWords();
         if (known & Heading)
             CloseHeading();
         else
-            CloseOpen(NameHash(tag.Name), EndTagReach);
+            CloseOpen(hash, EndTagReach);
     }
 
     bool InForeignContent() const override
@@ -387,7 +417,7 @@ private:
     {
         const size_t lowest = m_open.size() > reach ? m_open.size() - reach : 0;
         for (size_t i = m_open.size(); i-- > lowest;) {
-            if (m_open[i].NameHash == hash) {
+            if (m_open[i].Hash == hash) {
                 while (m_open.size() > i)
                     Pop();
                 return;
@@ -400,7 +430,7 @@ private:
     void CloseSibling(uint32_t hash)
     {
         for (size_t i = m_open.size(); i-- > 0;) {
-            if (m_open[i].NameHash == hash) {
+            if (m_open[i].Hash == hash) {
                 while (m_open.size() > i)
                     Pop();
                 return;

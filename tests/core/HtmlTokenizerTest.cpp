@@ -152,8 +152,8 @@ TEST_P(Html5libTokenizer, EveryCaseGivesTheSuitesTokens)
     int run = 0, skipped = 0;
     for (const QJsonValue test : tests) {
         const bool doubleEscaped = test["doubleEscaped"].toBool();
-        const std::optional<QString> input =
-            doubleEscaped ? Unescaped(test["input"].toString()) : test["input"].toString();
+        const std::optional<QString> input = doubleEscaped ? Unescaped(test["input"].toString())
+                                                           : test["input"].toString();
         if (!input) {
             ++skipped;
             continue;
@@ -182,13 +182,31 @@ TEST_P(Html5libTokenizer, EveryCaseGivesTheSuitesTokens)
 }
 
 INSTANTIATE_TEST_SUITE_P(Suite, Html5libTokenizer,
-                         testing::Values("contentModelFlags.test", "domjs.test", "entities.test",
-                                         "escapeFlag.test", "namedEntities.test", "numericEntities.test",
-                                         "pendingSpecChanges.test", "test1.test", "test2.test", "test3.test",
-                                         "test4.test", "unicodeChars.test", "unicodeCharsProblematic.test"),
+                         testing::Values("contentModelFlags.test", "domjs.test", "entities.test", "escapeFlag.test",
+                                         "namedEntities.test", "numericEntities.test", "pendingSpecChanges.test",
+                                         "test1.test", "test2.test", "test3.test", "test4.test", "unicodeChars.test",
+                                         "unicodeCharsProblematic.test"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
                              return name.substr(0, name.find('.'));
                          });
 
 }  // namespace
+
+// Decoded names and values live in copies while the tag is read; a tag with
+// more attributes than the copies had room for must not move the earlier
+// ones from under their views (ASan, in the sanitized run, sees it).
+TEST(HtmlTokenizer, KeepsDecodedAttributesOfALongTag)
+{
+    QByteArray tag = "<p";
+    for (int i = 0; i < 40; ++i)
+        tag += " A" + QByteArray::number(i) + "=&lt;" + QByteArray::number(i);
+    tag += ">";
+    JsonSink sink;
+    html::Tokenize(std::string_view(tag.data(), size_t(tag.size())), sink);
+    ASSERT_EQ(sink.Tokens.size(), 1);
+    const QJsonObject attributes = sink.Tokens[0].toArray()[2].toObject();
+    ASSERT_EQ(attributes.size(), 40);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(attributes[u"a"_qs + QString::number(i)].toString(), u"<"_qs + QString::number(i));
+}
