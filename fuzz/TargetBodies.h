@@ -27,6 +27,8 @@ void RunHtml(QByteArrayView input);
 QList<QByteArray> HtmlSeeds();
 void RunSearchIndex(QByteArrayView input);
 QList<QByteArray> SearchIndexSeeds();
+void RunSearchParts(QByteArrayView input);
+QList<QByteArray> SearchPartsSeeds();
 void RunIni(QByteArrayView input);
 QList<QByteArray> IniSeeds();
 

@@ -14,8 +14,9 @@ namespace {
 // Lengths: a container or book with a few entries, a compressed page, a tree
 // of some hundred nodes, a project file, a page, a language file, a small
 // picture, a small book behind a viewer program, an icon image, a few
-// request heads; a search index of a few pages.
-const std::array<Target, 14> Table = {{
+// request heads; a search index of a few pages, and one entry of an index
+// in parts.
+const std::array<Target, 15> Table = {{
     {"container", 65536, RunContainer, ContainerSeeds},
     {"decompress", 16384, RunDecompress, DecompressSeeds},
     {"decipher", 4096, RunDecipher, DecipherSeeds},
@@ -25,6 +26,7 @@ const std::array<Target, 14> Table = {{
     {"legacy", 16384, RunLegacy, LegacySeeds},
     {"html", 8192, RunHtml, HtmlSeeds},
     {"search", 16384, RunSearchIndex, SearchIndexSeeds},
+    {"searchparts", 16384, RunSearchParts, SearchPartsSeeds},
     {"ini", 4096, RunIni, IniSeeds},
     {"jpeg", 16384, RunJpeg, JpegSeeds},
     {"viewer", 65536, RunViewer, ViewerSeeds},

@@ -23,6 +23,7 @@ public:
     BookReader(const QString& path, QByteArray bookKey);
 
     const QString& Path() const { return m_path; }
+    const QByteArray& BookKey() const { return m_bookKey; }
     const QList<TResEntry>& Entries() const { return m_access.Index().Entries(); }
     // Packed files carry extra data of their own size, with the search mark.
     static bool IsPackedFile(const TResEntry& entry) { return entry.ExtraData.size() == container::PackedExtraSize; }
@@ -51,9 +52,13 @@ public:
     // the book has one. Throws Error when a part does not decode.
     std::optional<std::vector<std::uint8_t>> ReadSearchIndex();
 
+    // The plain bytes of an entry without extra data stored as packed files
+    // are (the splash, the search index's entries); none when missing.
+    // Throws Error when it does not decode.
+    std::optional<QByteArray> ReadRecord(const QString& entryName);
+
 private:
     QByteArray Decode(const QByteArray& payload, const QString& entryName) const;
-    std::optional<QByteArray> ReadRecord(const QString& entryName);
 
     QString m_path;
     QByteArray m_bookKey;

@@ -52,7 +52,7 @@ public:
         std::string error;
         EXPECT_TRUE(server_.Listen("127.0.0.1", 0, error)) << error;
         host_ = "127.0.0.1:" + std::to_string(server_.Port());
-        SearchLoader loader = [results](std::vector<std::uint8_t>, std::string&) {
+        SearchLoader loader = [results](const BookArchive&, std::string&) {
             return std::make_unique<testing::FakeSearch>(results);
         };
         routes_ = std::make_unique<BookServer>(book, loader, ServeSettings{Token, {host_}});
@@ -265,7 +265,7 @@ TEST(ServerTest, PipelinedRequestsAreAnsweredInOrder)
     EXPECT_EQ(answers.find("204 No Content\r\nContent-Length"), std::string::npos);  // a 204 has no body to measure
 }
 
-TEST(ServerTest, JsonAnswersGiveSettingsContentsAndSearchWithTitleMatchesFirst)
+TEST(ServerTest, JsonAnswersGiveSettingsContentsSuggestionsAndSearchInTheEnginesOrder)
 {
     const testing::FakeBook book = SampleBook();
     SearchResults results;
@@ -274,8 +274,11 @@ TEST(ServerTest, JsonAnswersGiveSettingsContentsAndSearchWithTitleMatchesFirst)
     results.total = 2;
     RunningServer server(book, {}, results);
 
+    // Every reader shows the engine's ranking; the server does not reorder it.
     const std::string search = BodyOf(Get(server, "/" + Token + "/search?q=%E5%8C%97%E4%BA%AC"));
-    EXPECT_LT(search.find("\"path\":\"index.html\""), search.find("\"path\":\"chap2.html\""));
+    EXPECT_GT(search.find("\"path\":\"index.html\""), search.find("\"path\":\"chap2.html\""));
+    const std::string suggest = BodyOf(Get(server, "/" + Token + "/suggest?q=%E5%8C%97"));
+    EXPECT_EQ(suggest, "{\"suggestions\":[{\"title\":\"北京\",\"path\":\"index.html\"}]}");
     EXPECT_NE(search.find("{\"text\":\"北京\",\"mark\":true}"), std::string::npos) << search;
 
     const std::string info = BodyOf(Get(server, "/" + Token + "/info"));

@@ -72,5 +72,5 @@ int main()
     setenv("BROWSER", "true", 0);  // the address is printed; a test opens it
     const pw::StarterOptions options;
     return pw::serve::RunReaderSession(
-        book, options, [](std::vector<std::uint8_t>, std::string&) { return std::make_unique<SubstringSearch>(); });
+        book, options, [](const pw::BookArchive&, std::string&) { return std::make_unique<SubstringSearch>(); });
 }

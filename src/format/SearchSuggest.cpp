@@ -1,0 +1,81 @@
+// Title suggestions: a prefix of the whole title first, then of a word in
+// it; shorter titles first, the same title once.
+#include "format/SearchSuggest.h"
+
+#include "format/TextFold.h"
+#include "format/Utf8.h"
+
+#include <algorithm>
+#include <set>
+
+namespace pw {
+
+namespace {
+
+// 0 when `folded` starts with `typed`, 1 when one of its words does, else 2.
+int MatchRank(std::string_view folded, std::string_view typed)
+{
+    if (folded.starts_with(typed))
+        return 0;
+    for (std::size_t at = folded.find(typed, 1); at != std::string_view::npos; at = folded.find(typed, at + 1)) {
+        std::size_t before = PreviousCodePointStart(folded, at);
+        if (!IsWordCharacter(NextCodePoint(folded, before)))
+            return 1;
+    }
+    return 2;
+}
+
+std::string CollapsedFold(std::string_view text)
+{
+    std::string folded;
+    for (char c : FoldText(text)) {
+        const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+        if (!blank)
+            folded += c;
+        else if (!folded.empty() && folded.back() != ' ')
+            folded += ' ';
+    }
+    return folded;
+}
+
+}  // namespace
+
+SuggestedTitle TitleForSuggestions(std::string_view title, std::string_view path)
+{
+    return {title, path, CollapsedFold(title)};
+}
+
+std::vector<SearchSuggestion> SuggestTitles(const std::vector<SuggestedTitle>& titles, std::string_view typed,
+                                            std::size_t limit)
+{
+    std::string folded = CollapsedFold(typed);
+    while (!folded.empty() && folded.front() == ' ')
+        folded.erase(0, 1);
+    std::vector<SearchSuggestion> suggestions;
+    if (folded.empty() || limit == 0)
+        return suggestions;
+    struct Ranked {
+        int rank;
+        std::size_t title;
+    };
+    std::vector<Ranked> ranked;
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+        if (const int rank = MatchRank(titles[i].folded, folded); rank < 2)
+            ranked.push_back({rank, i});
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [&](const Ranked& a, const Ranked& b) {
+        if (a.rank != b.rank)
+            return a.rank < b.rank;
+        return titles[a.title].folded.size() < titles[b.title].folded.size();
+    });
+    std::set<std::string_view> shown;
+    for (const Ranked& r : ranked) {
+        if (suggestions.size() == limit)
+            break;
+        if (shown.insert(titles[r.title].folded).second)
+            suggestions.push_back({std::string(titles[r.title].title), std::string(titles[r.title].path)});
+    }
+    return suggestions;
+}
+
+}  // namespace pw
