@@ -509,15 +509,7 @@ std::string PartsSearch::KeptText(std::uint32_t page) const
             text.pop_back();
         if (FirstInvalidUtf8(text) != std::string_view::npos)
             return {};
-        std::string collapsed;
-        for (char c : text) {
-            const bool blank = c == ' ' || c == '\n' || c == '\r' || c == '\t';
-            if (!blank)
-                collapsed += c;
-            else if (!collapsed.empty() && collapsed.back() != ' ')
-                collapsed += ' ';
-        }
-        return collapsed;
+        return CollapseBlanks(text);
     }
     const auto after = std::upper_bound(m_textBlockFirst.begin(), m_textBlockFirst.end(), page);
     if (after == m_textBlockFirst.begin())

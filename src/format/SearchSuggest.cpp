@@ -2,6 +2,7 @@
 // it; shorter titles first, the same title once.
 #include "format/SearchSuggest.h"
 
+#include "format/SearchTerms.h"
 #include "format/TextFold.h"
 #include "format/Utf8.h"
 
@@ -25,30 +26,17 @@ int MatchRank(std::string_view folded, std::string_view typed)
     return 2;
 }
 
-std::string CollapsedFold(std::string_view text)
-{
-    std::string folded;
-    for (char c : FoldText(text)) {
-        const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
-        if (!blank)
-            folded += c;
-        else if (!folded.empty() && folded.back() != ' ')
-            folded += ' ';
-    }
-    return folded;
-}
-
 }  // namespace
 
 SuggestedTitle TitleForSuggestions(std::string_view title, std::string_view path)
 {
-    return {title, path, CollapsedFold(title)};
+    return {title, path, CollapseBlanks(FoldText(title))};
 }
 
 std::vector<SearchSuggestion> SuggestTitles(const std::vector<SuggestedTitle>& titles, std::string_view typed,
                                             std::size_t limit)
 {
-    std::string folded = CollapsedFold(typed);
+    std::string folded = CollapseBlanks(FoldText(typed));
     while (!folded.empty() && folded.front() == ' ')
         folded.erase(0, 1);
     std::vector<SearchSuggestion> suggestions;

@@ -2,6 +2,7 @@
 #include "format/SearchTerms.h"
 
 #include "format/SearchPartsLayout.h"
+#include "format/SearchQuery.h"
 #include "format/TextFold.h"
 #include "format/Utf8.h"
 
@@ -190,23 +191,20 @@ void AddQueryText(SearchQueryTerms& query, std::string_view text, bool quoted)
 SearchQueryTerms ReadSearchQuery(std::string_view query)
 {
     SearchQueryTerms read;
-    std::size_t at = 0;
-    while (at < query.size()) {
-        if (IsBlank(query[at])) {
-            ++at;
-        } else if (query[at] == '"') {
-            const std::size_t close = std::min(query.find('"', at + 1), query.size());
-            AddQueryText(read, query.substr(at + 1, close - at - 1), true);
-            at = close + 1;
-        } else {
-            std::size_t end = at;
-            while (end < query.size() && !IsBlank(query[end]) && query[end] != '"')
-                ++end;
-            AddQueryText(read, query.substr(at, end - at), false);
-            at = end;
-        }
-    }
+    ForEachQueryPart(query, [&](std::string_view text, bool quoted) { AddQueryText(read, text, quoted); });
     return read;
+}
+
+std::string CollapseBlanks(std::string_view text)
+{
+    std::string collapsed;
+    for (char c : text) {
+        if (!IsBlank(c))
+            collapsed += c;
+        else if (!collapsed.empty() && collapsed.back() != ' ')
+            collapsed += ' ';
+    }
+    return collapsed;
 }
 
 }  // namespace pw

@@ -50,6 +50,9 @@ std::vector<std::string_view> SplitFoldedWords(std::string_view folded);
 // word splitter of an index built without ICU (tests, fuzzing).
 void SplitWordsWithoutIcu(std::string_view utf8, const std::function<void(std::string_view)>& word);
 
+// Runs of blanks as one blank (a trailing one kept).
+std::string CollapseBlanks(std::string_view text);
+
 // One word of a query: its term, and whether longer words starting with it
 // may match.
 struct QueryTerm {

@@ -240,7 +240,7 @@ TEST_F(CompileBookTest, LargeSearchIndexKeepsItsTextInBlocksAmongThePages)
     const QByteArray pageText = QByteArray("lorem ipsum ").repeated(int(SearchTextKeptBytes / 12 + 1));
     for (int i = 0; i < 20; ++i)
         AddSource(QStringLiteral("p%1.htm").arg(i, 2, 10, QChar(u'0')),
-                  "<p>unique" + QByteArray::number(i) + " " + pageText + "</p>");
+                  "<p>unique" + QByteArray::number(100 + i) + " " + pageText + "</p>");
     CompileJob job = Job();
     job.BookKey = install::BookKey;
     ASSERT_EQ(Compile(std::move(job)).Outcome, CompileOutcome::Written);
@@ -250,7 +250,8 @@ TEST_F(CompileBookTest, LargeSearchIndexKeepsItsTextInBlocksAmongThePages)
     const qsizetype perBlock = qsizetype(SearchTextBlockBytes / SearchTextKeptBytes);
     EXPECT_EQ(entries.indexOf("SearchText.1"), perBlock);  // after the pages it holds
     EXPECT_EQ(entries.indexOf("SearchText.2"), 2 * perBlock + 1);
-    EXPECT_EQ(entries.mid(entries.size() - 4), SmallSearchIndex);
+    EXPECT_EQ(entries.mid(entries.size() - 4),
+              QStringList({"SearchText.3", "SearchTerms.1", "SearchPostings.1", "SearchHead"}));
     const std::unique_ptr<BookSearch> withQt = LoadStoredSearch(book);
     ASSERT_TRUE(withQt);
     std::string error;
@@ -260,7 +261,7 @@ TEST_F(CompileBookTest, LargeSearchIndexKeepsItsTextInBlocksAmongThePages)
     const std::unique_ptr<BookSearch> withoutQt = OpenArchiveSearch(*archive, error);
     ASSERT_TRUE(withoutQt) << error;
     for (int i = 0; i < 20; ++i) {
-        const std::string word = "unique" + std::to_string(i);
+        const std::string word = "unique" + std::to_string(100 + i);  // none starts another
         for (const BookSearch* search : {withQt.get(), withoutQt.get()}) {
             const SearchResults found = search->Find(word, 10);
             ASSERT_EQ(found.hits.size(), 1u) << word;
