@@ -509,7 +509,10 @@ std::string PartsSearch::KeptText(std::uint32_t page) const
             text.pop_back();
         if (FirstInvalidUtf8(text) != std::string_view::npos)
             return {};
-        return CollapseBlanks(text);
+        text = CollapseBlanks(text);
+        if (!text.empty() && text.back() == ' ')
+            text.pop_back();
+        return text;
     }
     const auto after = std::upper_bound(m_textBlockFirst.begin(), m_textBlockFirst.end(), page);
     if (after == m_textBlockFirst.begin())

@@ -97,9 +97,10 @@ TEST_F(PwbookTest, BuildListInfoTocExtractGiveBackEveryFile)
         QString front;  // the program the book begins with
         int entries;
     } layouts[] = {
-        {{}, starter, 6 + 4 + 1 + 1},  // settings, files, viewer, search index
-        {{"--viewer", Path("interface.dll")}, Path("interface.dll"), 6 + 4 + 1},
-        {{"--platform", "windows"}, starter + ".exe", 7 + 4 + 1},
+        // settings, files, viewer, the search index's text, terms, postings and head
+        {{}, starter, 6 + 4 + 1 + 4},
+        {{"--viewer", Path("interface.dll")}, Path("interface.dll"), 6 + 4 + 4},
+        {{"--platform", "windows"}, starter + ".exe", 7 + 4 + 4},
     };
     for (const auto& layout : layouts) {
         if (!QFileInfo::exists(layout.front))
