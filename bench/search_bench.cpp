@@ -1,146 +1,194 @@
-// Time from a query to its results on a book of about a thousand pages: with
-// the index stored in the book against building it from the pages when the
-// book opens (what a book without one, and every book before, costs), side by
-// side; and the size of the stored index as a share of the book.
+// The browser reader's search, as its server answers it, over a book that
+// `pwbook build` made: the first search after start (the index opened, the
+// query's entries read) and its growth of the process, what each query reads
+// of the book, later searches and suggestions as the reader types. Quality
+// and the peers are measured by bench/search/run, which calls this.
 //
-// Usage: search_bench [FOLDER] [PAGES]
-//   FOLDER  a folder of HTML pages (default: the Python documentation that
-//           Debian's python3.11-doc installs); its pages are copied as often
-//           as it takes to reach PAGES (default 1000)
-#include "Error.h"
-#include "compile/CompileBook.h"
-#include "container/BookReader.h"
-#include "container/BookSearchIndex.h"
-#include "project/NewProject.h"
-
-#include "BestOf.h"
+// Usage: search_bench BOOK QUERIES.tsv
+//   QUERIES.tsv  lines "query<TAB>wanted|pages" ('#' lines are comments)
 #include "InstallValues.h"
+#include "container/BookReader.h"
+#include "format/BookArchive.h"
+#include "format/BookSearch.h"
+#include "format/SearchPartSources.h"
+#include "starter/serve/BookServer.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
-#include <QTemporaryDir>
+#include <algorithm>
+#include <cctype>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
 
 using namespace pw;
 
 namespace {
 
-constexpr int Rounds = 3;
-const char* const Queries[] = {"classes", "list comprehension", "\"keyword argument\"", "asyncio event loop", "x"};
-
-QStringList HtmlFiles(const QString& folder)
+double Milliseconds(std::chrono::steady_clock::time_point since)
 {
-    QStringList files;
-    QDirIterator it(folder, {"*.html", "*.htm"}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << it.next();
-    files.sort();
-    return files;
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
 }
 
-// Copies of the folder's pages, as copy0/..., copy1/..., until `pages`.
-QStringList CopyPages(const QString& from, const QString& site, int pages)
+long ResidentKb()
 {
-    const QStringList sources = HtmlFiles(from);
-    if (sources.isEmpty())
-        throw Error(QStringLiteral("%1 holds no HTML pages").arg(from));
-    QStringList copies;
-    for (int i = 0; copies.size() < pages; ++i) {
-        const QString source = sources[i % sources.size()];
-        const QString target = site + QStringLiteral("copy%1/").arg(i / sources.size())
-                               + QDir(from).relativeFilePath(source);
-        QDir().mkpath(QFileInfo(target).path());
-        if (!QFile::copy(source, target))
-            throw Error(QStringLiteral("Cannot copy %1").arg(source));
-        copies << target;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
     }
-    return copies;
+    return 0;
 }
 
-void Compile(const QString& site, const QStringList& pages, const QString& book, const QString& viewer)
+std::vector<std::string> Queries(const char* path)
 {
-    CompileJob job;
-    job.Settings = NewProjectSettings();
-    job.Settings.SourceInfo.SetSourceFolder(site);
-    job.Settings.SourceInfo.SetOutputFile(book);
-    job.Settings.SourceInfo.SetStartFile(QDir(site).relativeFilePath(pages.first()));
-    job.IncludeList = pages;
-    job.SearchList = pages;
-    job.ViewerImagePath = viewer;
-    job.BookKey = install::BookKey;
-    const CompileResult result = CompileBook(std::move(job), [](const QString&, int) { return true; });
-    if (result.Outcome != CompileOutcome::Written)
-        throw Error(QStringLiteral("The book was not compiled: %1").arg(result.Error));
+    std::ifstream file(path);
+    std::vector<std::string> queries;
+    std::string line;
+    while (std::getline(file, line)) {
+        if (!line.empty() && line[0] != '#')
+            queries.push_back(line.substr(0, line.find('\t')));
+    }
+    return queries;
 }
 
-bool Go(int, int)
+// Counts the stored bytes of the entries the engine reads (the plain bytes
+// of text files, which it reads for snippets).
+class CountingParts final : public SearchPartSource {
+public:
+    explicit CountingParts(const BookArchive& book) : m_book(book), m_parts(SearchPartsOf(book)) {}
+
+    bool ReadPart(std::string_view name, std::vector<std::uint8_t>& out, std::string& error) const override
+    {
+        std::vector<std::uint8_t> stored;
+        std::string ignored;
+        if (m_book.ReadRecord(name, stored, ignored))
+            read += stored.size();
+        return m_parts->ReadPart(name, out, error);
+    }
+    bool ReadFile(std::string_view path, std::vector<std::uint8_t>& out, std::string& error) const override
+    {
+        const bool done = m_parts->ReadFile(path, out, error);
+        read += out.size();
+        return done;
+    }
+    mutable std::size_t read = 0;
+
+private:
+    const BookArchive& m_book;
+    std::shared_ptr<const SearchPartSource> m_parts;
+};
+
+std::string Encoded(const std::string& text)
 {
-    return true;
+    static const char Hex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '.' || c == '_' || c == '-')
+            out += char(c);
+        else
+            out += {'%', Hex[c >> 4], Hex[c & 15]};
+    }
+    return out;
 }
 
-// Opening the book's search and answering `query`, as a reader's first query.
-SearchResults FirstQuery(const QString& book, const char* query, bool stored)
+serve::HttpResponse Get(serve::BookServer& server, const std::string& target)
 {
-    BookReader reader(book, install::BookKey);
-    const std::unique_ptr<BookSearch> search = stored ? LoadStoredSearch(reader) : BuildBookSearch(reader, Go);
-    if (!search)
-        throw Error(QStringLiteral("No search index in %1").arg(book));
-    return search->Find(query, 500);
+    serve::HttpRequest request;
+    request.method = "GET";
+    request.target = target;
+    request.version = "HTTP/1.1";
+    return server.Respond(request);
+}
+
+// The index's stored entries against the book's payloads (the starter and
+// the viewer program left out, as they are the same for every book).
+void PrintIndexShare(const char* path)
+{
+    BookReader reader(QString::fromLocal8Bit(path), install::BookKey);
+    qint64 index = 0, payloads = 0;
+    for (const TResEntry& entry : reader.Entries()) {
+        if (entry.Name == u"Viewer")
+            continue;
+        payloads += entry.Size;
+        if (entry.Name.startsWith(u"Search") && !BookReader::IsPackedFile(entry))
+            index += entry.Size;
+    }
+    std::printf("index %.2f MB of %.2f MB of payloads (%.1f%%)\n", double(index) / 1e6, double(payloads) / 1e6,
+                100.0 * double(index) / double(payloads));
 }
 
 }  // namespace
 
 int main(int argc, char* argv[])
 {
-    QCoreApplication app(argc, argv);
-    try {
-        const QStringList args = app.arguments();
-        const QString folder = args.value(1, "/usr/share/doc/python3.11/html");
-        const int pageCount = args.size() > 2 ? args[2].toInt() : 1000;
-        QTemporaryDir dir;
-        const QString viewer = dir.filePath("viewer");
-        QFile standIn(viewer);
-        if (!standIn.open(QIODevice::WriteOnly) || standIn.write(QByteArray(1 << 20, 'V')) != 1 << 20)
-            throw Error(QStringLiteral("Cannot write %1").arg(viewer));
-        standIn.close();
-        const QString site = dir.filePath("site/");
-        const QStringList pages = CopyPages(folder, site, pageCount);
-        const QString book = dir.filePath("book.exe");
-        Compile(site, pages, book, viewer);
-
-        BookReader reader(book, install::BookKey);
-        const qint64 bookBytes = QFileInfo(book).size() - standIn.size();
-        qint64 indexStored = 0;
-        for (const TResEntry& entry : reader.Entries()) {
-            if (entry.Name.startsWith(EntrySearchIndex) && !BookReader::IsPackedFile(entry))
-                indexStored += entry.Size;  // its parts
-        }
-        const qint64 indexPlain = qint64(reader.ReadSearchIndex().value_or(std::vector<std::uint8_t>()).size());
-        std::printf("%lld pages from %s\n", qlonglong(pages.size()), qPrintable(folder));
-        std::printf("book without its viewer: %.2f MB; stored index %.2f MB (%.1f%% of it; %.2f MB plain)\n\n",
-                    bookBytes / 1e6, indexStored / 1e6, 100.0 * indexStored / bookBytes, indexPlain / 1e6);
-
-        std::printf("%-24s %8s %14s %14s %8s\n", "first query (ms)", "pages", "built at open", "stored index", "ratio");
-        for (const char* query : Queries) {
-            std::size_t builtTotal = 0, storedTotal = 0;
-            const double built = BestOfSeconds(Rounds, [&] { builtTotal = FirstQuery(book, query, false).total; });
-            const double stored = BestOfSeconds(Rounds, [&] { storedTotal = FirstQuery(book, query, true).total; });
-            if (builtTotal != storedTotal)
-                throw Error(QStringLiteral("The two indexes disagree on %1").arg(query));
-            std::printf("%-24s %8zu %14.1f %14.1f %8.3f\n", query, storedTotal, built * 1e3, stored * 1e3,
-                        stored / built);
-        }
-
-        const std::unique_ptr<BookSearch> search = LoadStoredSearch(reader);
-        std::printf("\n%-24s %14s\n", "next queries (ms)", "stored index");
-        for (const char* query : Queries)
-            std::printf("%-24s %14.2f\n", query, BestOfSeconds(Rounds, [&] { search->Find(query, 500); }) * 1e3);
-    } catch (const Error& error) {
-        std::fprintf(stderr, "search_bench: %s\n", error.what());
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: search_bench BOOK QUERIES.tsv\n");
+        return 2;
+    }
+    std::string error;
+    const std::unique_ptr<BookArchive> book = BookArchive::Open(argv[1], error);
+    if (!book) {
+        std::fprintf(stderr, "search_bench: %s\n", error.c_str());
         return 1;
     }
+    const std::vector<std::string> queries = Queries(argv[2]);
+    if (queries.empty()) {
+        std::fprintf(stderr, "search_bench: %s holds no queries\n", argv[2]);
+        return 1;
+    }
+    PrintIndexShare(argv[1]);
+    std::shared_ptr<CountingParts> counting;
+    const auto newServer = [&] {
+        return std::make_unique<serve::BookServer>(
+            *book,
+            [&](const BookArchive& archive, std::string& failure) {
+                counting = std::make_shared<CountingParts>(archive);
+                return BookSearch::Open(counting, failure);
+            },
+            serve::ServeSettings{});
+    };
+
+    // Each query as the first search of a server just started.
+    std::vector<double> times;
+    std::size_t mostRead = 0, totalRead = 0;
+    long mostGrown = 0;
+    for (const std::string& query : queries) {
+        const std::unique_ptr<serve::BookServer> server = newServer();
+        const long before = ResidentKb();
+        const auto start = std::chrono::steady_clock::now();
+        const serve::HttpResponse answer = Get(*server, "/search?q=" + Encoded(query));
+        times.push_back(Milliseconds(start));
+        mostGrown = std::max(mostGrown, ResidentKb() - before);
+        if (answer.status != 200 || !counting) {
+            std::fprintf(stderr, "search_bench: the search for \"%s\" failed (%d)\n", query.c_str(), answer.status);
+            return 1;
+        }
+        mostRead = std::max(mostRead, counting->read);
+        totalRead += counting->read;
+    }
+    std::sort(times.begin(), times.end());
+    std::printf(
+        "first search after start, %zu queries: median %.1f ms, slowest %.1f ms; server grew at most "
+        "%.1f MB\n",
+        times.size(), times[times.size() / 2], times.back(), double(mostGrown) / 1024);
+    std::printf("read of the book by one query: mean %.0f KB, most %.0f KB\n",
+                double(totalRead) / double(queries.size()) / 1024, double(mostRead) / 1024);
+
+    // Suggestions as each query is typed, its first six characters.
+    const std::unique_ptr<serve::BookServer> server = newServer();
+    Get(*server, "/suggest?q=a");
+    std::vector<double> suggestTimes;
+    for (const std::string& query : queries) {
+        for (std::size_t typed = 1; typed <= std::min<std::size_t>(query.size(), 6); ++typed) {
+            const auto start = std::chrono::steady_clock::now();
+            Get(*server, "/suggest?q=" + Encoded(query.substr(0, typed)));
+            suggestTimes.push_back(Milliseconds(start));
+        }
+    }
+    std::sort(suggestTimes.begin(), suggestTimes.end());
+    std::printf("suggestions, %zu prefixes: median %.3f ms, slowest %.3f ms\n", suggestTimes.size(),
+                suggestTimes[suggestTimes.size() / 2], suggestTimes.back());
     return 0;
 }

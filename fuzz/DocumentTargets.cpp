@@ -7,6 +7,8 @@
 #include "container/HostStream.h"
 #include "format/BookSearch.h"
 #include "format/SearchIndexWriter.h"
+#include "format/SearchPartSources.h"
+#include "format/SearchTerms.h"
 #include "container/SettingsImage.h"
 #include "project/VersionConverter.h"
 #include "text/HtmlDecoder.h"
@@ -146,6 +148,75 @@ void RunSearchIndex(QByteArrayView input)
                 Require(mark.offset + mark.length <= hit.snippet.size(), "a mark reaches past its snippet");
         }
     }
+}
+
+namespace {
+
+// A small index in parts: a page of words, an identifier, CJK, a text file.
+std::vector<SearchPart> SearchPartsFixture()
+{
+    SearchPartsWriter writer(SplitWordsWithoutIcu);
+    SearchPageText page;
+    page.path = "index.html";
+    page.title = "Start \u2014 Book";
+    page.body = "A page about the b c words, os.path.join and \u00c9t\u00e9.";
+    writer.AddPage(page);
+    page.path = "zh\\page.html";
+    page.title = "\u56ed\u827a \u2014 Book";
+    page.body = "\u9ec4\u74dc\u8981\u5728\u65e9\u4e0a\u6d47\u6c34";
+    page.linkShare = 0.8;
+    writer.AddPage(page);
+    page.path = "notes.txt";
+    page.title = "notes.txt";
+    page.body = "A page about the b c words";
+    page.plainText = true;
+    writer.AddPage(page);
+    std::vector<SearchPart> parts = writer.TakeParts();
+    for (SearchPart& part : std::move(writer).Finish())
+        parts.push_back(std::move(part));
+    return parts;
+}
+
+}  // namespace
+
+// The first byte picks an entry of the fixture, the rest replaces its bytes.
+void RunSearchParts(QByteArrayView input)
+{
+    if (input.isEmpty())
+        return;
+    std::vector<SearchPart> parts = SearchPartsFixture();
+    parts[std::uint8_t(input[0]) % parts.size()].bytes.assign(input.begin() + 1, input.end());
+    const auto source = std::make_shared<MemorySearchParts>(
+        std::move(parts), [](std::string_view, std::vector<std::uint8_t>& out, std::string&) {
+            out = {'b', ' ', 'c', 0xC3};  // cut inside a character
+            return true;
+        });
+    std::string error;
+    const std::unique_ptr<BookSearch> search = BookSearch::Open(source, error);
+    Require(search || !error.empty(), "a refused search index gives no reason");
+    if (!search)
+        return;
+    for (const char* query : {"a", "the page", "\"b c\"", "os.path", "join", "\u9ec4\u74dc", "\u74dc", "\xC3\x89"}) {
+        const SearchResults results = search->Find(query, 20);
+        Require(results.hits.size() <= results.total, "more hits than matching pages");
+        for (const SearchHit& hit : results.hits) {
+            for (const SnippetMark& mark : hit.marks)
+                Require(mark.offset + mark.length <= hit.snippet.size(), "a mark reaches past its snippet");
+        }
+    }
+    search->Suggest("s", 5);
+}
+
+QList<QByteArray> SearchPartsSeeds()
+{
+    QList<QByteArray> seeds;
+    const std::vector<SearchPart> parts = SearchPartsFixture();
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        QByteArray seed(1, char(i));
+        seed.append(reinterpret_cast<const char*>(parts[i].bytes.data()), qsizetype(parts[i].bytes.size()));
+        seeds << seed;
+    }
+    return seeds;
 }
 
 QList<QByteArray> SearchIndexSeeds()

@@ -31,6 +31,8 @@ void RunPageScan(QByteArrayView input);
 QList<QByteArray> PageScanSeeds();
 void RunSearchIndex(QByteArrayView input);
 QList<QByteArray> SearchIndexSeeds();
+void RunSearchParts(QByteArrayView input);
+QList<QByteArray> SearchPartsSeeds();
 void RunIni(QByteArrayView input);
 QList<QByteArray> IniSeeds();
 

@@ -14,9 +14,10 @@ namespace {
 // Lengths: a container or book with a few entries, a compressed page, a tree
 // of some hundred nodes, a project file, a page, a language file, a small
 // picture, a small book behind a viewer program, an icon image, a few
-// request heads; a search index of a few pages; a digest of a hundred
-// entries; a signature entry or a key file; a page to scan.
-const std::array<Target, 17> Table = {{
+// request heads; a search index of a few pages, and one entry of an index
+// in parts; a digest of a hundred entries; a signature entry or a key
+// file; a page to scan.
+const std::array<Target, 18> Table = {{
     {"container", 65536, RunContainer, ContainerSeeds},
     {"decompress", 16384, RunDecompress, DecompressSeeds},
     {"decipher", 4096, RunDecipher, DecipherSeeds},
@@ -28,6 +29,7 @@ const std::array<Target, 17> Table = {{
     {"html", 8192, RunHtml, HtmlSeeds},
     {"pagescan", 16384, RunPageScan, PageScanSeeds},
     {"search", 16384, RunSearchIndex, SearchIndexSeeds},
+    {"searchparts", 16384, RunSearchParts, SearchPartsSeeds},
     {"ini", 4096, RunIni, IniSeeds},
     {"jpeg", 16384, RunJpeg, JpegSeeds},
     {"viewer", 65536, RunViewer, ViewerSeeds},

@@ -8,7 +8,6 @@
 #include "compile/OrderedWorkers.h"
 #include "container/StreamCodec.h"
 #include "format/ContainerLayout.h"
-#include "format/SearchIndexParts.h"
 #include "text/SearchText.h"
 #include "text/SysUtils.h"
 
@@ -35,6 +34,8 @@ struct PackedFile {
     QByteArray payload;
     QString error;
     std::optional<PageText> searchText;  // of a searched page
+    double linkShare = 0;  // of its text, in links
+    QByteArray anchors;  // AnchorNames of a searched page
 };
 
 // Pictures and archives are compressed already: deflating them again takes
@@ -88,6 +89,10 @@ PackedFile PackOne(const QString& path, const QString& searchName, KnownSearchTe
     try {
         if (!searchName.isEmpty())
             packed.searchText = SearchTextOf(searchName, plain, known);
+        if (packed.searchText) {
+            packed.linkShare = LinkTextShare(plain, *packed.searchText);
+            packed.anchors = AnchorNames(plain);
+        }
         packed.payload = CompressStream(plain, LevelFor(plain, level));
         plain = QByteArray();
         if (!EncipherStream(packed.payload, key))
@@ -131,47 +136,42 @@ QByteArray SearchMark(bool searched)
     return mark;
 }
 
-// The stored search index, written in parts as the pages' text comes in:
-// a part is closed once it holds SearchIndexPartBytes, so the compile never
-// holds more than a part of the book's text, and each part is compressed
-// while the workers pack the pages after it. Parts are compressed and
-// enciphered as the pages are: they hold their text.
+// The stored search index in parts: the kept text of the pages in blocks
+// stored as they fill, among the pages; the terms, postings and head at the
+// end. Entries are compressed and enciphered as the pages are: they hold
+// their words.
 class SearchIndexParts {
 public:
     SearchIndexParts(TResFileAccess& access, quint8 level, const QByteArray& key)
         : m_access(access), m_level(level), m_key(key)
     {}
 
-    void Add(const QString& entryName, const PageText& text)
+    void Add(const QString& entryName, const PageText& text, double linkShare, const QByteArray& anchors)
     {
-        AddSearchText(m_index, entryName, text);
-        if (m_index.Size() >= SearchIndexPartBytes)
-            Close();
+        AddSearchText(m_index, entryName, text, linkShare, anchors);
+        Store(m_index.TakeParts());
     }
 
-    // Closes the last part; a book whose searched files hold no text still
-    // gets one, empty.
-    void Finish()
-    {
-        if (m_index.PageCount() > 0 || m_parts == 0)
-            Close();
-    }
+    // Stores the rest; a book whose searched files hold no text still gets
+    // a head, of no pages.
+    void Finish() { Store(std::move(m_index).Finish()); }
 
 private:
-    void Close()
+    void Store(const std::vector<SearchPart>& parts)
     {
-        const std::vector<std::uint8_t> bytes = std::exchange(m_index, {}).Bytes();
-        QByteArray payload = CompressStream(QByteArrayView(bytes.data(), qsizetype(bytes.size())), m_level);
-        if (!EncipherStream(payload, m_key))
-            throw Error(QStringLiteral("Cannot encipher the search index"));
-        m_access.AddEntry(payload, QString::fromStdString(SearchIndexPartName(m_parts++)));
+        for (const SearchPart& part : parts) {
+            QByteArray payload = CompressStream(QByteArrayView(part.bytes.data(), qsizetype(part.bytes.size())),
+                                                m_level);
+            if (!EncipherStream(payload, m_key))
+                throw Error(QStringLiteral("Cannot encipher the search index"));
+            m_access.AddEntry(payload, QString::fromStdString(part.name));
+        }
     }
 
     TResFileAccess& m_access;
     const quint8 m_level;
     const QByteArray& m_key;
-    SearchIndexWriter m_index;
-    std::size_t m_parts = 0;
+    SearchPartsWriter m_index = NewSearchPartsWriter();
 };
 
 }  // namespace
@@ -228,7 +228,7 @@ bool TMakeBook::PackFiles(HostStream& host, const QString& sourceFolder, const P
         anySearched = anySearched || !searchNames[i].isEmpty();
         access.AddEntry(packed.payload, name, SearchMark(!searchNames[i].isEmpty()));
         if (packed.searchText)
-            index.Add(name, *packed.searchText);
+            index.Add(name, *packed.searchText, packed.linkShare, packed.anchors);
         if (!progress(name, 1))
             return false;
     }

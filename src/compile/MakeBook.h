@@ -43,10 +43,10 @@ public:
     // exist are skipped without a progress call and added to `skipped` when
     // given; every packed file calls
     // `progress` (entry name, 1) in list order. When any packed file is
-    // searched, the text of the searched pages goes with them as the entry
-    // "SearchIndex" (no extra data, compressed and enciphered), in parts
-    // "SearchIndex.2" ... when it is large, each after the last page it
-    // holds. Answers false, leaving the host without an index, when
+    // searched, the search index goes with them in parts (no extra data,
+    // compressed and enciphered; docs/FORMATS.md, "Search index in parts"):
+    // the kept text of the pages in blocks "SearchText.N" among them, the
+    // term blocks, postings and "SearchHead" after the last. Answers false, leaving the host without an index, when
     // `progress` said stop.
     // Files are read and compressed on several threads, but the entries,
     // their offsets and the progress calls are those of one thread.

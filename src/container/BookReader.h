@@ -24,6 +24,7 @@ public:
     BookReader(const QString& path, QByteArray bookKey);
 
     const QString& Path() const { return m_path; }
+    const QByteArray& BookKey() const { return m_bookKey; }
     const QList<TResEntry>& Entries() const { return m_access.Index().Entries(); }
     // Packed files carry extra data of their own size, with the search mark.
     static bool IsPackedFile(const TResEntry& entry) { return entry.ExtraData.size() == container::PackedExtraSize; }
@@ -57,11 +58,15 @@ public:
     // Who signed the book, checked against its digest. Never throws.
     signature::SignatureState Signature();
 
+    // The plain bytes of an entry without extra data stored as packed files
+    // are (the splash, the search index's entries); none when missing.
+    // Throws Error when it does not decode.
+    std::optional<QByteArray> ReadRecord(const QString& entryName);
+
 private:
     QByteArray Decode(const QByteArray& payload, const QString& entryName) const;
     // The stored bytes of an entry, checked against the book digest.
     std::optional<QByteArray> ReadStored(const QString& entryName, EntryFilter filter);
-    std::optional<QByteArray> ReadRecord(const QString& entryName);
 
     QString m_path;
     QByteArray m_bookKey;

@@ -1,10 +1,13 @@
-// The search engine over a stored index: folded text held in memory,
+// The search engine over a whole-text index (books before the index in
+// parts), and the choice between the two: folded text held in memory,
 // scanned per term, ranked by title hits and then BM25.
 #include "format/BookSearch.h"
 
+#include "format/SearchIndexParts.h"
 #include "format/SearchIndexWriter.h"
 #include "format/SearchQuery.h"
 #include "format/SearchSnippet.h"
+#include "format/SearchSuggest.h"
 #include "format/TextFold.h"
 #include "format/Utf8.h"
 
@@ -86,6 +89,10 @@ public:
 
     bool Read(std::string& error);
     SearchResults Find(std::string_view query, std::size_t limit) const override;
+    std::vector<SearchSuggestion> Suggest(std::string_view typed, std::size_t limit) const override
+    {
+        return SuggestTitles(m_titles, typed, limit);
+    }
 
 private:
     TermCounts Count(const SearchTerm& term) const;
@@ -96,6 +103,7 @@ private:
     std::vector<std::uint8_t> m_bytes;
     std::vector<Page> m_pages;
     std::string m_bodies;  // every folded body, joined by PageSeparator
+    std::vector<SuggestedTitle> m_titles;
     double m_meanBody = 1, m_meanTitle = 1;
 };
 
@@ -131,6 +139,8 @@ bool StoredSearch::Read(std::string& error)
     }
     if (reader.Left() > 0)
         return reader.Fail(std::to_string(reader.Left()) + " bytes follow the last page");
+    for (const Page& page : m_pages)
+        m_titles.push_back(TitleForSuggestions(page.title, page.path));
     if (pageCount > 0) {
         m_meanBody = std::max(1.0, double(m_bodies.size() - pageCount) / pageCount);
         m_meanTitle = std::max(1.0, titleBytes / pageCount);
@@ -243,7 +253,32 @@ SearchResults StoredSearch::Find(std::string_view query, std::size_t limit) cons
     return results;
 }
 
+// The parts of a whole-text index, read until the next name is missing.
+bool ReadWholeTextParts(const SearchPartSource& source, std::vector<std::vector<std::uint8_t>>& parts,
+                        std::string& error)
+{
+    while (true) {
+        std::vector<std::uint8_t> part;
+        if (!source.ReadPart(SearchIndexPartName(parts.size()), part, error))
+            return error.empty();
+        parts.push_back(std::move(part));
+    }
+}
+
 }  // namespace
+
+std::unique_ptr<BookSearch> BookSearch::Open(std::shared_ptr<const SearchPartSource> source, std::string& error)
+{
+    if (std::unique_ptr<BookSearch> search = OpenPartsSearch(source, error); search || !error.empty())
+        return search;
+    std::vector<std::vector<std::uint8_t>> parts;
+    if (!ReadWholeTextParts(*source, parts, error) || parts.empty())
+        return nullptr;
+    std::vector<std::uint8_t> joined;
+    if (!JoinSearchIndexParts(parts, joined, error))
+        return nullptr;
+    return Load(std::move(joined), error);
+}
 
 std::unique_ptr<BookSearch> BookSearch::Load(std::vector<std::uint8_t> bytes, std::string& error)
 {

@@ -51,25 +51,30 @@ bool IsWordEdge(char32_t before, char32_t after)
 
 }  // namespace
 
-std::vector<SearchTerm> ParseSearchQuery(std::string_view query)
+void ForEachQueryPart(std::string_view query, const std::function<void(std::string_view, bool)>& part)
 {
-    std::vector<SearchTerm> terms;
     std::size_t at = 0;
     while (at < query.size()) {
         if (IsBlank(query[at])) {
             ++at;
         } else if (query[at] == '"') {
             const std::size_t close = std::min(query.find('"', at + 1), query.size());
-            AddTerm(terms, query.substr(at + 1, close - at - 1), true);
+            part(query.substr(at + 1, close - at - 1), true);
             at = close + 1;
         } else {
             std::size_t end = at;
             while (end < query.size() && !IsBlank(query[end]) && query[end] != '"')
                 ++end;
-            AddTerm(terms, query.substr(at, end - at), false);
+            part(query.substr(at, end - at), false);
             at = end;
         }
     }
+}
+
+std::vector<SearchTerm> ParseSearchQuery(std::string_view query)
+{
+    std::vector<SearchTerm> terms;
+    ForEachQueryPart(query, [&](std::string_view text, bool quoted) { AddTerm(terms, text, quoted); });
     return terms;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,11 @@ struct SearchTerm {
     std::string folded;  // UTF-8, blanks collapsed to single spaces
     bool phrase = false;  // quoted: must end where a word ends
 };
+
+// Calls part(text, quoted) for each part of a query in turn: the runs
+// between blanks, and "quoted phrases" whole (an unclosed quote runs to the
+// end), without their quotes.
+void ForEachQueryPart(std::string_view query, const std::function<void(std::string_view, bool)>& part);
 
 // Splits a query into terms: words at blanks, "quoted phrases" whole (an
 // unclosed quote runs to the end). Terms are folded (TextFold.h); empty and

@@ -8,11 +8,13 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QProgressBar>
+#include <QStringListModel>
 #include <QStyledItemDelegate>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -122,7 +124,8 @@ LoadedSearch LoadSearch(const QString& path, const QByteArray& key, bool build,
 SearchPanel::SearchPanel(QString bookPath, QByteArray bookKey, const TCustomLang& messages, QWidget* parent)
     : QWidget(parent), m_bookPath(std::move(bookPath)), m_bookKey(std::move(bookKey)), m_messages(messages),
       m_query(new QLineEdit(this)), m_progress(new QProgressBar(this)), m_status(new QLabel(this)),
-      m_results(new QListWidget(this))
+      m_results(new QListWidget(this)), m_suggested(new QStringListModel(this)),
+      m_suggestions(new QCompleter(m_suggested, this))
 {
     setObjectName(QStringLiteral("searchPanel"));
     m_query->setObjectName(QStringLiteral("edtSearch"));
@@ -146,7 +149,14 @@ SearchPanel::SearchPanel(QString bookPath, QByteArray bookKey, const TCustomLang
     m_typing.setSingleShot(true);
     m_typing.setInterval(TypingPauseMs);
     connect(&m_typing, &QTimer::timeout, this, &SearchPanel::RunQuery);
-    connect(m_query, &QLineEdit::textEdited, this, [this] { m_typing.start(); });
+    m_suggestions->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    m_suggestions->setCaseSensitivity(Qt::CaseInsensitive);
+    m_query->setCompleter(m_suggestions);
+    connect(m_query, &QLineEdit::textEdited, this, [this](const QString& typed) {
+        Suggest(typed);
+        m_typing.start();
+    });
+    connect(m_suggestions, qOverload<const QString&>(&QCompleter::activated), this, &SearchPanel::OpenSuggestion);
     connect(m_query, &QLineEdit::returnPressed, this, &SearchPanel::RunQuery);
     connect(m_results, &QListWidget::itemActivated, this, &SearchPanel::Choose);
     connect(m_results, &QListWidget::itemClicked, this, &SearchPanel::Choose);
@@ -198,6 +208,26 @@ void SearchPanel::RunQuery()
     }
     const std::string query = m_query->text().toStdString();
     ShowResults(m_loaded.search ? m_loaded.search->Find(query, SearchHitsShown) : SearchResults());
+}
+
+void SearchPanel::Suggest(const QString& typed)
+{
+    QStringList titles;
+    m_suggestedPaths.clear();
+    if (m_loaded.search) {
+        for (const SearchSuggestion& suggestion : m_loaded.search->Suggest(typed.toStdString(), SuggestionsShown)) {
+            const QString title = Utf8(suggestion.title);
+            titles << title;
+            m_suggestedPaths.insert(title, Utf8(suggestion.path));
+        }
+    }
+    m_suggested->setStringList(titles);
+}
+
+void SearchPanel::OpenSuggestion(const QString& title)
+{
+    if (const auto path = m_suggestedPaths.constFind(title); path != m_suggestedPaths.constEnd())
+        emit OpenResult(*path, QString());
 }
 
 void SearchPanel::ShowResults(const SearchResults& results)

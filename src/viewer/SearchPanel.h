@@ -7,6 +7,7 @@
 #include "text/Messages.h"
 
 #include <QFutureWatcher>
+#include <QHash>
 #include <QTimer>
 #include <QWidget>
 #include <atomic>
@@ -17,11 +18,15 @@ class QListWidget;
 class QListWidgetItem;
 class QProgressBar;
 class QLabel;
+class QCompleter;
+class QStringListModel;
 
 namespace pw::viewer {
 
 // Pages shown for one query; the count above them says how many matched.
 inline constexpr std::size_t SearchHitsShown = 500;
+// Titles offered while the reader types.
+inline constexpr std::size_t SuggestionsShown = 8;
 // Quiet time after a key before the query runs.
 inline constexpr int TypingPauseMs = 250;
 
@@ -45,6 +50,8 @@ public:
 
     QLineEdit* QueryEdit() const { return m_query; }
     QListWidget* Results() const { return m_results; }
+    // The titles offered while the reader types.
+    QCompleter* Suggestions() const { return m_suggestions; }
     QLabel* Status() const { return m_status; }
     // Shows `query` and runs it now, building an index first when needed.
     void Search(const QString& query);
@@ -60,6 +67,8 @@ private:
     void StartLoad(bool build);
     void LoadFinished();
     void RunQuery();
+    void Suggest(const QString& typed);
+    void OpenSuggestion(const QString& title);
     void ShowResults(const SearchResults& results);
     void Choose(QListWidgetItem* item);
     QString Text(const char* key) const { return m_messages.GetMsg(QString::fromLatin1(key)); }
@@ -71,6 +80,9 @@ private:
     QProgressBar* m_progress;
     QLabel* m_status;
     QListWidget* m_results;
+    QStringListModel* m_suggested;
+    QCompleter* m_suggestions;
+    QHash<QString, QString> m_suggestedPaths;  // entry name by title shown
     QTimer m_typing;
     std::shared_ptr<std::atomic<bool>> m_stop = std::make_shared<std::atomic<bool>>(false);
     QFutureWatcher<LoadedSearch> m_watcher;

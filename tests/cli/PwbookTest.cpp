@@ -99,9 +99,10 @@ TEST_F(PwbookTest, BuildListInfoTocExtractGiveBackEveryFile)
         QString front;  // the program the book begins with
         int entries;
     } layouts[] = {
-        {{}, starter, 6 + 4 + 1 + 1 + 1},  // settings, files, viewer, search index, digest
-        {{"--viewer", Path("interface.dll")}, Path("interface.dll"), 6 + 4 + 1 + 1},
-        {{"--platform", "windows"}, starter + ".exe", 7 + 4 + 1 + 1},
+        // settings, files, viewer, the search index's text, terms, postings and head, digest
+        {{}, starter, 6 + 4 + 1 + 4 + 1},
+        {{"--viewer", Path("interface.dll")}, Path("interface.dll"), 6 + 4 + 4 + 1},
+        {{"--platform", "windows"}, starter + ".exe", 7 + 4 + 4 + 1},
     };
     for (const auto& layout : layouts) {
         if (!QFileInfo::exists(layout.front))

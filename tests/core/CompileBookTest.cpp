@@ -12,6 +12,7 @@
 #include "container/JpegToBitmap.h"
 #include "container/ResFileAccess.h"
 #include "format/BookArchive.h"
+#include "format/SearchPartSources.h"
 #include "project/NewProject.h"
 #include "text/AppConstants.h"
 #include "tree/TreeModel.h"
@@ -78,6 +79,9 @@ QStringList EntryNames(const BookReader& book)
 
 const QStringList SettingsEntries{EntrySourceInfo, EntrySourceTree,   EntryAboutInfo,
                                   EntryMenuOption, EntryViewerOption, EntryGlobal};
+// The search index of a book whose pages' kept text fills one block: the
+// block, then after the last file the terms, postings and head.
+const QStringList SmallSearchIndex{"SearchText.1", "SearchTerms.1", "SearchPostings.1", "SearchHead"};
 
 using Calls = QList<std::pair<QString, int>>;
 
@@ -169,8 +173,8 @@ TEST_F(CompileBookTest, BookHoldsViewerSettingsAndEveryFileInListOrder)
 
     BookReader book(OutputPath(), Key);
     EXPECT_EQ(EntryNames(book), SettingsEntries
-                                    + QStringList({"images\\logo.gif", "index.htm", "notes.txt", "style.css",
-                                                   EntrySearchIndex, EntryBookDigest}));
+                                    + QStringList({"images\\logo.gif", "index.htm", "notes.txt", "style.css"})
+                                    + SmallSearchIndex + QStringList{EntryBookDigest});
     EXPECT_EQ(book.ReadPackedFile("images\\logo.gif"), logo);
     EXPECT_EQ(book.ReadPackedFile("INDEX.HTM"), page);
     QStringList searched;
@@ -179,9 +183,9 @@ TEST_F(CompileBookTest, BookHoldsViewerSettingsAndEveryFileInListOrder)
             searched << entry.Name;
     }
     EXPECT_EQ(searched, (QStringList{"index.htm", "notes.txt"}));
-    // The searched pages' text is stored, titled, in book order.
-    ASSERT_TRUE(book.ReadSearchIndex());
-    const std::unique_ptr<BookSearch> search = OpenBookSearch(book, [](int, int) { return true; });
+    // The searched pages' words are stored, titled, in book order.
+    const std::unique_ptr<BookSearch> search = LoadStoredSearch(book);
+    ASSERT_TRUE(search);
     const SearchResults start = search->Find("start", 10);
     ASSERT_EQ(start.hits.size(), 1u);
     EXPECT_EQ(start.hits[0].path, "index.htm");
@@ -227,40 +231,42 @@ TEST_F(CompileBookTest, SearchTextReadByTheCheckIsTakenForUnchangedPagesAlone)
     EXPECT_EQ(search->Find("banana", 10).hits.size(), 0u);
 }
 
-// A large index is stored in parts of about SearchIndexPartBytes, so that
-// the compile never holds the text of the whole book; both readers, with
-// Qt and without, join them.
-TEST_F(CompileBookTest, LargeSearchIndexIsStoredInPartsThatReadersJoin)
+// The text a large index keeps for snippets is stored in blocks among the
+// pages, each after the last page it holds, so that the compile never holds
+// the text of the whole book; both readers, with Qt and without, find every
+// page.
+TEST_F(CompileBookTest, LargeSearchIndexKeepsItsTextInBlocksAmongThePages)
 {
-    const QByteArray halfAPart = QByteArray("lorem ipsum ").repeated(int(SearchIndexPartBytes / 24 + 1));
-    for (int i = 0; i < 5; ++i)
-        AddSource(QStringLiteral("p%1.htm").arg(i), "<p>unique" + QByteArray::number(i) + " " + halfAPart + "</p>");
+    const QByteArray pageText = QByteArray("lorem ipsum ").repeated(int(SearchTextKeptBytes / 12 + 1));
+    for (int i = 0; i < 20; ++i)
+        AddSource(QStringLiteral("p%1.htm").arg(i, 2, 10, QChar(u'0')),
+                  "<p>unique" + QByteArray::number(100 + i) + " " + pageText + "</p>");
     CompileJob job = Job();
     job.BookKey = install::BookKey;
     ASSERT_EQ(Compile(std::move(job)).Outcome, CompileOutcome::Written);
 
     BookReader book(OutputPath(), install::BookKey);
-    QStringList parts;
-    for (const TResEntry& entry : book.Entries())
-        if (entry.Name.startsWith(EntrySearchIndex))
-            parts << entry.Name;
-    EXPECT_EQ(parts, (QStringList{"SearchIndex", "SearchIndex.2", "SearchIndex.3"}));
-    const std::unique_ptr<BookSearch> joined = LoadStoredSearch(book);
-    ASSERT_TRUE(joined);
+    const QStringList entries = EntryNames(book).mid(SettingsEntries.size());
+    const qsizetype perBlock = qsizetype(SearchTextBlockBytes / SearchTextKeptBytes);
+    EXPECT_EQ(entries.indexOf("SearchText.1"), perBlock);  // after the pages it holds
+    EXPECT_EQ(entries.indexOf("SearchText.2"), 2 * perBlock + 1);
+    EXPECT_EQ(entries.mid(entries.size() - 4),
+              QStringList({"SearchText.3", "SearchTerms.1", "SearchPostings.1", "SearchHead"}));
+    const std::unique_ptr<BookSearch> withQt = LoadStoredSearch(book);
+    ASSERT_TRUE(withQt);
     std::string error;
     const std::unique_ptr<BookArchive> archive = BookArchive::Open(QFile::encodeName(OutputPath()).toStdString(),
                                                                    error);
     ASSERT_TRUE(archive) << error;
-    std::vector<std::uint8_t> bytes;
-    ASSERT_TRUE(archive->ReadSearchIndex(bytes, error)) << error;
-    const std::unique_ptr<BookSearch> joinedWithoutQt = BookSearch::Load(std::move(bytes), error);
-    ASSERT_TRUE(joinedWithoutQt) << error;
-    for (int i = 0; i < 5; ++i) {
-        const std::string word = "unique" + std::to_string(i);
-        for (const BookSearch* search : {joined.get(), joinedWithoutQt.get()}) {
+    const std::unique_ptr<BookSearch> withoutQt = OpenArchiveSearch(*archive, error);
+    ASSERT_TRUE(withoutQt) << error;
+    for (int i = 0; i < 20; ++i) {
+        const std::string word = "unique" + std::to_string(100 + i);  // none starts another
+        for (const BookSearch* search : {withQt.get(), withoutQt.get()}) {
             const SearchResults found = search->Find(word, 10);
             ASSERT_EQ(found.hits.size(), 1u) << word;
-            EXPECT_EQ(found.hits[0].path, "p" + std::to_string(i) + ".htm");
+            EXPECT_EQ(found.hits[0].path, QStringLiteral("p%1.htm").arg(i, 2, 10, QChar(u'0')).toStdString());
+            EXPECT_NE(found.hits[0].snippet.find(word), std::string::npos);
         }
     }
 }
@@ -468,7 +474,7 @@ TEST_F(CompileBookTest, BookInsideTheSourceFolderIsNotPackedIntoItself)
     job.Settings.SourceInfo.SetOutputFile(DefaultOutputFile(SourcePath()));
     ASSERT_EQ(Compile(job).Outcome, CompileOutcome::Written);
     BookReader book(SourcePath() + "eBook.exe", Key);
-    EXPECT_EQ(EntryNames(book), SettingsEntries + QStringList({"a.htm", EntrySearchIndex, EntryBookDigest}));
+    EXPECT_EQ(EntryNames(book), SettingsEntries + QStringList({"a.htm"}) + SmallSearchIndex + QStringList{EntryBookDigest});
 }
 
 TEST_F(CompileBookTest, PagesNamedLikeSettingsEntriesStayPages)
@@ -515,7 +521,8 @@ TEST_F(CompileBookTest, VanishedFileIsSkippedUnreadableOneEndsTheCompile)
         ASSERT_EQ(written.Outcome, CompileOutcome::Written) << threads;
         EXPECT_EQ(written.Warnings, QStringList{gone + " was gone and is not in the book"});
         EXPECT_EQ(EntryNames(BookReader(OutputPath(), Key)),
-                  SettingsEntries + QStringList({"a.htm", "c.htm", "d.htm", EntrySearchIndex, EntryBookDigest}));
+                  SettingsEntries + QStringList({"a.htm", "c.htm", "d.htm"}) + SmallSearchIndex
+                      + QStringList{EntryBookDigest});
         EXPECT_FALSE(m_calls.contains(Calls::value_type("b.htm", 1)));
 
         // A folder where a file is listed exists but cannot be read as one.

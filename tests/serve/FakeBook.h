@@ -77,6 +77,16 @@ public:
         lastQuery = query;
         return results_;
     }
+    // The titles of the hits that start with what was typed.
+    std::vector<SearchSuggestion> Suggest(std::string_view typed, std::size_t) const override
+    {
+        std::vector<SearchSuggestion> suggestions;
+        for (const SearchHit& hit : results_.hits) {
+            if (hit.title.starts_with(typed))
+                suggestions.push_back({hit.title, hit.path});
+        }
+        return suggestions;
+    }
     mutable std::string lastQuery;
 
 private:

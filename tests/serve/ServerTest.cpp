@@ -56,7 +56,7 @@ public:
         EXPECT_TRUE(server_.Listen("127.0.0.1", 0, error)) << error;
         host_ = "127.0.0.1:" + std::to_string(server_.Port());
         if (!loader)
-            loader = [results](std::vector<std::uint8_t>, std::string&) {
+            loader = [results](const BookArchive&, std::string&) {
                 return std::make_unique<testing::FakeSearch>(results);
             };
         ServeSettings settings;
@@ -286,7 +286,7 @@ TEST(ServerTest, PipelinedRequestsAreAnsweredInOrder)
     EXPECT_EQ(answers.find("204 No Content\r\nContent-Length"), std::string::npos);  // a 204 has no body to measure
 }
 
-TEST(ServerTest, JsonAnswersGiveSettingsContentsAndSearchWithTitleMatchesFirst)
+TEST(ServerTest, JsonAnswersGiveSettingsContentsSuggestionsAndSearchInTheEnginesOrder)
 {
     const testing::FakeBook book = SampleBook();
     SearchResults results;
@@ -295,8 +295,11 @@ TEST(ServerTest, JsonAnswersGiveSettingsContentsAndSearchWithTitleMatchesFirst)
     results.total = 2;
     RunningServer server(book, {}, results);
 
+    // Every reader shows the engine's ranking; the server does not reorder it.
     const std::string search = BodyOf(Get(server, "/" + Token + "/search?q=%E5%8C%97%E4%BA%AC"));
-    EXPECT_LT(search.find("\"path\":\"index.html\""), search.find("\"path\":\"chap2.html\""));
+    EXPECT_GT(search.find("\"path\":\"index.html\""), search.find("\"path\":\"chap2.html\""));
+    const std::string suggest = BodyOf(Get(server, "/" + Token + "/suggest?q=%E5%8C%97"));
+    EXPECT_EQ(suggest, "{\"suggestions\":[{\"title\":\"北京\",\"path\":\"index.html\"}]}");
     EXPECT_NE(search.find("{\"text\":\"北京\",\"mark\":true}"), std::string::npos) << search;
 
     const std::string info = BodyOf(Get(server, "/" + Token + "/info"));
@@ -392,7 +395,7 @@ TEST(ServerTest, NoAnswerNamesTheBooksPath)
     book.records.erase("Splash");
     const std::string path = book.path;
     ServerLimits limits;
-    RunningServer server(book, limits, {}, [path](std::vector<std::uint8_t>, std::string& error) {
+    RunningServer server(book, limits, {}, [path](const BookArchive&, std::string& error) {
         error = "the index of " + path + " is cut short";
         return std::unique_ptr<BookSearch>();
     });

@@ -83,6 +83,6 @@ int main(int argc, char* argv[])
             times.firstVisit = times.quiet = times.quietHidden = std::chrono::milliseconds(std::atol(argv[i + 1]));
     }
     return pw::serve::RunReaderSession(
-        book, options, [](std::vector<std::uint8_t>, std::string&) { return std::make_unique<SubstringSearch>(); },
+        book, options, [](const pw::BookArchive&, std::string&) { return std::make_unique<SubstringSearch>(); },
         times);
 }

@@ -142,23 +142,33 @@ std::string TocJson(const std::vector<BookTocNode>& toc)
 
 std::string SearchJson(const SearchResults& results)
 {
-    std::vector<const SearchHit*> hits;
-    for (const SearchHit& hit : results.hits)
-        hits.push_back(&hit);
-    std::stable_sort(hits.begin(), hits.end(),
-                     [](const auto* a, const auto* b) { return a->titleMatch > b->titleMatch; });
+    const std::vector<SearchHit>& hits = results.hits;
     std::string out = "{\"total\":" + std::to_string(results.total) + ",";
     Field(out, "capped", results.totalCapped);
     out += ",\"hits\":[";
     for (std::size_t i = 0; i < hits.size(); ++i) {
         out += i ? ",{" : "{";
-        Field(out, "path", SlashPath(hits[i]->path));
+        Field(out, "path", SlashPath(hits[i].path));
         out += ',';
-        Field(out, "title", hits[i]->title);
+        Field(out, "title", hits[i].title);
         out += ',';
-        Field(out, "titleMatch", hits[i]->titleMatch);
+        Field(out, "titleMatch", hits[i].titleMatch);
         out += ",\"snippet\":";
-        AppendSnippet(out, *hits[i]);
+        AppendSnippet(out, hits[i]);
+        out += '}';
+    }
+    out += "]}";
+    return out;
+}
+
+std::string SuggestJson(const std::vector<SearchSuggestion>& suggestions)
+{
+    std::string out = "{\"suggestions\":[";
+    for (std::size_t i = 0; i < suggestions.size(); ++i) {
+        out += i ? ",{" : "{";
+        Field(out, "title", suggestions[i].title);
+        out += ',';
+        Field(out, "path", SlashPath(suggestions[i].path));
         out += '}';
     }
     out += "]}";

@@ -22,6 +22,7 @@ namespace {
 constexpr std::size_t CacheBudget = 48 * 1024 * 1024;
 constexpr std::size_t MaxQueryBytes = 256;
 constexpr std::size_t MaxSearchHits = 50;
+constexpr std::size_t MaxSuggestions = 8;
 
 // Book pages may run their own scripts and styles, but load nothing from
 // outside the server.
@@ -280,6 +281,8 @@ HttpResponse BookServer::Route(std::string_view route, std::string_view query, c
         return Json(TocJson(book_.Toc()));
     if (route == "search")
         return Search(QueryValue(query, "q"));
+    if (route == "suggest")
+        return Suggest(QueryValue(query, "q"));
     if (route == "splash")
         return Splash(request);
     if (route == "heartbeat") {
@@ -340,20 +343,31 @@ HttpResponse BookServer::Search(std::string_view query)
 {
     if (query.empty() || query.size() > MaxQueryBytes)
         return Json(ErrorJson(query.empty() ? "Type a word to search for." : "The search text is too long."));
+    const BookSearch* search = LoadedSearch();
+    if (!search)
+        return Json(ErrorJson(searchError_));
+    return Json(SearchJson(search->Find(query, MaxSearchHits)));
+}
+
+HttpResponse BookServer::Suggest(std::string_view typed)
+{
+    const BookSearch* search = typed.empty() || typed.size() > MaxQueryBytes ? nullptr : LoadedSearch();
+    return Json(SuggestJson(search ? search->Suggest(typed, MaxSuggestions) : std::vector<SearchSuggestion>()));
+}
+
+const BookSearch* BookServer::LoadedSearch()
+{
     if (!searchLoaded_) {
         searchLoaded_ = true;
-        std::vector<std::uint8_t> bytes;
-        if (!book_.HasRecord(SearchIndexEntryName))
+        search_ = loadSearch_(book_, searchError_);
+        if (!search_ && searchError_.empty()) {
             searchError_ = "This book has no search index.";
-        else if (!book_.ReadSearchIndex(bytes, searchError_)
-                 || !(search_ = loadSearch_(std::move(bytes), searchError_))) {
+        } else if (!search_) {
             LogFault(searchError_);
             searchError_ = "The search index of this book is damaged.";
         }
     }
-    if (!search_)
-        return Json(ErrorJson(searchError_));
-    return Json(SearchJson(search_->Find(query, MaxSearchHits)));
+    return search_.get();
 }
 
 HttpResponse BookServer::Splash(const HttpRequest& request)

@@ -16,7 +16,9 @@
 
 namespace pw::serve {
 
-using SearchLoader = std::function<std::unique_ptr<BookSearch>(std::vector<std::uint8_t>, std::string&)>;
+// Opens the book's search: null with the error empty when the book has no
+// index, with it set when the index is damaged.
+using SearchLoader = std::function<std::unique_ptr<BookSearch>(const BookArchive&, std::string&)>;
 
 struct ServeSettings {
     // A segment every path begins with; empty when the book is published.
@@ -34,7 +36,7 @@ struct ServeSettings {
 class BookServer {
 public:
     // `book` must outlive the server. `loadSearch` is called once, on the
-    // first search, with the search index entry's bytes.
+    // first search or suggestion.
     BookServer(const BookArchive& book, SearchLoader loadSearch, ServeSettings settings);
 
     // Answers one request; never throws for any request.
@@ -46,6 +48,8 @@ private:
     HttpResponse Route(std::string_view route, std::string_view query, const HttpRequest& request);
     HttpResponse BookFile(std::string_view encodedPath, const HttpRequest& request);
     HttpResponse Search(std::string_view query);
+    HttpResponse Suggest(std::string_view typed);
+    const BookSearch* LoadedSearch();
     HttpResponse Splash(const HttpRequest& request);
     HttpResponse Close(const HttpRequest& request);
     HttpResponse Embedded(std::string_view name);

@@ -143,6 +143,24 @@ async function runSearch() {
   }
 }
 
+// Suggestions as the reader types: page titles; choosing one opens its page.
+let suggested = new Map();  // title -> path
+async function suggest() {
+  const typed = $('searchBox').value;
+  const chosen = suggested.get(typed);
+  if (chosen !== undefined) { openPage(chosen); return; }
+  if (!typed.trim()) return;
+  let answer;
+  try {
+    answer = await (await fetch('suggest?q=' + encodeURIComponent(typed))).json();
+  } catch (error) {
+    return;
+  }
+  if ($('searchBox').value !== typed) return;  // the reader typed on
+  suggested = new Map(answer.suggestions.map((s) => [s.title, s.path]));
+  $('suggestions').replaceChildren(...answer.suggestions.map((s) => element('option', '', s.title)));
+}
+
 // Bookmarks, kept in the browser per book.
 function readBookmarks() {
   try {
@@ -300,6 +318,7 @@ $('tabToc').addEventListener('click', () => showPanel('toc'));
 $('tabSearch').addEventListener('click', () => showPanel('search'));
 $('tabBookmarks').addEventListener('click', () => showPanel('bookmarks'));
 $('searchForm').addEventListener('submit', (event) => { event.preventDefault(); runSearch(); });
+$('searchBox').addEventListener('input', suggest);
 document.addEventListener('keydown', (event) => {
   if (event.key === 'F9') { event.preventDefault(); toggleSide(); }
 });

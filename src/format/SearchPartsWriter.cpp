@@ -1,0 +1,380 @@
+// The search index in parts: terms counted per page and field, postings
+// sorted by term into blocks, and the head that finds them.
+#include "format/SearchPartsWriter.h"
+
+#include "format/Bytes.h"
+#include "format/SearchCoding.h"
+#include "format/SearchTerms.h"
+#include "format/TextFold.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <map>
+#include <numeric>
+#include <utility>
+
+namespace pw {
+
+namespace {
+
+// Min-hash sketches: this many hashes, compared in bands of BandWidth.
+constexpr std::size_t SketchSize = 32;
+constexpr std::size_t BandWidth = 4;
+// A text file whose words match a page's this much (estimated Jaccard index
+// of the two sets of words) repeats that page; a page and its source text
+// measure 0.7 to 0.9, pages on one subject 0.1 to 0.3.
+constexpr double DuplicateLikeness = 0.5;
+// A page needs this many words for its sketch to say anything.
+constexpr std::size_t SketchMinWords = 40;
+
+// Separators before a tail that titles share ("Page — Site name").
+constexpr std::string_view TitleSeparators[] = {" \u2014 ", " \u2013 ", " - ", " | ", " :: ", " \u00b7 "};
+
+std::uint64_t Mix(std::uint64_t x)
+{
+    x += 0x9E3779B97F4A7C15ull;
+    x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+    x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+    return x ^ (x >> 31);
+}
+
+std::uint64_t HashOf(std::string_view text)
+{
+    std::uint64_t hash = 0xCBF29CE484222325ull;
+    for (char c : text)
+        hash = (hash ^ std::uint8_t(c)) * 0x100000001B3ull;
+    return hash;
+}
+
+// Min-hashes of the set of a page's words: markup between words (a text
+// file's source form of a page) changes word sequences, hardly the set.
+std::vector<std::uint64_t> SketchOf(const std::vector<std::uint64_t>& wordHashes)
+{
+    if (wordHashes.size() < SketchMinWords)
+        return {};
+    std::vector<std::uint64_t> sketch(SketchSize, ~std::uint64_t(0));
+    for (std::uint64_t word : wordHashes) {
+        for (std::size_t k = 0; k < SketchSize; ++k)
+            sketch[k] = std::min(sketch[k], Mix(word + k));
+    }
+    return sketch;
+}
+
+std::string_view CutAtCodePoint(std::string_view text, std::size_t most)
+{
+    if (text.size() <= most)
+        return text;
+    while (most > 0 && (std::uint8_t(text[most]) & 0xC0) == 0x80)
+        --most;
+    return text.substr(0, most);
+}
+
+// The tail after the last separator of a title, separator included.
+std::string_view TitleTail(std::string_view title)
+{
+    std::size_t best = std::string_view::npos;
+    for (std::string_view separator : TitleSeparators) {
+        const std::size_t at = title.rfind(separator);
+        if (at != std::string_view::npos && at > 0 && (best == std::string_view::npos || at > best))
+            best = at;
+    }
+    return best == std::string_view::npos ? std::string_view() : title.substr(best);
+}
+
+}  // namespace
+
+SearchPartsWriter::SearchPartsWriter(SearchWordSplitter split) : m_split(std::move(split))
+{}
+
+std::uint32_t SearchPartsWriter::TermId(std::string_view term)
+{
+    const auto found = m_termIds.find(term);
+    if (found != m_termIds.end())
+        return found->second;
+    const std::uint32_t id = std::uint32_t(m_terms.size());
+    m_terms.emplace_back(term);
+    m_termIds.emplace(m_terms.back(), id);
+    m_postings.emplace_back();
+    return id;
+}
+
+SearchPartsWriter::Posting& SearchPartsWriter::PostingOf(std::uint32_t term, std::uint32_t page)
+{
+    std::vector<Posting>& list = m_postings[term];
+    const auto at = std::lower_bound(list.begin(), list.end(), page,
+                                     [](const Posting& p, std::uint32_t value) { return p.page < value; });
+    if (at != list.end() && at->page == page)
+        return *at;
+    return *list.insert(at, Posting{page, {}, 0, 0});
+}
+
+void SearchPartsWriter::AddPage(const SearchPageText& text)
+{
+    const std::uint32_t page = std::uint32_t(m_pages.size());
+    Page& record = m_pages.emplace_back();
+    record.path = text.path;
+    record.title = text.title;
+    record.flags = text.plainText ? PlainTextPage : 0;
+    record.linkShare = std::uint8_t(std::lround(std::clamp(text.linkShare, 0.0, 1.0) * 255));
+    CountBody(page, text.body);
+    CountField(page, HeadingsField, std::string(text.headings) + " " + std::string(text.anchors));
+    CountAnchors(page, text.anchors);
+    if (!text.plainText)
+        AddToTextBlock(page, text.body);
+}
+
+void SearchPartsWriter::CountBody(std::uint32_t page, std::string_view body)
+{
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> seen;  // term, position
+    std::vector<std::uint64_t> wordHashes;
+    TermSequence terms(
+        [&](std::string_view term, std::uint32_t position) { seen.emplace_back(TermId(term), position); });
+    m_split(body, [&](std::string_view word) {
+        terms.AddWord(word);
+        wordHashes.push_back(HashOf(word));
+    });
+    m_pages[page].sketch = SketchOf(wordHashes);
+    m_pages[page].lengths[BodyField] = std::uint32_t(wordHashes.size());
+    m_totals[BodyField] += wordHashes.size();
+    std::sort(seen.begin(), seen.end());
+    for (std::size_t i = 0; i < seen.size();) {
+        std::size_t end = i;
+        while (end < seen.size() && seen[end].first == seen[i].first)
+            ++end;
+        Posting& posting = m_postings[seen[i].first].emplace_back(Posting{page, {}, 0, 0});
+        posting.counts[BodyField] = std::uint32_t(end - i);
+        posting.firstPosition = std::uint32_t(m_positions.size());
+        posting.positions = std::uint8_t(std::min(end - i, SearchPositionsKept));
+        for (std::size_t k = 0; k < posting.positions; ++k)
+            m_positions.push_back(seen[i + k].second);
+        i = end;
+    }
+}
+
+void SearchPartsWriter::CountField(std::uint32_t page, SearchField field, std::string_view text)
+{
+    std::size_t words = 0;
+    std::vector<std::uint32_t> seen;
+    TermSequence terms([&](std::string_view term, std::uint32_t) { seen.push_back(TermId(term)); });
+    m_split(text, [&](std::string_view word) {
+        terms.AddWord(word);
+        ++words;
+    });
+    m_pages[page].lengths[field] = std::uint32_t(words);
+    m_totals[field] += words;
+    for (std::uint32_t term : seen)
+        ++PostingOf(term, page).counts[field];
+}
+
+void SearchPartsWriter::CountAnchors(std::uint32_t page, std::string_view anchors)
+{
+    const auto count = [&](std::string_view name) {
+        if (!name.empty() && name.size() < SearchTermMaxBytes)
+            ++PostingOf(TermId(std::string(1, SearchAnchorMark).append(name)), page).counts[HeadingsField];
+    };
+    for (std::size_t at = 0; at < anchors.size();) {
+        const std::size_t end = std::min(anchors.find(' ', at), anchors.size());
+        const std::string folded = FoldText(anchors.substr(at, end - at));
+        at = end + 1;
+        count(folded);
+        if (const std::size_t dot = folded.rfind('.'); dot != std::string::npos && dot + 1 < folded.size())
+            count(std::string_view(folded).substr(dot));
+    }
+}
+
+void SearchPartsWriter::AddToTextBlock(std::uint32_t page, std::string_view body)
+{
+    if (m_textBlockPages == 0)
+        m_textBlockFirst.push_back(page);
+    AppendVarint(m_textBlock, page);
+    AppendSizedText(m_textBlock, CutAtCodePoint(body, SearchTextKeptBytes));
+    ++m_textBlockPages;
+    if (m_textBlock.size() >= SearchTextBlockBytes)
+        CloseTextBlock();
+}
+
+void SearchPartsWriter::CloseTextBlock()
+{
+    if (m_textBlockPages == 0)
+        return;
+    std::vector<std::uint8_t> block;
+    AppendVarint(block, m_textBlockPages);
+    block.insert(block.end(), m_textBlock.begin(), m_textBlock.end());
+    m_closed.push_back({SearchBlockName(SearchTextName, m_textBlockFirst.size() - 1), std::move(block)});
+    m_textBlock.clear();
+    m_textBlockPages = 0;
+}
+
+std::vector<SearchPart> SearchPartsWriter::TakeParts()
+{
+    return std::exchange(m_closed, {});
+}
+
+void SearchPartsWriter::IndexTitles()
+{
+    std::map<std::string_view, std::size_t> tails;
+    for (const Page& page : m_pages) {
+        if (const std::string_view tail = TitleTail(page.title); !tail.empty())
+            ++tails[tail];
+    }
+    const auto shared = std::max_element(tails.begin(), tails.end(),
+                                         [](const auto& a, const auto& b) { return a.second < b.second; });
+    const bool strip = shared != tails.end() && shared->second >= std::max<std::size_t>(3, m_pages.size() / 4);
+    for (std::uint32_t i = 0; i < m_pages.size(); ++i) {
+        Page& page = m_pages[i];
+        page.keptTitle = strip && TitleTail(page.title) == shared->first ? page.title.size() - shared->first.size()
+                                                                         : page.title.size();
+        CountField(i, TitleField, std::string_view(page.title).substr(0, page.keptTitle));
+    }
+}
+
+void SearchPartsWriter::FindDuplicates()
+{
+    const std::size_t bands = SketchSize / BandWidth;
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> buckets;
+    const auto bandKey = [](const std::vector<std::uint64_t>& sketch, std::size_t band) {
+        std::uint64_t key = band;
+        for (std::size_t k = band * BandWidth; k < (band + 1) * BandWidth; ++k)
+            key = Mix(key ^ sketch[k]);
+        return key;
+    };
+    for (std::uint32_t i = 0; i < m_pages.size(); ++i) {
+        if (!(m_pages[i].flags & PlainTextPage) && !m_pages[i].sketch.empty()) {
+            for (std::size_t band = 0; band < bands; ++band)
+                buckets[bandKey(m_pages[i].sketch, band)].push_back(i);
+        }
+    }
+    for (Page& page : m_pages) {
+        if (!(page.flags & PlainTextPage) || page.sketch.empty())
+            continue;
+        std::size_t best = 0;
+        for (std::size_t band = 0; band < bands; ++band) {
+            const auto bucket = buckets.find(bandKey(page.sketch, band));
+            if (bucket == buckets.end())
+                continue;
+            for (std::uint32_t other : bucket->second) {
+                const std::vector<std::uint64_t>& sketch = m_pages[other].sketch;
+                const std::size_t same = std::inner_product(page.sketch.begin(), page.sketch.end(), sketch.begin(),
+                                                            std::size_t(0), std::plus<>(), std::equal_to<>());
+                if (same > best && double(same) / SketchSize >= DuplicateLikeness) {
+                    best = same;
+                    page.duplicateOf = other + 1;
+                }
+            }
+        }
+    }
+}
+
+void SearchPartsWriter::WriteTermsAndPostings(std::vector<SearchPart>& parts)
+{
+    std::vector<std::uint32_t> order(m_terms.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return m_terms[a] < m_terms[b]; });
+
+    std::vector<std::uint8_t> postings, terms, list;
+    std::size_t termsInBlock = 0;
+    std::string previous;
+    const auto closeTerms = [&] {
+        std::vector<std::uint8_t> block;
+        AppendVarint(block, termsInBlock);
+        block.insert(block.end(), terms.begin(), terms.end());
+        parts.push_back({SearchBlockName(SearchTermsName, m_termBlockFirst.size() - 1), std::move(block)});
+        terms.clear();
+        termsInBlock = 0;
+    };
+    const auto closePostings = [&] {
+        parts.push_back({SearchBlockName(SearchPostingsName, m_postingsBlocks++), std::move(postings)});
+        postings.clear();
+    };
+    for (std::uint32_t id : order) {
+        const std::string& term = m_terms[id];
+        list.clear();
+        std::int64_t last = -1;
+        for (const Posting& posting : m_postings[id]) {
+            AppendVarint(list, std::uint64_t(posting.page - last - 1));
+            last = posting.page;
+            const std::uint32_t inTitle = posting.counts[TitleField], inHeadings = posting.counts[HeadingsField];
+            AppendVarint(list,
+                         std::uint64_t(posting.counts[BodyField]) << 2 | (inTitle ? 2 : 0) | (inHeadings ? 1 : 0));
+            if (inTitle)
+                AppendVarint(list, inTitle);
+            if (inHeadings)
+                AppendVarint(list, inHeadings);
+            std::uint32_t position = 0;
+            const std::size_t kept = m_pages[posting.page].duplicateOf == 0 ? posting.positions : 0;
+            for (std::size_t k = 0; k < kept; ++k) {
+                const std::uint32_t next = m_positions[posting.firstPosition + k];
+                AppendVarint(list, next - position);
+                position = next;
+            }
+        }
+        if (!postings.empty() && postings.size() + list.size() > SearchPostingsBlockBytes)
+            closePostings();
+        if (termsInBlock == 0) {
+            m_termBlockFirst.push_back(term);
+            previous.clear();
+        }
+        // Shared bytes end on a code point start, so that the rest is UTF-8.
+        std::size_t shared = std::size_t(std::mismatch(previous.begin(), previous.end(), term.begin(), term.end()).first
+                                         - previous.begin());
+        while (shared > 0 && (std::uint8_t(term[shared]) & 0xC0) == 0x80)
+            --shared;
+        AppendVarint(terms, shared);
+        AppendSizedText(terms, std::string_view(term).substr(shared));
+        AppendVarint(terms, m_postings[id].size());
+        AppendVarint(terms, m_postingsBlocks);
+        AppendVarint(terms, postings.size());
+        AppendVarint(terms, list.size());
+        postings.insert(postings.end(), list.begin(), list.end());
+        previous = term;
+        ++termsInBlock;
+        if (terms.size() >= SearchTermsBlockBytes)
+            closeTerms();
+    }
+    if (termsInBlock > 0)
+        closeTerms();
+    if (!postings.empty())
+        closePostings();
+}
+
+SearchPart SearchPartsWriter::Head() const
+{
+    std::vector<std::uint8_t> head(std::begin(SearchHeadMagic), std::end(SearchHeadMagic));
+    AppendLittleEndian(head, SearchHeadVersion);
+    AppendLittleEndian(head, std::uint32_t(m_pages.size()));
+    AppendLittleEndian(head, std::uint32_t(m_terms.size()));
+    for (std::uint64_t total : m_totals)
+        AppendVarint(head, total);
+    for (const Page& page : m_pages) {
+        AppendSizedText(head, page.path);
+        AppendSizedText(head, page.title);
+        AppendVarint(head, page.keptTitle);
+        for (std::uint32_t length : page.lengths)
+            AppendVarint(head, length);
+        head.push_back(page.flags);
+        head.push_back(page.linkShare);
+        AppendVarint(head, page.duplicateOf);
+    }
+    AppendVarint(head, m_termBlockFirst.size());
+    for (const std::string& first : m_termBlockFirst)
+        AppendSizedText(head, first);
+    AppendVarint(head, m_postingsBlocks);
+    AppendVarint(head, m_textBlockFirst.size());
+    for (std::uint32_t first : m_textBlockFirst)
+        AppendVarint(head, first);
+    return {std::string(SearchHeadName), std::move(head)};
+}
+
+std::vector<SearchPart> SearchPartsWriter::Finish() &&
+{
+    CloseTextBlock();
+    IndexTitles();
+    FindDuplicates();
+    std::vector<SearchPart> parts = TakeParts();
+    WriteTermsAndPostings(parts);
+    parts.push_back(Head());
+    return parts;
+}
+
+}  // namespace pw
