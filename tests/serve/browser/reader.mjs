@@ -69,6 +69,16 @@ async function launch(profile) {
   return browser;
 }
 
+// Whether `test` comes true in `where` (a page or frame) within the bound.
+async function eventually(where, test, ...args) {
+  try {
+    await where.waitForFunction(test, bound, ...args);
+    return true;
+  } catch (error) {
+    return false;
+  }
+}
+
 // The shell's page frame once `file` has loaded in it and told the shell.
 async function bookFrame(page, file) {
   await page.waitForFunction((name) => {
@@ -131,12 +141,11 @@ async function kept() {
   page = await browser.newPage();
   await page.goto(second.url);
   frame = await bookFrame(page, 'long.html');
-  await frame.waitForFunction(() => Math.round(window.scrollY) === 1500, bound);
+  expect(await eventually(frame, () => Math.round(window.scrollY) === 1500), 'the reading place (page and scroll) is kept');
   const after = await shellState(page);
   expect(after.origin === before.origin, 'the shell has the same origin after the restart', before.origin + ' then ' + after.origin);
   expect(JSON.stringify(after.bookmarks) === JSON.stringify(['A long chapter']), 'the bookmark is kept', JSON.stringify(after.bookmarks));
   expect(after.colours === 'dark', 'the page colours are kept', after.colours);
-  expect(true, 'the reading place (page and scroll) is kept');
   const dark = await frame.evaluate(() => getComputedStyle(document.documentElement).filter);
   expect(/invert/.test(dark), 'the page is shown in dark colours', dark);
 }
@@ -198,12 +207,11 @@ async function comforts() {
   await frame.click('h1');
   const sideBefore = await page.evaluate(() => document.getElementById('side').hidden);
   await page.keyboard.press('F9');
-  await page.waitForFunction((was) => document.getElementById('side').hidden !== was, bound, sideBefore);
+  expect(await eventually(page, (was) => document.getElementById('side').hidden !== was, sideBefore), 'F9 works with the focus in the page');
   await page.keyboard.down('Control');
   await page.keyboard.press('k');
   await page.keyboard.up('Control');
-  await page.waitForFunction(() => document.activeElement && document.activeElement.id === 'searchBox', bound);
-  expect(true, 'F9 and Ctrl+K work with the focus in the page');
+  expect(await eventually(page, () => document.activeElement && document.activeElement.id === 'searchBox'), 'Ctrl+K works with the focus in the page');
 
   // A phone's width: the tool bar fits and the panel lies over the page.
   await page.setViewport({ width: 390, height: 844, deviceScaleFactor: 1 });
@@ -268,8 +276,7 @@ async function a11y() {
     'arrow keys walk and fold the contents tree', steps.join('|') + ' expanded=' + collapsed);
   await page.keyboard.press('ArrowUp');
   await page.keyboard.press('Enter');
-  await page.waitForFunction(() => new URLSearchParams(location.search).get('page') === 'long.html', bound);
-  expect(true, 'Enter opens the chosen entry');
+  expect(await eventually(page, () => new URLSearchParams(location.search).get('page') === 'long.html'), 'Enter opens the chosen entry');
 
   // Every control is reached with Tab.
   await page.evaluate(() => document.activeElement.blur());

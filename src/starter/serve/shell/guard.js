@@ -129,7 +129,7 @@
       const target = url === undefined || url === '' ? null : new URL(String(url), win.location.href);
       if (target && target.origin !== location.origin && /^(https?|mailto):$/.test(target.protocol)) {
         // Only while the reader's click is fresh; the shell checks it too.
-        if (navigator.userActivation.isActive) tellShell({ type: 'open', href: target.href });
+        if (navigator.userActivation && navigator.userActivation.isActive) tellShell({ type: 'open', href: target.href });
         return null;
       }
       const opened = open.call(this, url, ...rest);
