@@ -60,7 +60,8 @@ TEST(PageGuardTest, LinksThatConnectAheadLoseTheirRel)
         {"<LINK REL=\"DNS-Prefetch\" href=//x>", "<LINK REv=\"DNS-Prefetch\" href=//x>"},
         {"<link/rel='prefetch'/href=x>", "<link/rev='prefetch'/href=x>"},
         {"<link href=\"a>b\" rel=prerender>", "<link href=\"a>b\" rev=prerender>"},
-        {"<link rel=\"stylesheet\" title=preconnect href=a.css>", "<link rel=\"stylesheet\" title=preconnect href=a.css>"},
+        {"<link rel=\"stylesheet\" title=preconnect href=a.css>",
+         "<link rel=\"stylesheet\" title=preconnect href=a.css>"},
         {"<linkx rel=preconnect>", "<linkx rel=preconnect>"},
     };
     for (const Case& c : cases)
