@@ -58,7 +58,7 @@ private:
 void RunServe(QByteArrayView input)
 {
     static const SmallBook book;
-    static serve::BookServer server(book, nullptr, {"t0k", {"127.0.0.1:80"}});
+    static serve::BookServer server(book, nullptr, {"", "", {"127.0.0.1:80", "127.0.0.1:81"}, 80, 81});
     std::string_view rest(input.data(), static_cast<std::size_t>(input.size()));
     for (;;) {
         serve::HttpRequest request;
@@ -66,6 +66,7 @@ void RunServe(QByteArrayView input)
         if (serve::ParseRequestHead(rest, request, consumed) != serve::HeadStatus::Complete)
             return;
         Require(consumed > 0 && consumed <= rest.size(), "a head lies within the bytes read");
+        request.listener = consumed % 2;  // the shell's routes and the pages' alike
         const serve::HttpResponse response = server.Respond(request);
         Require(response.status >= 200 && response.status < 600, "every answer has a status");
         Require(!response.body || response.offset + response.length <= response.body->size(),
@@ -77,11 +78,11 @@ void RunServe(QByteArrayView input)
 QList<QByteArray> ServeSeeds()
 {
     return {
-        "GET /t0k/book/index.html HTTP/1.1\r\nHost: 127.0.0.1:80\r\n\r\n",
-        "GET /t0k/book/PICS/a.png HTTP/1.1\r\nHost: 127.0.0.1:80\r\nRange: bytes=2-5\r\n\r\n"
-        "GET /t0k/toc HTTP/1.1\r\nHost: 127.0.0.1:80\r\n\r\n",
-        "GET /t0k/search?q=%E5%8C%97 HTTP/1.1\r\nHost: 127.0.0.1:80\r\n\r\n",
-        "GET /t0k/book/%2e%2e/x HTTP/1.0\r\n\r\n",
+        "GET /book/index.html HTTP/1.1\r\nHost: 127.0.0.1:80\r\n\r\n",
+        "GET /book/PICS/a.png HTTP/1.1\r\nHost: 127.0.0.1:80\r\nRange: bytes=2-5\r\n\r\n"
+        "GET /toc HTTP/1.1\r\nHost: 127.0.0.1:80\r\n\r\n",
+        "GET /search?q=%E5%8C%97 HTTP/1.1\r\nHost: 127.0.0.1:80\r\n\r\n",
+        "GET /book/%2e%2e/x HTTP/1.0\r\n\r\n",
     };
 }
 

@@ -3,6 +3,7 @@
 #include "FakeBook.h"
 #include "starter/serve/BookServer.h"
 #include "starter/serve/HttpServer.h"
+#include "starter/serve/ReaderSession.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -23,7 +24,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-const std::string Token = "0123456789abcdef0123456789abcdef";
+const std::string Session = "0123456789abcdef0123456789abcdef";
+const std::string OpenKey = "fedcba9876543210fedcba9876543210";
 
 std::vector<BookTocNode> SampleToc()
 {
@@ -45,7 +47,8 @@ testing::FakeBook SampleBook()
     return book;
 }
 
-// A server on a free port of 127.0.0.1, run on a thread of its own.
+// A local reader's server on two free ports of 127.0.0.1 (the shell's and
+// the pages'), run on a thread of its own.
 class RunningServer {
 public:
     explicit RunningServer(const BookArchive& book, ServerLimits limits = {}, SearchResults results = {},
@@ -54,16 +57,19 @@ public:
     {
         std::string error;
         EXPECT_TRUE(server_.Listen("127.0.0.1", 0, error)) << error;
-        host_ = "127.0.0.1:" + std::to_string(server_.Port());
+        EXPECT_TRUE(server_.Listen("127.0.0.1", 0, error)) << error;
         if (!loader)
             loader = [results](const BookArchive&, std::string&) {
                 return std::make_unique<testing::FakeSearch>(results);
             };
         ServeSettings settings;
-        settings.token = Token;
-        settings.hosts = {host_};
+        settings.openKey = OpenKey;
+        settings.session = Session;
+        settings.hosts = {Host(ShellListener), Host(PageListener)};
         settings.heartbeat = [this](bool hidden) { ++(hidden ? hiddenBeats : visibleBeats); };
         settings.close = [this] { ++closes; };
+        settings.shellPort = server_.Port(ShellListener);
+        settings.pagePort = server_.Port(PageListener);
         routes_ = std::make_unique<BookServer>(book, loader, settings);
         thread_ = std::thread([this] { server_.Run(); });
     }
@@ -72,14 +78,25 @@ public:
         server_.Stop();
         thread_.join();
     }
-    std::uint16_t Port() const { return server_.Port(); }
-    std::string Host() const { return host_; }
+    // The book's files and the guard are on the pages' port, the rest on the shell's.
+    static Listener ListenerOf(std::string_view path)
+    {
+        return path.substr(0, 6) == "/book/" || path.substr(0, 7) == "/guard." ? PageListener : ShellListener;
+    }
+    std::uint16_t Port(Listener listener = ShellListener) const { return server_.Port(listener); }
+    std::string Host(Listener listener = ShellListener) const
+    {
+        return "127.0.0.1:" + std::to_string(server_.Port(listener));
+    }
+    std::string Cookie() const
+    {
+        return "Cookie: other=1; pagewright-" + std::to_string(Port()) + "=" + Session + "\r\n";
+    }
     std::size_t Connections() const { return server_.ConnectionCount(); }
     // What the session was told, on the server's thread.
     std::atomic<int> hiddenBeats{0}, visibleBeats{0}, closes{0};
 
 private:
-    std::string host_;
     std::unique_ptr<BookServer> routes_;
     HttpServer server_;
     std::thread thread_;
@@ -160,23 +177,36 @@ std::string BodyOf(const std::string& answer)
     return end == std::string::npos ? std::string() : answer.substr(end + 4);
 }
 
+// GET `path` on the port that serves it, with the session cookie.
 std::string Get(const RunningServer& server, const std::string& path, const std::string& extra = {})
 {
-    return Exchange(server.Port(), "GET " + path + " HTTP/1.1\r\nHost: " + server.Host() + "\r\n" + extra + "\r\n");
+    const Listener listener = RunningServer::ListenerOf(path);
+    return Exchange(server.Port(listener), "GET " + path + " HTTP/1.1\r\nHost: " + server.Host(listener) + "\r\n"
+                                               + server.Cookie() + extra + "\r\n");
 }
 
-// `request` with every "HOST" replaced by `host`.
-std::string ForHost(std::string request, const std::string& host)
+// `request` with "HOST" and "PAGEHOST" for the server's addresses (HOST on
+// `listener`), "COOKIE" for the session cookie's header and "SHELLPORT" for
+// the shell's port.
+std::string Filled(const RunningServer& server, std::string request, Listener listener)
 {
-    for (std::size_t at; (at = request.find("HOST")) != std::string::npos;)
-        request.replace(at, 4, host);
+    const std::vector<std::pair<std::string, std::string>> fills = {{"PAGEHOST", server.Host(PageListener)},
+                                                                    {"HOST", server.Host(listener)},
+                                                                    {"COOKIE", server.Cookie()},
+                                                                    {"SHELLPORT", std::to_string(server.Port())}};
+    for (const auto& [mark, value] : fills)
+        for (std::size_t at; (at = request.find(mark)) != std::string::npos;)
+            request.replace(at, mark.size(), value);
     return request;
 }
 
 struct HostileCase {
     const char* name;
-    std::string request;  // "HOST" stands for the server's own address
+    // "HOST" stands for the server's own address, "COOKIE" for the session
+    // cookie's header; sent to the pages' port unless `listener` says otherwise.
+    std::string request;
     int status;  // 0: the connection is closed without an answer
+    Listener listener = PageListener;
 };
 
 // Every request a page or a client on the network could send that must not
@@ -185,58 +215,70 @@ TEST(ServerTest, HostileRequestsGetAClientErrorOrAClosedConnection)
 {
     const testing::FakeBook book = SampleBook();
     RunningServer server(book);
-    const std::string base = "/" + Token;
+    const std::string base;
     const std::string longPath(9000, 'a');
     std::string manyHeaders;
     for (int i = 0; i < 100; ++i)
         manyHeaders += "X-" + std::to_string(i) + ": 1\r\n";
     const std::vector<HostileCase> cases = {
-        {"the page itself", "GET " + base + "/book/index.html HTTP/1.1\r\nHost: HOST\r\n\r\n", 200},
-        {"any letter case", "GET " + base + "/book/PICS/A.PNG HTTP/1.1\r\nHost: HOST\r\n\r\n", 200},
-        {"dot-dot segments", "GET " + base + "/book/../../etc/passwd HTTP/1.1\r\nHost: HOST\r\n\r\n", 400},
-        {"encoded dot-dot", "GET " + base + "/book/%2e%2e/%2E%2E/etc/passwd HTTP/1.1\r\nHost: HOST\r\n\r\n", 400},
-        {"encoded slashes", "GET " + base + "/book/pics%2f..%2findex.html HTTP/1.1\r\nHost: HOST\r\n\r\n", 400},
-        {"backslash", "GET " + base + "/book/pics\\a.png HTTP/1.1\r\nHost: HOST\r\n\r\n", 400},
-        {"encoded backslash", "GET " + base + "/book/pics%5Ca.png HTTP/1.1\r\nHost: HOST\r\n\r\n", 400},
-        {"encoded NUL", "GET " + base + "/book/index.html%00.png HTTP/1.1\r\nHost: HOST\r\n\r\n", 400},
-        {"broken escape", "GET " + base + "/book/index%zz.html HTTP/1.1\r\nHost: HOST\r\n\r\n", 400},
-        {"empty segment", "GET " + base + "/book//index.html HTTP/1.1\r\nHost: HOST\r\n\r\n", 400},
-        {"not in the book", "GET " + base + "/book/etc/passwd HTTP/1.1\r\nHost: HOST\r\n\r\n", 404},
-        {"no token", "GET /book/index.html HTTP/1.1\r\nHost: HOST\r\n\r\n", 404},
-        {"wrong token", "GET /0123456789abcdef0123456789abcdee/book/index.html HTTP/1.1\r\nHost: HOST\r\n\r\n", 404},
-        {"token cut short", "GET /0123456789abcdef/book/index.html HTTP/1.1\r\nHost: HOST\r\n\r\n", 404},
+        {"the page itself", "GET " + base + "/book/index.html HTTP/1.1\r\nHost: HOST\r\nCOOKIE\r\n", 200},
+        {"any letter case", "GET " + base + "/book/PICS/A.PNG HTTP/1.1\r\nHost: HOST\r\nCOOKIE\r\n", 200},
+        {"dot-dot segments", "GET " + base + "/book/../../etc/passwd HTTP/1.1\r\nHost: HOST\r\nCOOKIE\r\n", 400},
+        {"encoded dot-dot", "GET " + base + "/book/%2e%2e/%2E%2E/etc/passwd HTTP/1.1\r\nHost: HOST\r\nCOOKIE\r\n", 400},
+        {"encoded slashes", "GET " + base + "/book/pics%2f..%2findex.html HTTP/1.1\r\nHost: HOST\r\nCOOKIE\r\n", 400},
+        {"backslash", "GET " + base + "/book/pics\\a.png HTTP/1.1\r\nHost: HOST\r\nCOOKIE\r\n", 400},
+        {"encoded backslash", "GET " + base + "/book/pics%5Ca.png HTTP/1.1\r\nHost: HOST\r\nCOOKIE\r\n", 400},
+        {"encoded NUL", "GET " + base + "/book/index.html%00.png HTTP/1.1\r\nHost: HOST\r\nCOOKIE\r\n", 400},
+        {"broken escape", "GET " + base + "/book/index%zz.html HTTP/1.1\r\nHost: HOST\r\nCOOKIE\r\n", 400},
+        {"empty segment", "GET " + base + "/book//index.html HTTP/1.1\r\nHost: HOST\r\nCOOKIE\r\n", 400},
+        {"not in the book", "GET " + base + "/book/etc/passwd HTTP/1.1\r\nHost: HOST\r\nCOOKIE\r\n", 404},
+        {"no session cookie", "GET /book/index.html HTTP/1.1\r\nHost: HOST\r\n\r\n", 403},
+        {"wrong session cookie",
+         "GET /book/index.html HTTP/1.1\r\nHost: HOST\r\nCookie: "
+         "pagewright-SHELLPORT=0123456789abcdef0123456789abcdee\r\n\r\n",
+         403},
+        {"session cut short",
+         "GET /book/index.html HTTP/1.1\r\nHost: HOST\r\nCookie: pagewright-SHELLPORT=0123456789abcdef\r\n\r\n", 403},
+        {"a page on the shell's origin", "GET /book/index.html HTTP/1.1\r\nHost: HOST\r\nCOOKIE\r\n", 404,
+         ShellListener},
+        {"the shell on the pages' origin", "GET / HTTP/1.1\r\nHost: HOST\r\nCOOKIE\r\n", 404},
+        {"the contents on the pages' origin", "GET /toc HTTP/1.1\r\nHost: HOST\r\nCOOKIE\r\n", 404},
         {"another host (DNS rebinding)", "GET " + base + "/book/index.html HTTP/1.1\r\nHost: evil.example\r\n\r\n",
          403},
-        {"no host", "GET " + base + "/book/index.html HTTP/1.1\r\n\r\n", 400},
-        {"absolute-form target", "GET http://evil.example" + base + "/ HTTP/1.1\r\nHost: HOST\r\n\r\n", 400},
-        {"request line too long", "GET /" + longPath + " HTTP/1.1\r\nHost: HOST\r\n\r\n", 414},
-        {"headers too large", "GET / HTTP/1.1\r\nHost: HOST\r\nX-Big: " + std::string(20000, 'b') + "\r\n\r\n", 431},
-        {"too many headers", "GET / HTTP/1.1\r\nHost: HOST\r\n" + manyHeaders + "\r\n", 431},
-        {"two hosts", "GET " + base + "/ HTTP/1.1\r\nHost: HOST\r\nHost: HOST\r\n\r\n", 400},
-        {"two hosts, one elsewhere", "GET " + base + "/ HTTP/1.1\r\nHost: HOST\r\nhost: evil.example\r\n\r\n", 400},
-        {"bare LF line ends", "GET " + base + "/book/index.html HTTP/1.1\nHost: HOST\n\n", 200},
-        {"CRLF and bare LF mixed", "GET " + base + "/book/index.html HTTP/1.1\r\nHost: HOST\n\r\n", 200},
-        {"bare CR in a header", "GET " + base + "/ HTTP/1.1\r\nHost: HOST\r\nX: a\rb\r\n\r\n", 400},
+        {"no host", "GET " + base + "/book/index.html HTTP/1.1\r\nCOOKIE\r\n", 400},
+        {"absolute-form target", "GET http://evil.example" + base + "/ HTTP/1.1\r\nHost: HOST\r\nCOOKIE\r\n", 400},
+        {"request line too long", "GET /" + longPath + " HTTP/1.1\r\nHost: HOST\r\nCOOKIE\r\n", 414},
+        {"headers too large", "GET / HTTP/1.1\r\nHost: HOST\r\nCOOKIEX-Big: " + std::string(20000, 'b') + "\r\n\r\n",
+         431},
+        {"too many headers", "GET / HTTP/1.1\r\nHost: HOST\r\nCOOKIE" + manyHeaders + "\r\n", 431},
+        {"two hosts", "GET " + base + "/book/index.html HTTP/1.1\r\nHost: HOST\r\nHost: HOST\r\nCOOKIE\r\n", 400},
+        {"two hosts, one elsewhere",
+         "GET " + base + "/book/index.html HTTP/1.1\r\nHost: HOST\r\nhost: evil.example\r\nCOOKIE\r\n", 400},
+        {"bare LF line ends", "GET " + base + "/book/index.html HTTP/1.1\nHost: HOST\nCookie: pagewright-SHELLPORT=" + Session + "\n\n",
+         200},
+        {"CRLF and bare LF mixed", "GET " + base + "/book/index.html HTTP/1.1\r\nHost: HOST\nCOOKIE\r\n", 200},
+        {"bare CR in a header", "GET " + base + "/ HTTP/1.1\r\nHost: HOST\r\nCOOKIEX: a\rb\r\n\r\n", 400},
         {"bare CR ending lines", "GET " + base + "/ HTTP/1.1\rHost: HOST\r\r", 400},
-        {"a method that writes", "POST " + base + "/ HTTP/1.1\r\nHost: HOST\r\n\r\n", 405},
-        {"a body", "GET " + base + "/ HTTP/1.1\r\nHost: HOST\r\nContent-Length: 5\r\n\r\nhello", 413},
-        {"chunked body", "GET " + base + "/ HTTP/1.1\r\nHost: HOST\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
-         413},
+        {"a method that writes", "POST " + base + "/ HTTP/1.1\r\nHost: HOST\r\nCOOKIE\r\n", 405},
+        {"a body", "GET " + base + "/ HTTP/1.1\r\nHost: HOST\r\nCOOKIEContent-Length: 5\r\n\r\nhello", 413},
+        {"chunked body",
+         "GET " + base + "/ HTTP/1.1\r\nHost: HOST\r\nCOOKIETransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 413},
         {"not HTTP", "HELLO\r\n\r\n", 400},
-        {"unknown version", "GET " + base + "/ HTTP/2.0\r\nHost: HOST\r\n\r\n", 400},
-        {"control bytes in a header", "GET " + base + "/ HTTP/1.1\r\nHost: HOST\r\nX: a\x01z\r\n\r\n", 400},
-        {"damaged file", "GET " + base + "/book/broken.html HTTP/1.1\r\nHost: HOST\r\n\r\n", 500},
-        {"unknown route", "GET " + base + "/etc/passwd HTTP/1.1\r\nHost: HOST\r\n\r\n", 404},
+        {"unknown version", "GET " + base + "/ HTTP/2.0\r\nHost: HOST\r\nCOOKIE\r\n", 400},
+        {"control bytes in a header", "GET " + base + "/ HTTP/1.1\r\nHost: HOST\r\nCOOKIEX: a\x01z\r\n\r\n", 400},
+        {"damaged file", "GET " + base + "/book/broken.html HTTP/1.1\r\nHost: HOST\r\nCOOKIE\r\n", 500},
+        {"unknown route", "GET " + base + "/etc/passwd HTTP/1.1\r\nHost: HOST\r\nCOOKIE\r\n", 404},
     };
     for (const HostileCase& c : cases)
-        EXPECT_EQ(StatusOf(Exchange(server.Port(), ForHost(c.request, server.Host()))), c.status) << c.name;
+        EXPECT_EQ(StatusOf(Exchange(server.Port(c.listener), Filled(server, c.request, c.listener))), c.status)
+            << c.name;
 }
 
 TEST(ServerTest, FilesAreServedWithTypesValidatorsAndRanges)
 {
     const testing::FakeBook book = SampleBook();
     RunningServer server(book);
-    const std::string picture = "/" + Token + "/book/pics/a.png";
+    const std::string picture = "/book/pics/a.png";
 
     const std::string whole = Get(server, picture);
     EXPECT_EQ(StatusOf(whole), 200);
@@ -270,16 +312,16 @@ TEST(ServerTest, FilesAreServedWithTypesValidatorsAndRanges)
     EXPECT_EQ(StatusOf(Get(server, picture, "Range: bytes=2-5\r\nIf-Range: \"other\"\r\n")), 200);
 
     // Pages without a declared charset are UTF-8, as the authoring program reads them.
-    EXPECT_NE(Get(server, "/" + Token + "/book/index.html").find("text/html; charset=utf-8"), std::string::npos);
-    EXPECT_NE(Get(server, "/" + Token + "/book/chap2.html").find("Content-Type: text/html\r\n"), std::string::npos);
+    EXPECT_NE(Get(server, "/book/index.html").find("text/html; charset=utf-8"), std::string::npos);
+    EXPECT_NE(Get(server, "/book/chap2.html").find("Content-Type: text/html\r\n"), std::string::npos);
 }
 
 TEST(ServerTest, PipelinedRequestsAreAnsweredInOrder)
 {
     const testing::FakeBook book = SampleBook();
     RunningServer server(book);
-    const std::string one = "GET /" + Token + "/book/pics/a.png HTTP/1.1\r\nHost: " + server.Host() + "\r\n\r\n";
-    const std::string two = "GET /" + Token + "/heartbeat HTTP/1.1\r\nHost: " + server.Host() + "\r\n\r\n";
+    const std::string one = "GET /info HTTP/1.1\r\nHost: " + server.Host() + "\r\n" + server.Cookie() + "\r\n";
+    const std::string two = "GET /heartbeat HTTP/1.1\r\nHost: " + server.Host() + "\r\n" + server.Cookie() + "\r\n";
     const std::string answers = Exchange(server.Port(), one + two + one, 3);
     EXPECT_EQ(WholeAnswers(answers), 3u);
     EXPECT_NE(answers.find("204 No Content"), std::string::npos);
@@ -296,22 +338,22 @@ TEST(ServerTest, JsonAnswersGiveSettingsContentsSuggestionsAndSearchInTheEngines
     RunningServer server(book, {}, results);
 
     // Every reader shows the engine's ranking; the server does not reorder it.
-    const std::string search = BodyOf(Get(server, "/" + Token + "/search?q=%E5%8C%97%E4%BA%AC"));
+    const std::string search = BodyOf(Get(server, "/search?q=%E5%8C%97%E4%BA%AC"));
     EXPECT_GT(search.find("\"path\":\"index.html\""), search.find("\"path\":\"chap2.html\""));
-    const std::string suggest = BodyOf(Get(server, "/" + Token + "/suggest?q=%E5%8C%97"));
+    const std::string suggest = BodyOf(Get(server, "/suggest?q=%E5%8C%97"));
     EXPECT_EQ(suggest, "{\"suggestions\":[{\"title\":\"北京\",\"path\":\"index.html\"}]}");
     EXPECT_NE(search.find("{\"text\":\"北京\",\"mark\":true}"), std::string::npos) << search;
 
-    const std::string info = BodyOf(Get(server, "/" + Token + "/info"));
+    const std::string info = BodyOf(Get(server, "/info"));
     EXPECT_NE(info.find("\"Title\":\"Sample\""), std::string::npos);
     EXPECT_NE(info.find("\"BookId\":\"{book-id}\""), std::string::npos);
-    const std::string toc = BodyOf(Get(server, "/" + Token + "/toc"));
+    const std::string toc = BodyOf(Get(server, "/toc"));
     EXPECT_NE(toc.find("\"path\":\"pics/a.png\""), std::string::npos) << toc;
     EXPECT_NE(toc.find("\"title\":\"第二章\""), std::string::npos) << toc;
 
-    EXPECT_EQ(StatusOf(Get(server, "/" + Token)), 301);
-    EXPECT_NE(BodyOf(Get(server, "/" + Token + "/")).find("shell.js"), std::string::npos);
-    EXPECT_NE(Get(server, "/" + Token + "/splash").find("image/bmp"), std::string::npos);
+    EXPECT_NE(BodyOf(Get(server, "/")).find("shell.js"), std::string::npos);
+    EXPECT_EQ(BodyOf(Get(server, "/pages")), "{\"port\":" + std::to_string(server.Port(PageListener)) + "}");
+    EXPECT_NE(Get(server, "/splash").find("image/bmp"), std::string::npos);
 }
 
 std::string HeaderOf(const std::string& answer, const std::string& name)
@@ -348,7 +390,10 @@ TEST(ServerTest, TextIsGzippedForClientsThatTakeIt)
         page += "<p>Paragraph " + std::to_string(i) + " of a long page.</p>";
     book.files["long.html"] = page + "</body></html>";
     RunningServer server(book);
-    const std::string target = "/" + Token + "/book/long.html";
+    const std::string target = "/book/long.html";
+    // Served with the guard in front, the same bytes whatever the coding.
+    const std::string served = BodyOf(Get(server, target));
+    EXPECT_NE(served.find("Paragraph 299"), std::string::npos);
     struct Case {
         const char* what;
         std::string headers;
@@ -371,7 +416,7 @@ TEST(ServerTest, TextIsGzippedForClientsThatTakeIt)
         EXPECT_EQ(HeaderOf(answer, "Cache-Control"), "public, max-age=31536000, immutable") << c.what;
         const std::string body = BodyOf(answer);
         const std::string plain = c.gzip ? Gunzipped(body) : body;
-        EXPECT_EQ(plain, c.status == 206 ? page.substr(0, 15) : book.files["long.html"]) << c.what;
+        EXPECT_EQ(plain, c.status == 206 ? served.substr(0, 15) : served) << c.what;
         if (c.gzip) {
             EXPECT_LT(body.size(), plain.size() / 4) << c.what;
             EXPECT_TRUE(gzipEtag.empty() || HeaderOf(answer, "ETag") == gzipEtag) << c.what;
@@ -381,7 +426,7 @@ TEST(ServerTest, TextIsGzippedForClientsThatTakeIt)
     EXPECT_NE(gzipEtag, HeaderOf(Get(server, target), "ETag"));
     EXPECT_EQ(StatusOf(Get(server, target, "Accept-Encoding: gzip\r\nIf-None-Match: " + gzipEtag + "\r\n")), 304);
 
-    const std::string picture = Get(server, "/" + Token + "/book/pics/a.png", "Accept-Encoding: gzip\r\n");
+    const std::string picture = Get(server, "/book/pics/a.png", "Accept-Encoding: gzip\r\n");
     EXPECT_EQ(HeaderOf(picture, "Content-Encoding"), "");
     EXPECT_EQ(HeaderOf(picture, "Vary"), "");
 }
@@ -408,11 +453,11 @@ TEST(ServerTest, NoAnswerNamesTheBooksPath)
                                            {"/book/missing.html", 404},
                                            {"/search?q=word", 200},
                                            {"/splash", 404}}) {
-        const std::string answer = Get(server, "/" + Token + c.target);
+        const std::string answer = Get(server, c.target);
         EXPECT_EQ(StatusOf(answer), c.status) << c.target;
         EXPECT_EQ(answer.find(path), std::string::npos) << c.target << ": " << answer;
     }
-    EXPECT_NE(BodyOf(Get(server, "/" + Token + "/book/broken.html")).find("broken.html"), std::string::npos);
+    EXPECT_NE(BodyOf(Get(server, "/book/broken.html")).find("broken.html"), std::string::npos);
 }
 
 // The shell's page closes the book; no other page, link or picture can.
@@ -420,7 +465,7 @@ TEST(ServerTest, OnlyTheShellClosesTheBook)
 {
     const testing::FakeBook book = SampleBook();
     RunningServer server(book);
-    const std::string close = "/" + Token + "/close HTTP/1.1\r\nHost: HOST\r\n";
+    const std::string close = "/close HTTP/1.1\r\nHost: HOST\r\nCOOKIE";
     struct Case {
         const char* what;
         std::string request;
@@ -429,40 +474,88 @@ TEST(ServerTest, OnlyTheShellClosesTheBook)
     for (const Case& c : std::vector<Case>{
              {"a link", "GET " + close + "\r\n", 405},
              {"a POST without origin", "POST " + close + "Content-Length: 0\r\n\r\n", 403},
+             {"a book page", "POST " + close + "Origin: http://PAGEHOST\r\n\r\n", 403},
              {"a page of another origin", "POST " + close + "Origin: http://127.0.0.1:1\r\n\r\n", 403},
              {"a page on the network", "POST " + close + "Origin: http://evil.example\r\n\r\n", 403},
              {"an opaque origin", "POST " + close + "Origin: null\r\n\r\n", 403},
-             {"a POST elsewhere", "POST /" + Token + "/info HTTP/1.1\r\nHost: HOST\r\nOrigin: http://HOST\r\n\r\n",
-              405},
-             {"a wrong token",
-              "POST /" + std::string(32, '0') + "/close HTTP/1.1\r\nHost: HOST\r\nOrigin: http://HOST\r\n\r\n", 404},
+             {"a POST elsewhere", "POST /info HTTP/1.1\r\nHost: HOST\r\nCOOKIEOrigin: http://HOST\r\n\r\n", 405},
+             {"without the session", "POST /close HTTP/1.1\r\nHost: HOST\r\nOrigin: http://HOST\r\n\r\n", 403},
          }) {
-        EXPECT_EQ(StatusOf(Exchange(server.Port(), ForHost(c.request, server.Host()))), c.status) << c.what;
+        EXPECT_EQ(StatusOf(Exchange(server.Port(), Filled(server, c.request, ShellListener))), c.status) << c.what;
     }
     EXPECT_EQ(server.closes, 0);
     const std::string shell = "POST " + close + "Origin: http://HOST\r\nContent-Length: 0\r\n\r\n";
-    EXPECT_EQ(StatusOf(Exchange(server.Port(), ForHost(shell, server.Host()))), 204);
+    EXPECT_EQ(StatusOf(Exchange(server.Port(), Filled(server, shell, ShellListener))), 204);
     EXPECT_EQ(server.closes, 1);
 
-    EXPECT_EQ(StatusOf(Get(server, "/" + Token + "/heartbeat?hidden=1")), 204);
-    EXPECT_EQ(StatusOf(Get(server, "/" + Token + "/heartbeat")), 204);
+    EXPECT_EQ(StatusOf(Get(server, "/heartbeat?hidden=1")), 204);
+    EXPECT_EQ(StatusOf(Get(server, "/heartbeat")), 204);
     EXPECT_EQ(server.hiddenBeats, 1);
     EXPECT_EQ(server.visibleBeats, 1);
 }
 
-TEST(ServerTest, ReaderSwitchesGuardEveryPage)
+TEST(ServerTest, EveryPageGetsTheGuardFirstAndTheSwitchesStyle)
 {
     testing::FakeBook book = SampleBook();
     book.settings.allowCopy = false;
     book.settings.allowPrint = false;
     RunningServer server(book);
-    const std::string page = BodyOf(Get(server, "/" + Token + "/book/index.html"));
-    EXPECT_EQ(page.find("<head><link rel=\"stylesheet\" href=\"/" + Token + "/guard.css\"><script src=\"/" + Token
-                        + "/guard.js\"></script><title>"),
-              page.find("<head>"))
+    const std::string page = BodyOf(Get(server, "/book/index.html"));
+    EXPECT_EQ(page.find("<script src=\"/guard.js\"></script><link rel=\"stylesheet\" href=\"/guard.css\"/><html>"), 0u)
         << page;
-    EXPECT_NE(BodyOf(Get(server, "/" + Token + "/guard.js")).find("'copy'"), std::string::npos);
-    EXPECT_NE(BodyOf(Get(server, "/" + Token + "/guard.css")).find("@media print"), std::string::npos);
+    const std::string guard = BodyOf(Get(server, "/guard.js"));
+    EXPECT_NE(guard.find("RTC"), std::string::npos);
+    EXPECT_NE(guard.find("(" + std::to_string(server.Port()) + ", false);"), std::string::npos) << guard;
+    EXPECT_NE(BodyOf(Get(server, "/guard.css")).find("@media print"), std::string::npos);
+}
+
+TEST(ServerTest, PagesAreFramedOnlyByTheShellAndAskNothingOfTheDesktop)
+{
+    testing::FakeBook book = SampleBook();
+    book.files["plan.svg"] = "<svg xmlns=\"http://www.w3.org/2000/svg\"><script>alert(1)</script></svg>";
+    RunningServer server(book);
+    const std::string page = Get(server, "/book/index.html");
+    const std::string shellOrigin = "http://" + server.Host(ShellListener);
+    EXPECT_NE(page.find("frame-ancestors 'self' " + shellOrigin + "\r\n"), std::string::npos) << page;
+    EXPECT_NE(page.find("frame-src 'self';"), std::string::npos) << page;
+    EXPECT_NE(page.find("Permissions-Policy: camera=(), microphone=()"), std::string::npos) << page;
+    EXPECT_NE(Get(server, "/book/plan.svg").find("; sandbox\r\n"), std::string::npos);
+    EXPECT_NE(Get(server, "/").find("frame-src http://" + server.Host(PageListener) + "\r\n"), std::string::npos);
+}
+
+// The address handed to the browser opens the book once: its key becomes a
+// cookie, and the address is worth nothing afterwards.
+TEST(ServerTest, TheOpeningAddressIsSpentAtFirstUse)
+{
+    const testing::FakeBook book = SampleBook();
+    RunningServer server(book);
+    const std::string request = "GET /open/" + OpenKey + "?page=a.html%23b HTTP/1.1\r\nHost: " + server.Host()
+                                + "\r\n\r\n";
+    const std::string first = Exchange(server.Port(), request);
+    EXPECT_EQ(StatusOf(first), 303);
+    EXPECT_NE(first.find("Location: /?page=a.html%23b\r\n"), std::string::npos) << first;
+    EXPECT_NE(first.find("Set-Cookie: pagewright-" + std::to_string(server.Port()) + "=" + Session
+                         + "; Path=/; HttpOnly; SameSite=Strict\r\n"),
+              std::string::npos)
+        << first;
+    EXPECT_EQ(StatusOf(Exchange(server.Port(), request)), 403);
+    const std::string wrongKey = "GET /open/" + Session + " HTTP/1.1\r\nHost: " + server.Host() + "\r\n\r\n";
+    EXPECT_EQ(StatusOf(Exchange(server.Port(), wrongKey)), 403);
+    EXPECT_EQ(StatusOf(Exchange(server.Port(), "GET / HTTP/1.1\r\nHost: " + server.Host() + "\r\n\r\n")), 403);
+    EXPECT_EQ(StatusOf(Get(server, "/")), 200);
+}
+
+TEST(ServerTest, StableShellPortsAreEvenAndDependOnTheBookOnly)
+{
+    EXPECT_EQ(StableShellPort("{book-id}", 0), StableShellPort("{book-id}", 0));
+    EXPECT_NE(StableShellPort("{book-id}", 0), StableShellPort("{book-id}", 1));
+    EXPECT_NE(StableShellPort("{book-id}", 0), StableShellPort("{other-id}", 0));
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const std::uint16_t port = StableShellPort("{book-id}", attempt);
+        EXPECT_EQ(port % 2, 0);
+        EXPECT_GE(port, 20000);
+        EXPECT_LT(port, 30000);
+    }
 }
 
 // A client that sends its head a byte at a time, or never finishes it,
@@ -477,7 +570,7 @@ TEST(ServerTest, SlowClientsAreDisconnected)
     const int slow = Connect(server.Port());
     SendAll(slow, "GET / HTTP/1.1\r\nHo");
     const int idle = Connect(server.Port());
-    EXPECT_EQ(StatusOf(Get(server, "/" + Token + "/heartbeat")), 204);
+    EXPECT_EQ(StatusOf(Get(server, "/heartbeat")), 204);
     EXPECT_EQ(Receive(slow, [](const std::string&) { return false; }), "");
     EXPECT_EQ(Receive(idle, [](const std::string&) { return false; }), "");
     close(slow);
@@ -500,7 +593,7 @@ TEST(ServerTest, ConnectionFloodStaysWithinTheLimit)
         flood.push_back(Connect(server.Port()));
         SendAll(flood.back(), "GET / HT");
     }
-    EXPECT_EQ(StatusOf(Get(server, "/" + Token + "/book/index.html")), 200);
+    EXPECT_EQ(StatusOf(Get(server, "/book/index.html")), 200);
     EXPECT_LE(server.Connections(), 100u);
     for (const int fd : flood)
         close(fd);

@@ -1,13 +1,18 @@
 // Serves a small in-memory book with the browser reader, for driving the
 // reader shell in a real browser: prints the address, then serves until
-// stopped. Its search finds substrings of page titles and texts.
-//   serve_shell_fixture [--serve [ADDRESS:]PORT] [--quiet MILLISECONDS]
+// stopped. Its search finds substrings of page titles and texts. Usage:
+//   serve_shell_fixture [--serve [ADDRESS:]PORT] [--quiet MILLISECONDS] [PAGES_FOLDER]
 // --quiet: the reader is taken to have left after this silence (also
 // before the first request, and after a hidden page's heartbeat).
+// PAGES_FOLDER adds the hostile and long pages of that folder
+// (tests/serve/pages), their STUN_PORT, TURN_PORT and HTTP_PORT being those
+// in $PW_TEST_PORTS ("STUN,TURN,HTTP"); $PW_TEST_NO_COPY set turns Copy off.
 #include "FakeBook.h"
 #include "starter/serve/ReaderSession.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -19,6 +24,7 @@ const std::vector<Page> Pages = {
     {"index.html", "Welcome", "A sample book for the browser reader."},
     {"chapters\\one.html", "Chapter one", "The first chapter tells of a journey to Beijing."},
     {"chapters\\two.html", "第二章 北京", "我们在北京住了三年，每天都去公园散步。"},
+    {"long.html", "A long chapter", "Here at last the zebra crosses the road, and another zebra follows."},
 };
 
 class SubstringSearch : public pw::BookSearch {
@@ -41,14 +47,44 @@ public:
     }
 };
 
-pw::testing::FakeBook SampleBook()
+void Replace(std::string& text, const std::string& mark, const std::string& value)
+{
+    for (std::size_t at; (at = text.find(mark)) != std::string::npos;)
+        text.replace(at, mark.size(), value);
+}
+
+// A page of the pages folder with the test's listener ports filled in.
+std::string TestPage(const std::string& folder, const std::string& name)
+{
+    std::ifstream file(folder + "/" + name);
+    std::stringstream text;
+    text << file.rdbuf();
+    std::string page = text.str();
+    std::stringstream ports(std::getenv("PW_TEST_PORTS") ? std::getenv("PW_TEST_PORTS") : "9,9,9");
+    for (const char* mark : {"STUN_PORT", "TURN_PORT", "HTTP_PORT"}) {
+        std::string port;
+        std::getline(ports, port, ',');
+        Replace(page, mark, port);
+    }
+    std::string paragraphs;
+    for (int i = 1; i <= 150; ++i)
+        paragraphs += "<p>Paragraph " + std::to_string(i) + " of a long walk through the plains.</p>\n";
+    Replace(page, "PARAGRAPHS", paragraphs);
+    return page;
+}
+
+pw::testing::FakeBook SampleBook(const char* pagesFolder)
 {
     pw::testing::FakeBook book;
+    book.settings.allowCopy = !std::getenv("PW_TEST_NO_COPY");
     for (const Page& page : Pages)
         book.files[page.path] = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + page.title
                                 + "</title></head><body><h1>" + page.title + "</h1><p>" + page.text
                                 + "</p><p><img src=\"" + (page.path == "index.html" ? "" : "../")
                                 + "pics/logo.svg\" alt=\"logo\"></p></body></html>";
+    if (pagesFolder)  // in place of the plain long page
+        for (const char* name : {"leaks.html", "long.html"})
+            book.files[name] = TestPage(pagesFolder, name);
     book.files["pics\\logo.svg"] =
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"120\" height=\"60\"><rect width=\"120\" height=\"60\" "
         "fill=\"#636ea1\"/><text x=\"60\" y=\"38\" fill=\"#fff\" text-anchor=\"middle\" "
@@ -61,6 +97,7 @@ pw::testing::FakeBook SampleBook()
     book.settings.bookId = "{00000000-0000-0000-0000-000000000001}";
     book.settings.homePage = "www.example.org";
     book.toc = {{"Welcome", "index.html", {}},
+                {"A long chapter", "long.html", {}},
                 {"Chapters",
                  "",
                  {{"Chapter one", "chapters\\one.html#journey", {}}, {"第二章 北京", "chapters\\two.html", {}}}}};
@@ -71,17 +108,20 @@ pw::testing::FakeBook SampleBook()
 
 int main(int argc, char* argv[])
 {
-    const pw::testing::FakeBook book = SampleBook();
-    setenv("BROWSER", "true", 0);  // the address is printed; a test opens it
+    const char* pagesFolder = nullptr;
     pw::StarterOptions options;
     pw::serve::ReaderTimes times;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; ++i) {
         const std::string name = argv[i];
-        if (name == "--serve")
-            options.serve = argv[i + 1];
-        else if (name == "--quiet")
-            times.firstVisit = times.quiet = times.quietHidden = std::chrono::milliseconds(std::atol(argv[i + 1]));
+        if (name == "--serve" && i + 1 < argc)
+            options.serve = argv[++i];
+        else if (name == "--quiet" && i + 1 < argc)
+            times.firstVisit = times.quiet = times.quietHidden = std::chrono::milliseconds(std::atol(argv[++i]));
+        else
+            pagesFolder = argv[i];
     }
+    const pw::testing::FakeBook book = SampleBook(pagesFolder);
+    setenv("BROWSER", "true", 0);  // the address is printed; a test opens it
     return pw::serve::RunReaderSession(
         book, options, [](const pw::BookArchive&, std::string&) { return std::make_unique<SubstringSearch>(); },
         times);

@@ -25,15 +25,20 @@ constexpr std::size_t MaxSearchHits = 50;
 constexpr std::size_t MaxSuggestions = 8;
 
 // Book pages may run their own scripts and styles, but load nothing from
-// outside the server.
+// outside their own origin; only the shell frames them.
 constexpr const char* PagePolicy =
     "default-src 'self' data: blob:; script-src 'self' 'unsafe-inline' 'unsafe-eval' data: blob:; "
     "style-src 'self' 'unsafe-inline' data:; img-src 'self' data: blob:; media-src 'self' data: blob:; "
-    "font-src 'self' data:; connect-src 'self'; frame-src 'self' data: blob:; object-src 'self'; "
-    "form-action 'self'; base-uri 'self'; frame-ancestors 'self'";
+    "font-src 'self' data:; connect-src 'self'; frame-src 'self'; object-src 'self'; "
+    "form-action 'self'; base-uri 'self'; frame-ancestors 'self' ";
 constexpr const char* ShellPolicy =
-    "default-src 'self'; img-src 'self' data:; frame-src 'self'; object-src 'none'; base-uri 'self'; "
-    "form-action 'none'; frame-ancestors 'none'";
+    "default-src 'self'; img-src 'self' data:; object-src 'none'; base-uri 'self'; form-action 'none'; "
+    "frame-ancestors 'none'; frame-src ";
+// Nothing a page could ask of the desktop through the browser.
+constexpr const char* PagePermissions =
+    "camera=(), microphone=(), geolocation=(), display-capture=(), payment=(), usb=(), serial=(), hid=(), "
+    "bluetooth=(), midi=(), publickey-credentials-get=(), screen-wake-lock=(), idle-detection=()";
+constexpr std::string_view OpenPrefix = "/open/";
 
 std::string Lower(std::string_view text)
 {
@@ -58,7 +63,7 @@ bool SameSecret(std::string_view a, std::string_view b)
     return difference == 0;
 }
 
-HttpResponse Text(std::string_view contentType, std::string_view body, const char* policy)
+HttpResponse Text(std::string_view contentType, std::string_view body, const std::string& policy)
 {
     HttpResponse response;
     response.AddHeader("Content-Type", std::string(contentType));
@@ -70,7 +75,47 @@ HttpResponse Text(std::string_view contentType, std::string_view body, const cha
 
 HttpResponse Json(std::string_view body)
 {
-    return Text("application/json", body, ShellPolicy);
+    return Text("application/json", body, "default-src 'none'; frame-ancestors 'none'");
+}
+
+// "http://HOST:PORT" for the host the request named; the browser reached
+// this server by that name, so the other origin has it too.
+std::string OriginOnPort(const HttpRequest& request, std::uint16_t port)
+{
+    const std::string* host = request.Header("host");
+    std::string name = host ? *host : std::string("127.0.0.1");
+    const std::size_t close = name.rfind(']');
+    const std::size_t colon = name.rfind(':');
+    if (colon != std::string::npos && (close == std::string::npos || colon > close))
+        name.resize(colon);
+    const bool plain = !name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '.' || c == '-' || c == '[' || c == ']' || c == ':';
+    });
+    return "http://" + (plain ? name : std::string("127.0.0.1")) + ":" + std::to_string(port);
+}
+
+// The value of cookie `name` in the request; empty when it has none.
+std::string CookieValue(const HttpRequest& request, std::string_view name)
+{
+    const std::string* header = request.Header("cookie");
+    std::string_view rest = header ? std::string_view(*header) : std::string_view();
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find(';'), rest.size());
+        std::string_view pair = rest.substr(0, end);
+        while (!pair.empty() && pair.front() == ' ')
+            pair.remove_prefix(1);
+        if (pair.size() > name.size() && pair.substr(0, name.size()) == name && pair[name.size()] == '=')
+            return std::string(pair.substr(name.size() + 1));
+        rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    return {};
+}
+
+// Types a browser shows as a document that may run scripts of its own,
+// without the guard a page gets.
+bool IsScriptableDocument(std::string_view contentType)
+{
+    return contentType.find("xml") != std::string_view::npos || contentType.find("svg") != std::string_view::npos;
 }
 
 // The entry name of a /book/ path; empty when the path is refused.
@@ -163,9 +208,18 @@ std::string_view SplashType(const Bytes& bytes)
     return "application/octet-stream";
 }
 
+// Only /close takes a POST.
+HttpResponse PostRefused()
+{
+    HttpResponse refused = MessagePage(405, "Only GET and HEAD are answered here.");
+    refused.AddHeader("Allow", "GET, HEAD");
+    return refused;
+}
+
 // The answer for a file with its validator and ranges honoured, gzipped
 // for a client that takes it unless a range is asked for.
-HttpResponse ServeFile(const ServedFile& file, const HttpRequest& request, const char* policy, const char* cacheControl)
+HttpResponse ServeFile(const ServedFile& file, const HttpRequest& request, const std::string& policy,
+                       const char* cacheControl)
 {
     const std::string* range = request.Header("range");
     const std::string* accepted = request.Header("accept-encoding");
@@ -220,9 +274,14 @@ BookServer::BookServer(const BookArchive& book, SearchLoader loadSearch, ServeSe
         lowerNames_.insert(Lower(name));
 }
 
-std::string BookServer::BasePath() const
+std::string BookServer::OpeningPath() const
 {
-    return settings_.token.empty() ? "/" : "/" + settings_.token + "/";
+    return settings_.openKey.empty() ? "/" : std::string(OpenPrefix) + settings_.openKey;
+}
+
+std::string BookServer::CookieName() const
+{
+    return "pagewright-" + std::to_string(settings_.shellPort);
 }
 
 HttpResponse BookServer::Respond(const HttpRequest& request)
@@ -241,50 +300,62 @@ HttpResponse BookServer::Respond(const HttpRequest& request)
                                                                           : target.substr(question + 1);
         if (path.empty() || path.front() != '/')
             return MessagePage(400, "The request names no path.");
-        const std::string base = BasePath();
-        if (!settings_.token.empty() && SameSecret(path, base.substr(0, base.size() - 1))) {
-            HttpResponse moved = MessagePage(301, "Moved");
-            moved.AddHeader("Location", base);
-            return moved;
+        if (!settings_.session.empty()) {
+            if (request.listener == ShellListener && path.substr(0, OpenPrefix.size()) == OpenPrefix)
+                return Open(path.substr(OpenPrefix.size()), query);
+            if (!HasSession(request))
+                return MessagePage(403,
+                                   "This reader's address has been used already: start the book again to "
+                                   "read it.");
         }
-        if (path.size() < base.size() || !SameSecret(path.substr(0, base.size()), base))
-            return MessagePage(404, "Not found.");
-        return Route(path.substr(base.size()), query, request);
+        if (request.listener == PageListener)
+            return PageRoute(path.substr(1), request);
+        return ShellRoute(path.substr(1), query, request);
     } catch (const std::exception& error) {
         LogFault(error.what());
         return MessagePage(500, "The book cannot be read.");
     }
 }
 
-HttpResponse BookServer::Route(std::string_view route, std::string_view query, const HttpRequest& request)
+// The address handed to the browser works once: its key is exchanged for
+// a cookie no other program sees, and forgotten.
+HttpResponse BookServer::Open(std::string_view key, std::string_view query)
+{
+    if (settings_.openKey.empty() || !SameSecret(key, settings_.openKey))
+        return MessagePage(403, "This reader's address has been used already: start the book again to read it.");
+    settings_.openKey.clear();
+    HttpResponse opened = MessagePage(303, "See Other");
+    opened.AddHeader("Location", query.empty() ? std::string("/") : "/?" + std::string(query));
+    opened.AddHeader("Set-Cookie", CookieName() + "=" + settings_.session + "; Path=/; HttpOnly; SameSite=Strict");
+    opened.AddHeader("Cache-Control", "no-store");
+    return opened;
+}
+
+bool BookServer::HasSession(const HttpRequest& request) const
+{
+    return SameSecret(CookieValue(request, CookieName()), settings_.session);
+}
+
+HttpResponse BookServer::ShellRoute(std::string_view route, std::string_view query, const HttpRequest& request)
 {
     if (route == "close")
         return Close(request);
-    if (request.method == "POST") {
-        HttpResponse refused = MessagePage(405, "Only GET and HEAD are answered here.");
-        refused.AddHeader("Allow", "GET, HEAD");
-        return refused;
-    }
-    if (route.substr(0, 5) == "book/")
-        return BookFile(route.substr(5), request);
-    if (route.empty())
-        return Embedded("index.html");
-    if (route == "shell.css" || route == "shell.js")
-        return Embedded(route);
-    if (route == "guard.css")
-        return Text("text/css", GuardCss(), ShellPolicy);
-    if (route == "guard.js")
-        return Text("text/javascript", GuardJs(), ShellPolicy);
+    if (request.method == "POST")
+        return PostRefused();
+    if (route.empty() || route == "shell.css" || route == "shell.js")
+        return Embedded(route.empty() ? "index.html" : route, request);
     if (route == "info")
         return Json(InfoJson(book_));
     if (route == "toc")
         return Json(TocJson(book_.Toc()));
+    if (route == "pages")
+        return Json("{\"port\":" + std::to_string(settings_.pagePort) + "}");
     if (route == "search")
         return Search(QueryValue(query, "q"));
     if (route == "suggest")
         return Suggest(QueryValue(query, "q"));
     if (route == "splash")
-        return Splash(request);
+        return Splash(request, ShellPolicy + OriginOnPort(request, settings_.pagePort));
     if (route == "heartbeat") {
         if (settings_.heartbeat)
             settings_.heartbeat(QueryValue(query, "hidden") == "1");
@@ -295,7 +366,21 @@ HttpResponse BookServer::Route(std::string_view route, std::string_view query, c
     return MessagePage(404, "Not found.");
 }
 
-HttpResponse BookServer::BookFile(std::string_view encodedPath, const HttpRequest& request)
+HttpResponse BookServer::PageRoute(std::string_view route, const HttpRequest& request)
+{
+    if (request.method == "POST")
+        return PostRefused();
+    const std::string policy = PagePolicy + OriginOnPort(request, settings_.shellPort);
+    if (route.substr(0, 5) == "book/")
+        return BookFile(route.substr(5), request, policy);
+    if (route == "guard.css")
+        return Text("text/css", GuardCss(), policy);
+    if (route == "guard.js")
+        return Text("text/javascript", GuardJs(), policy);
+    return MessagePage(404, "Not found.");
+}
+
+HttpResponse BookServer::BookFile(std::string_view encodedPath, const HttpRequest& request, const std::string& policy)
 {
     const std::string entry = EntryOfPath(encodedPath);
     if (entry.empty())
@@ -315,12 +400,8 @@ HttpResponse BookServer::BookFile(std::string_view encodedPath, const HttpReques
         }
         auto served = std::make_shared<ServedFile>();
         served->contentType = MimeTypeOf(entry);
-        const BookSettings& s = book_.Settings();
-        if (IsHtmlType(served->contentType) && (!s.allowCopy || !s.allowPrint)) {
-            const std::string base = BasePath();
-            bytes = WithTagsInHead(bytes, "<link rel=\"stylesheet\" href=\"" + base + "guard.css\"><script src=\""
-                                              + base + "guard.js\"></script>");
-        }
+        if (IsHtmlType(served->contentType))
+            bytes = GuardedPage(bytes, served->contentType != "text/html");
         if ((IsHtmlType(served->contentType) || served->contentType == "text/plain") && !DeclaresCharset(bytes))
             served->contentType += "; charset=utf-8";
         served->etag = EtagOf(bytes);
@@ -333,10 +414,25 @@ HttpResponse BookServer::BookFile(std::string_view encodedPath, const HttpReques
         cache_.Put(key, file);
     }
     // A served book never changes: its files may be kept for good.
-    HttpResponse response = ServeFile(*file, request, PagePolicy, "public, max-age=31536000, immutable");
+    HttpResponse response =
+        ServeFile(*file, request, IsScriptableDocument(file->contentType) ? policy + "; sandbox" : policy,
+                  "public, max-age=31536000, immutable");
     response.AddHeader("X-Content-Type-Options", "nosniff");
     response.AddHeader("Referrer-Policy", "no-referrer");
+    response.AddHeader("Permissions-Policy", PagePermissions);
+    response.AddHeader("X-DNS-Prefetch-Control", "off");
     return response;
+}
+
+// The page with the guard's script (and, where a switch is off, its style
+// sheet) first, and without hints that would connect elsewhere.
+Bytes BookServer::GuardedPage(const Bytes& page, bool xml) const
+{
+    const BookSettings& s = book_.Settings();
+    std::string tags = "<script src=\"/guard.js\"></script>";
+    if (!s.allowCopy || !s.allowPrint)
+        tags += "<link rel=\"stylesheet\" href=\"/guard.css\"/>";
+    return WithTagsFirst(WithoutConnectionHints(page), tags, xml);
 }
 
 HttpResponse BookServer::Search(std::string_view query)
@@ -370,7 +466,7 @@ const BookSearch* BookServer::LoadedSearch()
     return search_.get();
 }
 
-HttpResponse BookServer::Splash(const HttpRequest& request)
+HttpResponse BookServer::Splash(const HttpRequest& request, const std::string& policy)
 {
     Bytes bytes;
     std::string error;
@@ -380,11 +476,11 @@ HttpResponse BookServer::Splash(const HttpRequest& request)
     file.contentType = SplashType(bytes);
     file.etag = EtagOf(bytes);
     file.bytes = std::make_shared<const Bytes>(std::move(bytes));
-    return ServeFile(file, request, ShellPolicy, "no-cache");
+    return ServeFile(file, request, policy, "no-cache");
 }
 
 // Ends the local reader. Only the shell may: a POST (which a link or a
-// picture cannot send) from the server's own origin, which the browser
+// picture cannot send) from the shell's own origin, which the browser
 // names and a page of another origin cannot forge.
 HttpResponse BookServer::Close(const HttpRequest& request)
 {
@@ -405,13 +501,13 @@ HttpResponse BookServer::Close(const HttpRequest& request)
     return closed;
 }
 
-HttpResponse BookServer::Embedded(std::string_view name)
+HttpResponse BookServer::Embedded(std::string_view name, const HttpRequest& request)
 {
     const std::string_view text = ShellFile(name);
     const std::string_view type = name.ends_with(".css")  ? "text/css; charset=utf-8"
                                   : name.ends_with(".js") ? "text/javascript; charset=utf-8"
                                                           : "text/html; charset=utf-8";
-    return Text(type, text, ShellPolicy);
+    return Text(type, text, ShellPolicy + OriginOnPort(request, settings_.pagePort));
 }
 
 std::string BookServer::GuardCss() const
@@ -428,13 +524,11 @@ std::string BookServer::GuardCss() const
     return css;
 }
 
+// The guard's script, a function of the shell's port and the Copy switch.
 std::string BookServer::GuardJs() const
 {
-    if (book_.Settings().allowCopy)
-        return {};
-    return "(function(){var stop=function(e){e.preventDefault();e.stopImmediatePropagation();};"
-           "['copy','cut','selectstart','dragstart'].forEach(function(t){document.addEventListener(t,stop,true);});})()"
-           ";\n";
+    return std::string(ShellFile("guard.js")) + "(" + std::to_string(settings_.shellPort) + ", "
+           + (book_.Settings().allowCopy ? "true" : "false") + ");\n";
 }
 
 }  // namespace pw::serve

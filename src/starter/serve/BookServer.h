@@ -1,5 +1,6 @@
-// The book's routes: the reader shell, the book's files and its JSON
-// answers, all under one base path.
+// The book's routes on two origins: the reader shell and its JSON answers on
+// the first listener, the book's files on the second, so no page shares the
+// shell's window, storage or session.
 #pragma once
 
 #include "format/BookArchive.h"
@@ -8,6 +9,7 @@
 #include "starter/serve/HttpRequest.h"
 #include "starter/serve/HttpResponse.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,9 +22,15 @@ namespace pw::serve {
 // index, with it set when the index is damaged.
 using SearchLoader = std::function<std::unique_ptr<BookSearch>(const BookArchive&, std::string&)>;
 
+// Which listener of the server a request came on.
+enum Listener : std::size_t { ShellListener = 0, PageListener = 1 };
+
 struct ServeSettings {
-    // A segment every path begins with; empty when the book is published.
-    std::string token;
+    // Local reading: the key of the address handed to the browser, spent at
+    // its first use for the session cookie. Empty when the book is published.
+    std::string openKey;
+    // The session cookie's value, which every other request must carry.
+    std::string session;
     // Host header values accepted (lower case, with the port); empty accepts
     // any, as a published book is reached by names the server cannot know.
     std::vector<std::string> hosts;
@@ -31,6 +39,8 @@ struct ServeSettings {
     // where /close is not found.
     std::function<void(bool hidden)> heartbeat;
     std::function<void()> close;
+    std::uint16_t shellPort = 0;
+    std::uint16_t pagePort = 0;
 };
 
 class BookServer {
@@ -41,18 +51,23 @@ public:
 
     // Answers one request; never throws for any request.
     HttpResponse Respond(const HttpRequest& request);
-    // "/TOKEN/", or "/" without a token.
-    std::string BasePath() const;
+    // The path to open first: "/open/KEY" while the key is unspent, else "/".
+    std::string OpeningPath() const;
 
 private:
-    HttpResponse Route(std::string_view route, std::string_view query, const HttpRequest& request);
-    HttpResponse BookFile(std::string_view encodedPath, const HttpRequest& request);
+    HttpResponse Open(std::string_view key, std::string_view query);
+    bool HasSession(const HttpRequest& request) const;
+    HttpResponse ShellRoute(std::string_view route, std::string_view query, const HttpRequest& request);
+    HttpResponse PageRoute(std::string_view route, const HttpRequest& request);
+    HttpResponse BookFile(std::string_view encodedPath, const HttpRequest& request, const std::string& policy);
+    Bytes GuardedPage(const Bytes& page, bool xml) const;
     HttpResponse Search(std::string_view query);
     HttpResponse Suggest(std::string_view typed);
     const BookSearch* LoadedSearch();
-    HttpResponse Splash(const HttpRequest& request);
+    HttpResponse Splash(const HttpRequest& request, const std::string& policy);
     HttpResponse Close(const HttpRequest& request);
-    HttpResponse Embedded(std::string_view name);
+    HttpResponse Embedded(std::string_view name, const HttpRequest& request);
+    std::string CookieName() const;
     std::string GuardCss() const;
     std::string GuardJs() const;
 

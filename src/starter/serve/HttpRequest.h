@@ -19,6 +19,7 @@ struct HttpRequest {
     std::string target;  // as sent: path and query, still percent-encoded
     std::string version;  // "HTTP/1.1" or "HTTP/1.0"
     std::vector<std::pair<std::string, std::string>> headers;  // names lower-cased
+    std::size_t listener = 0;  // which of the server's listeners took it
 
     // The value of the first header named `lowerName`, or null.
     const std::string* Header(std::string_view lowerName) const;

@@ -7,6 +7,7 @@
 #include "starter/serve/Sockets.h"
 
 #include <unordered_map>
+#include <vector>
 
 namespace pw::serve {
 
@@ -14,11 +15,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::uint64_t ListenerTag = ~0ull;
+// Listener i is watched under ListenerTag - i, below the poller's own tags
+// at the top; connections have their serial in the high half, so none meet.
+constexpr std::uint64_t ListenerTag = ~0ull - 16;
 
 struct Connection {
     int fd = -1;
     std::uint32_t serial = 0;
+    std::size_t listener = 0;
     std::string in;
     bool writing = false;
     bool watchingOutput = false;  // waiting for the socket to take more
@@ -41,9 +45,9 @@ std::uint64_t TagOf(const Connection& c)
 struct HttpServer::Impl {
     Handler handler;
     ServerLimits limits;
-    int listenFd = -1;
+    std::vector<int> listenFds;
+    std::vector<std::uint16_t> ports;
     net::Poller poller;
-    std::uint16_t port = 0;
     std::uint32_t nextSerial = 1;
     std::unordered_map<int, Connection> connections;
     std::atomic<std::size_t> connectionCount{0};
@@ -67,11 +71,11 @@ struct HttpServer::Impl {
         return oldest;
     }
 
-    void Accept()
+    void Accept(std::size_t listener)
     {
         for (;;) {
             bool again = false;
-            const int fd = net::AcceptClient(listenFd, again);
+            const int fd = net::AcceptClient(listenFds[listener], again);
             if (fd < 0) {
                 if (again)
                     continue;
@@ -90,6 +94,7 @@ struct HttpServer::Impl {
             Connection& c = connections[fd];
             c.fd = fd;
             c.serial = nextSerial++;
+            c.listener = listener;
             c.lastProgress = Clock::now();
             connectionCount = connections.size();
             poller.Add(fd, TagOf(c), false);
@@ -147,6 +152,7 @@ struct HttpServer::Impl {
                 return true;
             if (status == HeadStatus::Complete) {
                 c.in.erase(0, consumed);
+                request.listener = c.listener;
                 const HttpResponse response = Answer(request);
                 StartAnswer(c, response, request.KeepAlive() && !response.close);
             } else {
@@ -288,8 +294,8 @@ HttpServer::~HttpServer()
 {
     for (auto& [fd, c] : impl_->connections)
         net::CloseSocket(fd);
-    if (impl_->listenFd >= 0)
-        net::CloseSocket(impl_->listenFd);
+    for (const int fd : impl_->listenFds)
+        net::CloseSocket(fd);
 }
 
 bool HttpServer::Listen(const std::string& address, std::uint16_t port, std::string& error)
@@ -297,15 +303,15 @@ bool HttpServer::Listen(const std::string& address, std::uint16_t port, std::str
     const int fd = net::OpenListener(address, port, error);
     if (fd < 0)
         return false;
-    impl_->port = net::BoundPort(fd);
-    impl_->listenFd = fd;
-    impl_->poller.Add(fd, ListenerTag, false);
+    impl_->poller.Add(fd, ListenerTag - impl_->listenFds.size(), false);
+    impl_->listenFds.push_back(fd);
+    impl_->ports.push_back(net::BoundPort(fd));
     return true;
 }
 
-std::uint16_t HttpServer::Port() const
+std::uint16_t HttpServer::Port(std::size_t listener) const
 {
-    return impl_->port;
+    return listener < impl_->ports.size() ? impl_->ports[listener] : 0;
 }
 
 void HttpServer::Run(const std::function<bool()>& carryOn)
@@ -316,8 +322,9 @@ void HttpServer::Run(const std::function<bool()>& carryOn)
     while (!s.stopping) {
         const int count = s.poller.Wait(events, 256, 1000);
         for (int i = 0; i < count; ++i) {
-            if (events[i].tag == ListenerTag)
-                s.Accept();
+            const std::uint64_t listener = ListenerTag - events[i].tag;
+            if (listener < s.listenFds.size())
+                s.Accept(static_cast<std::size_t>(listener));
             else
                 s.OnEvent(events[i]);
         }

@@ -34,9 +34,11 @@ public:
     HttpServer& operator=(const HttpServer&) = delete;
 
     // Binds and listens on `address` (IPv4 or IPv6 literal, port 0 for a free
-    // one). False with `error` when the address cannot be bound.
+    // one). False with `error` when the address cannot be bound. Each call
+    // adds a listener; requests say which one they came on.
     bool Listen(const std::string& address, std::uint16_t port, std::string& error);
-    std::uint16_t Port() const;
+    // The port of the `listener`th Listen call; 0 when there is none.
+    std::uint16_t Port(std::size_t listener = 0) const;
 
     // Serves on the calling thread until Stop, or until `carryOn` (asked
     // after every round of events, at least once a second) answers false and

@@ -1,5 +1,6 @@
-// Changes to a book page before it is served: the guard of the reader
-// switches, and a charset for pages that declare none.
+// Changes to a book page before it is served: the reader's guard first of
+// all, no hints that connect elsewhere, and a charset for pages that
+// declare none.
 #pragma once
 
 #include "starter/serve/HttpResponse.h"
@@ -8,10 +9,15 @@
 
 namespace pw::serve {
 
-// `page` with `tags` inserted at the start of its head (after <head>, else
-// after <html> or the doctype, else in front). UTF-16 pages are returned
-// unchanged: ASCII tags would corrupt them.
-Bytes WithTagsInHead(const Bytes& page, std::string_view tags);
+// `page` with `tags` placed before anything that could run: after a
+// byte-order mark, white space, comments and the doctype, and for XML
+// (`xml`) after the root element's start tag. UTF-16 pages get the tags in
+// UTF-16.
+Bytes WithTagsFirst(const Bytes& page, std::string_view tags, bool xml);
+// `page` with the rel attribute of every <link> that asks the browser to
+// connect ahead (preconnect, dns-prefetch, prefetch, prerender) renamed to
+// "rev", so the link asks for nothing. Bytes are swapped in place.
+Bytes WithoutConnectionHints(Bytes page);
 // True when the page starts with a byte-order mark or names a charset near
 // its start, where browsers look for one.
 bool DeclaresCharset(const Bytes& page);

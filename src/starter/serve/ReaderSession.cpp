@@ -1,6 +1,7 @@
-// Local reading binds 127.0.0.1 on a free port behind a random path and a
-// Host check; publishing binds where asked, without either, and never ends
-// by itself.
+// Local reading binds two ports of 127.0.0.1 (the shell's and the pages'),
+// the same ones at every start of a book where they are free, behind a
+// one-time address, a session cookie and a Host check; publishing binds
+// where asked, without the address or cookie, and never ends by itself.
 #include "starter/serve/ReaderSession.h"
 
 #include "starter/serve/BrowserLaunch.h"
@@ -12,11 +13,18 @@
 
 #include <algorithm>
 #include <charconv>
+#include <memory>
 #include <cstdio>
 
 namespace pw::serve {
 
 namespace {
+
+// Shell ports are even numbers in [20000, 30000): below the systems'
+// ranges for outgoing connections, so rarely taken.
+constexpr std::uint16_t FirstStablePort = 20000;
+constexpr std::uint32_t StablePairs = 5000;
+constexpr int StableTries = 4;
 
 bool IsLoopback(const std::string& address)
 {
@@ -29,15 +37,44 @@ std::string HostForm(const std::string& address)
     return address.find(':') != std::string::npos ? "[" + address + "]" : address;
 }
 
-// The Host values a loopback server answers: the usual names of this
-// machine, and the address it listens on.
-std::vector<std::string> LoopbackHosts(const std::string& address, std::uint16_t port)
+// The Host values a loopback server answers on both its ports: the usual
+// names of this machine, and the address it listens on.
+std::vector<std::string> LoopbackHosts(const std::string& address, std::uint16_t shellPort, std::uint16_t pagePort)
 {
-    const std::string suffix = ":" + std::to_string(port);
-    std::vector<std::string> hosts = {"127.0.0.1" + suffix, "localhost" + suffix, "[::1]" + suffix};
-    if (std::find(hosts.begin(), hosts.end(), HostForm(address) + suffix) == hosts.end())
-        hosts.push_back(HostForm(address) + suffix);
+    std::vector<std::string> hosts;
+    for (const std::uint16_t port : {shellPort, pagePort}) {
+        const std::string suffix = ":" + std::to_string(port);
+        for (const std::string& name : {std::string("127.0.0.1"), std::string("localhost"), std::string("[::1]"),
+                                        HostForm(address)})
+            if (std::find(hosts.begin(), hosts.end(), name + suffix) == hosts.end())
+                hosts.push_back(name + suffix);
+    }
     return hosts;
+}
+
+// Binds the shell's port and the pages' port, `port` and the next one (any
+// two free ones for 0). Null with `error` when they cannot be bound.
+std::unique_ptr<HttpServer> ListenOnPair(const std::string& address, std::uint16_t port, HttpServer::Handler handler,
+                                         std::string& error)
+{
+    auto server = std::make_unique<HttpServer>(std::move(handler));
+    if (!server->Listen(address, port, error) || !server->Listen(address, port ? port + 1 : 0, error))
+        return nullptr;
+    return server;
+}
+
+// The local reader's ports: a pair drawn from the book's id, so the shell
+// has the same origin (and the browser the same storage) at every start;
+// another drawing when it is taken, any free pair after a few.
+std::unique_ptr<HttpServer> ListenForBook(const std::string& bookId, const HttpServer::Handler& handler,
+                                          std::string& error)
+{
+    for (int attempt = 0; attempt < StableTries && !bookId.empty(); ++attempt) {
+        const std::uint16_t port = StableShellPort(bookId, attempt);
+        if (auto server = ListenOnPair("127.0.0.1", port, handler, error))
+            return server;
+    }
+    return ListenOnPair("127.0.0.1", 0, handler, error);
 }
 
 std::string ShownAddress(const std::string& address)
@@ -83,6 +120,14 @@ int ReadLocally(HttpServer& server, const std::string& url, const ReaderPresence
 }
 
 }  // namespace
+
+std::uint16_t StableShellPort(const std::string& bookId, int attempt)
+{
+    std::uint32_t hash = 2166136261u;  // FNV-1a
+    for (const char c : bookId + "#" + std::to_string(attempt))
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    return static_cast<std::uint16_t>(FirstStablePort + 2 * (hash % StablePairs));
+}
 
 bool ParseServeAddress(const std::string& text, std::string& address, std::uint16_t& port, std::string& error)
 {
@@ -136,7 +181,7 @@ int RunReaderSession(const BookArchive& book, const StarterOptions& options, Sea
         return 1;
     }
     ServeSettings settings;
-    if (!serve && (settings.token = RandomToken()).empty()) {
+    if (!serve && ((settings.openKey = RandomToken()).empty() || (settings.session = RandomToken()).empty())) {
         Complain("Cannot draw a random address for the reader.");
         return 2;
     }
@@ -145,16 +190,21 @@ int RunReaderSession(const BookArchive& book, const StarterOptions& options, Sea
     ReaderPresence presence(times, ReaderPresence::Clock::now());
     bool closing = false;
     std::unique_ptr<BookServer> routes;
-    HttpServer server([&](const HttpRequest& request) {
+    const HttpServer::Handler handler = [&](const HttpRequest& request) {
         presence.Heard(ReaderPresence::Clock::now());
         return routes->Respond(request);
-    });
-    if (!server.Listen(address, port, error)) {
+    };
+    const std::unique_ptr<HttpServer> listening = serve ? ListenOnPair(address, port, handler, error)
+                                                        : ListenForBook(book.Settings().bookId, handler, error);
+    if (!listening) {
         Complain(error);
         return 2;
     }
+    HttpServer& server = *listening;
+    settings.shellPort = server.Port(ShellListener);
+    settings.pagePort = server.Port(PageListener);
     if (!serve || IsLoopback(address))
-        settings.hosts = LoopbackHosts(address, server.Port());
+        settings.hosts = LoopbackHosts(address, settings.shellPort, settings.pagePort);
     if (!serve) {
         settings.heartbeat = [&presence](bool hidden) { presence.Heard(ReaderPresence::Clock::now(), hidden); };
         settings.close = [&closing] { closing = true; };
@@ -162,7 +212,7 @@ int RunReaderSession(const BookArchive& book, const StarterOptions& options, Sea
     routes = std::make_unique<BookServer>(book, std::move(loadSearch), settings);
 
     const std::string host = serve ? ShownAddress(address) : "127.0.0.1";
-    std::string url = "http://" + host + ":" + std::to_string(server.Port()) + routes->BasePath();
+    std::string url = "http://" + host + ":" + std::to_string(settings.shellPort) + routes->OpeningPath();
     if (!options.page.empty())
         url += "?page=" + PercentEncodedPath(options.page);
     StopServerOnInterrupt(&server);

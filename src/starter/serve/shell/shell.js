@@ -1,22 +1,31 @@
 // The reader shell's behaviour. Everything it shows comes from the server
-// beside it: info (settings), toc (contents), search and the book's files.
+// beside it: info (settings), toc (contents), search, and the book's pages
+// from the pages' origin, whose guard script talks to the shell by messages.
 'use strict';
 
 const $ = (id) => document.getElementById(id);
 const frame = $('page');
-const bookBase = new URL('book/', location.href).pathname;
 const heartbeatMs = 10000;  // the starter ends after 30 s without one (75 s when the page is hidden)
 const splashMs = 2000;
+const narrowScreen = window.matchMedia('(max-width: 700px)');
+const colourSchemes = ['original', 'dark', 'sepia'];
 let info = null;
+let pageOrigin = '';
 let startPath = '';
-let bookmarksKey = '';
+let bookKey = '';
+let current = { path: null, title: '' };  // the page in the frame, as its guard reports it
 let pendingFind = '';  // the matched words of the search hit being opened
+let pendingScroll = null;  // where the page being opened was left
+let searchSerial = 0;
+let searchAbort = null;
+let hits = [];
+let hitIndex = -1;
 
 const slashPath = (path) => (path || '').replace(/\\/g, '/');
 // A contents entry may name a place in its page after "#".
 function bookUrl(path) {
   const [file, ...place] = slashPath(path).split('#');
-  return 'book/' + file.split('/').map(encodeURIComponent).join('/') + (place.length ? '#' + place.join('#') : '');
+  return pageOrigin + '/book/' + file.split('/').map(encodeURIComponent).join('/') + (place.length ? '#' + place.join('#') : '');
 }
 const pageOf = (path) => slashPath(path).split('#')[0].toLowerCase();
 
@@ -27,26 +36,12 @@ function element(tag, className, text) {
   return node;
 }
 
-// The entry path of the page in the frame, or null outside the book.
-function framePath() {
-  try {
-    const path = frame.contentWindow.location.pathname;
-    return path.startsWith(bookBase) ? decodeURIComponent(path.slice(bookBase.length)) : null;
-  } catch (error) {
-    return null;
-  }
-}
-
-function frameTitle() {
-  try {
-    return frame.contentDocument.title || '';
-  } catch (error) {
-    return '';
-  }
-}
-
 function openPage(path) {
-  frame.contentWindow.location.href = new URL(bookUrl(path), location.href).href;
+  frame.contentWindow.location.href = bookUrl(path);
+}
+
+function tellPage(message) {
+  frame.contentWindow.postMessage(message, pageOrigin);
 }
 
 function showBanner(text) {
@@ -54,90 +49,173 @@ function showBanner(text) {
   $('banner').hidden = false;
 }
 
-// Side panel and its tabs.
-const tabs = { toc: ['tabToc', 'panelToc'], search: ['tabSearch', 'panelSearch'], bookmarks: ['tabBookmarks', 'panelBookmarks'] };
-
-function showPanel(name) {
-  $('side').hidden = false;
-  for (const [key, [tab, panel]] of Object.entries(tabs)) {
-    $(tab).setAttribute('aria-selected', String(key === name));
-    $(panel).hidden = key !== name;
+// What the reader keeps per book, in this origin's storage (the same origin
+// at every start of the book).
+function kept(name, fallback) {
+  try {
+    const value = JSON.parse(localStorage.getItem('pagewright.' + name + '.' + bookKey));
+    return value === null ? fallback : value;
+  } catch (error) {
+    return fallback;
   }
 }
 
-function toggleSide() {
-  $('side').hidden = !$('side').hidden;
+function keep(name, value) {
+  try {
+    localStorage.setItem('pagewright.' + name + '.' + bookKey, JSON.stringify(value));
+    return true;
+  } catch (error) {
+    return false;
+  }
 }
 
-// Table of contents.
-function tocList(nodes) {
+// Side panel and its tabs.
+const tabs = { toc: ['tabToc', 'panelToc'], search: ['tabSearch', 'panelSearch'], bookmarks: ['tabBookmarks', 'panelBookmarks'] };
+
+function setSide(shown) {
+  $('side').hidden = !shown;
+  $('btnSide').setAttribute('aria-expanded', String(shown));
+}
+
+function showPanel(name, focus) {
+  setSide(true);
+  for (const [key, [tab, panel]] of Object.entries(tabs)) {
+    $(tab).setAttribute('aria-selected', String(key === name));
+    $(tab).tabIndex = key === name ? 0 : -1;
+    $(panel).hidden = key !== name;
+  }
+  if (focus && name === 'toc') (tocItems().find((item) => item.tabIndex === 0) || tocItems()[0] || $('tabToc')).focus();
+  if (focus && name === 'bookmarks') ($('bookmarkList').querySelector('a') || $('tabBookmarks')).focus();
+}
+
+function toggleSide() {
+  setSide($('side').hidden);
+}
+
+// On a narrow screen the panel lies over the page: it goes once a page is chosen.
+function afterChoice() {
+  if (narrowScreen.matches) setSide(false);
+}
+
+// Table of contents: a tree (roles, aria-expanded, arrow keys).
+function tocTree(nodes, role) {
   const list = element('ul');
+  list.setAttribute('role', role);
   for (const node of nodes) {
     const item = element('li');
-    const label = node.path ? element('a', '', node.title) : element('span', 'group', node.title);
-    if (node.path) {
-      label.href = bookUrl(node.path);
-      label.target = 'page';
-      label.dataset.path = pageOf(node.path);
-    }
+    item.setAttribute('role', 'treeitem');
+    item.setAttribute('aria-label', node.title);
+    item.tabIndex = -1;
+    const label = element('span', node.path ? 'entry' : 'entry group', node.title);
+    item.append(label);
+    if (node.path) item.dataset.path = node.path;
     if (node.children.length) {
-      const group = element('details');
-      group.open = true;
-      const summary = element('summary');
-      summary.append(label);
-      group.append(summary, tocList(node.children));
-      item.append(group);
-    } else {
-      item.append(label);
+      item.setAttribute('aria-expanded', 'true');
+      item.append(tocTree(node.children, 'group'));
     }
     list.append(item);
   }
   return list;
 }
 
-function highlightToc(path) {
-  const key = pageOf(path);
-  let current = null;
-  for (const link of $('panelToc').querySelectorAll('a')) {
-    const isCurrent = link.dataset.path === key && !current;
-    link.classList.toggle('current', isCurrent);
-    if (isCurrent) current = link;
-  }
-  if (!current) return;
-  for (let open = current.closest('details'); open; open = open.parentElement.closest('details')) open.open = true;
-  current.scrollIntoView({ block: 'nearest' });
+const tocItems = () => [...$('panelToc').querySelectorAll('[role=treeitem]')].filter((item) => !item.parentElement.closest('[aria-expanded=false]'));
+
+function focusTocItem(item) {
+  for (const other of $('panelToc').querySelectorAll('[role=treeitem]')) other.tabIndex = -1;
+  item.tabIndex = 0;
+  item.focus();
 }
 
-// Search.
+function chooseTocItem(item) {
+  if (item.dataset.path) {
+    openPage(item.dataset.path);
+    afterChoice();
+  } else if (item.hasAttribute('aria-expanded')) {
+    item.setAttribute('aria-expanded', String(item.getAttribute('aria-expanded') !== 'true'));
+  }
+}
+
+function onTocKey(event) {
+  const item = event.target.closest('[role=treeitem]');
+  if (!item) return;
+  const items = tocItems();
+  const at = items.indexOf(item);
+  const expanded = item.getAttribute('aria-expanded');
+  const moves = {
+    ArrowDown: () => items[at + 1],
+    ArrowUp: () => items[at - 1],
+    Home: () => items[0],
+    End: () => items[items.length - 1],
+    ArrowRight: () => (expanded === 'false' ? (item.setAttribute('aria-expanded', 'true'), item) : expanded === 'true' ? item.querySelector('[role=treeitem]') : null),
+    ArrowLeft: () => (expanded === 'true' ? (item.setAttribute('aria-expanded', 'false'), item) : item.parentElement.closest('[role=treeitem]')),
+  };
+  if (event.key === 'Enter' || event.key === ' ') {
+    event.preventDefault();
+    chooseTocItem(item);
+  } else if (moves[event.key]) {
+    event.preventDefault();
+    const next = moves[event.key]();
+    if (next) focusTocItem(next);
+  }
+}
+
+function highlightToc(path) {
+  const key = pageOf(path);
+  let found = null;
+  for (const item of $('panelToc').querySelectorAll('[role=treeitem]')) {
+    const isCurrent = !found && item.dataset.path !== undefined && pageOf(item.dataset.path) === key;
+    item.classList.toggle('current', isCurrent);
+    if (isCurrent) item.setAttribute('aria-current', 'page');
+    else item.removeAttribute('aria-current');
+    if (isCurrent) found = item;
+  }
+  if (!found) return;
+  for (let group = found.parentElement.closest('[role=treeitem]'); group; group = group.parentElement.closest('[role=treeitem]')) group.setAttribute('aria-expanded', 'true');
+  for (const other of $('panelToc').querySelectorAll('[role=treeitem]')) other.tabIndex = other === found ? 0 : -1;
+  found.scrollIntoView({ block: 'nearest' });
+}
+
+// Search: only the answer to the latest query is shown.
 async function runSearch() {
   const query = $('searchBox').value.trim();
   if (!query) return;
+  const serial = ++searchSerial;
+  if (searchAbort) searchAbort.abort();
+  searchAbort = new AbortController();
   showPanel('search');
   $('searchStatus').textContent = 'Searching…';
-  $('searchResults').replaceChildren();
   let answer;
   try {
-    answer = await (await fetch('search?q=' + encodeURIComponent(query))).json();
+    answer = await (await fetch('search?q=' + encodeURIComponent(query), { signal: searchAbort.signal })).json();
   } catch (error) {
-    $('searchStatus').textContent = 'The search did not answer.';
+    if (serial === searchSerial) $('searchStatus').textContent = 'The search did not answer.';
     return;
   }
+  if (serial !== searchSerial) return;
+  showResults(query, answer);
+}
+
+function showResults(query, answer) {
+  $('searchResults').replaceChildren();
+  hits = [];
+  hitIndex = -1;
   if (answer.error) {
     $('searchStatus').textContent = answer.error;
     return;
   }
   const shown = answer.hits.length;
   $('searchStatus').textContent = shown === 0 ? 'No page contains “' + query + '”.'
-    : shown + (answer.capped || answer.total > shown ? ' of ' + answer.total + (answer.capped ? '+' : '') : '') + (shown === 1 ? ' page' : ' pages');
+    : shown + (answer.capped || answer.total > shown ? ' of ' + answer.total + (answer.capped ? '+' : '') : '') + (shown === 1 ? ' page' : ' pages') + ' for “' + query + '”';
   for (const hit of answer.hits) {
     const item = element('li');
     const link = element('a', hit.titleMatch ? 'titleMatch' : '', hit.title || hit.path);
-    link.href = bookUrl(hit.path);
-    link.target = 'page';
+    link.href = '?page=' + encodeURIComponent(slashPath(hit.path));
     const snippet = element('div', 'snippet');
     for (const part of hit.snippet) snippet.append(part.mark ? element('mark', '', part.text) : document.createTextNode(part.text));
-    const marked = hit.snippet.find((part) => part.mark);
-    link.addEventListener('click', () => { pendingFind = marked ? marked.text : ''; });
+    const words = [...new Set(hit.snippet.filter((part) => part.mark).map((part) => part.text))].join(' ') || query;
+    const index = hits.length;
+    hits.push({ path: hit.path, words, link });
+    link.addEventListener('click', (event) => { event.preventDefault(); openHit(index); });
     item.append(link, snippet);
     $('searchResults').append(item);
   }
@@ -158,25 +236,27 @@ async function suggest() {
   }
   if ($('searchBox').value !== typed) return;  // the reader typed on
   suggested = new Map(answer.suggestions.map((s) => [s.title, s.path]));
-  $('suggestions').replaceChildren(...answer.suggestions.map((s) => element('option', '', s.title)));
+  $('searchSuggestions').replaceChildren(...answer.suggestions.map((s) => element('option', '', s.title)));
+}
+
+function openHit(index) {
+  if (!hits.length) return;
+  hitIndex = (index + hits.length) % hits.length;
+  const hit = hits[hitIndex];
+  for (const [i, other] of hits.entries()) other.link.classList.toggle('current', i === hitIndex);
+  pendingFind = hit.words;
+  openPage(hit.path);
+  afterChoice();
 }
 
 // Bookmarks, kept in the browser per book.
-function readBookmarks() {
-  try {
-    const list = JSON.parse(localStorage.getItem(bookmarksKey) || '[]');
-    return Array.isArray(list) ? list : [];
-  } catch (error) {
-    return [];
-  }
-}
+const readBookmarks = () => {
+  const list = kept('bookmarks', []);
+  return Array.isArray(list) ? list : [];
+};
 
 function writeBookmarks(list) {
-  try {
-    localStorage.setItem(bookmarksKey, JSON.stringify(list));
-  } catch (error) {
-    showBanner('The browser keeps no bookmarks here.');
-  }
+  if (!keep('bookmarks', list)) showBanner('The browser keeps no bookmarks here.');
   showBookmarks();
 }
 
@@ -186,11 +266,12 @@ function showBookmarks() {
   $('bookmarkList').replaceChildren(...list.map((mark, index) => {
     const item = element('li');
     const link = element('a', '', mark.title || mark.path);
-    link.href = bookUrl(mark.path);
-    link.target = 'page';
+    link.href = '?page=' + encodeURIComponent(mark.path);
+    link.addEventListener('click', (event) => { event.preventDefault(); openPage(mark.path); afterChoice(); });
     const remove = element('button', '', '×');
     remove.type = 'button';
     remove.title = 'Remove this bookmark';
+    remove.setAttribute('aria-label', 'Remove the bookmark ' + (mark.title || mark.path));
     remove.addEventListener('click', () => writeBookmarks(readBookmarks().filter((_, i) => i !== index)));
     item.append(link, remove);
     return item;
@@ -198,15 +279,26 @@ function showBookmarks() {
 }
 
 function addBookmark() {
-  const path = framePath();
-  if (path === null) return;
-  const list = readBookmarks().filter((mark) => mark.path.toLowerCase() !== path.toLowerCase());
-  list.push({ path, title: frameTitle() || path });
+  if (current.path === null) return;
+  const list = readBookmarks().filter((mark) => mark.path.toLowerCase() !== current.path.toLowerCase());
+  list.push({ path: current.path, title: current.title || current.path });
   writeBookmarks(list);
   showPanel('bookmarks');
 }
 
-// About dialog.
+// Page colours, kept per book.
+function setColours(scheme) {
+  const name = colourSchemes.includes(scheme) ? scheme : 'original';
+  keep('colours', name);
+  document.documentElement.dataset.colours = name;
+  $('btnColours').setAttribute('aria-label', 'Page colours: ' + name[0].toUpperCase() + name.slice(1));
+  $('btnColours').title = $('btnColours').getAttribute('aria-label');
+  if (current.path !== null) tellPage({ type: 'colours', scheme: name });
+}
+
+const nextColours = () => setColours(colourSchemes[(colourSchemes.indexOf(kept('colours', 'original')) + 1) % colourSchemes.length]);
+
+// About dialog: the book's title and icon over the author's texts.
 function buildAbout(about, signature) {
   const rows = [['Author', about.Author], ['Website', about.HomePage, /:\/\//.test(about.HomePage) ? about.HomePage : 'http://' + about.HomePage],
     ['eMail', about.EMail, 'mailto:' + about.EMail], ['Copyright', about.Copyright],
@@ -243,28 +335,66 @@ function showSplash() {
   }, { once: true });
 }
 
-// Each page as it loads: title, current contents entry, outside links.
-function onPageLoad() {
-  const path = framePath();
-  document.title = (info && info.ViewerOption.Title) || frameTitle() || 'Book';
-  $('bookTitle').textContent = document.title;
-  highlightToc(path);
-  if (pendingFind) {
-    // Selects the first match in the page, where the browser can find text.
-    try { frame.contentWindow.find(pendingFind); } catch (error) { /* not supported here */ }
-    pendingFind = '';
-  }
-  if (path !== null) history.replaceState(null, '', '?page=' + encodeURIComponent(path));
+// The page in the frame told where it is: title, contents, address, place.
+function onPlace(message) {
+  const prefix = '/book/';
+  if (typeof message.path !== 'string' || !message.path.startsWith(prefix)) return;
+  const [file, ...fragment] = message.path.slice(prefix.length).split('#');
+  let path;
   try {
-    frame.contentDocument.addEventListener('click', (event) => {
-      const link = event.target.closest && event.target.closest('a[href]');
-      if (link && /^(https?|mailto):/i.test(link.href) && new URL(link.href).origin !== location.origin) {
-        event.preventDefault();
-        window.open(link.href, '_blank', 'noopener,noreferrer');
-      }
-    });
+    path = decodeURIComponent(file) + (fragment.length ? '#' + fragment.join('#') : '');
   } catch (error) {
-    // A page outside the book: nothing to watch.
+    return;
+  }
+  const newPage = pageOf(path) !== pageOf(current.path || '');
+  current = { path, title: String(message.title || '') };
+  document.title = (info && info.ViewerOption.Title) || current.title || 'Book';
+  if (newPage) highlightToc(path);
+  history.replaceState(null, '', '?page=' + encodeURIComponent(path));
+  if (pendingScroll && pageOf(pendingScroll.path) === pageOf(path)) tellPage({ type: 'scroll', y: pendingScroll.scrollY });
+  pendingScroll = null;
+  if (newPage) tellPage({ type: 'colours', scheme: kept('colours', 'original') });
+  if (pendingFind) tellPage({ type: 'find', text: pendingFind });
+  pendingFind = '';
+  keep('place', { path, scrollY: Number(message.scrollY) || 0 });
+}
+
+const keyActions = {
+  F9: toggleSide,
+  'Ctrl+Shift+T': () => showPanel('toc', true),
+  'Ctrl+Shift+F': () => { showPanel('search'); $('searchBox').focus(); },
+  'Ctrl+k': () => $('searchBox').focus(),
+  'Ctrl+Shift+B': () => showPanel('bookmarks', true),
+  'Ctrl+d': addBookmark,
+  F3: () => openHit(hitIndex + 1),
+  'Shift+F3': () => openHit(hitIndex - 1),
+  'Alt+ArrowLeft': () => history.back(),
+  'Alt+ArrowRight': () => history.forward(),
+  'Alt+Home': () => openPage(startPath),
+  'Ctrl+p': () => printPage(),
+};
+
+function runKey(combo) {
+  const action = keyActions[combo] || keyActions[combo.replace(/[a-z]$/, (c) => c.toUpperCase())];
+  if (!action) return false;
+  action();
+  return true;
+}
+
+function printPage() {
+  if (info && info.MenuOption.Print) tellPage({ type: 'print' });
+  else window.print();
+}
+
+function onPageMessage(event) {
+  if (event.origin !== pageOrigin || event.source !== frame.contentWindow || !event.data || !event.data.pagewright) return;
+  const message = event.data;
+  if (message.type === 'place') onPlace(message);
+  if (message.type === 'key') runKey(String(message.combo));
+  if (message.type === 'found') $('searchStatus').textContent = message.count + (message.count === 1 ? ' match' : ' matches') + ' marked in the page.';
+  // Only the reader's click opens an outside link, and only a web or mail address.
+  if (message.type === 'open' && /^(https?|mailto):/i.test(message.href) && navigator.userActivation && navigator.userActivation.isActive) {
+    window.open(message.href, '_blank', 'noopener,noreferrer');
   }
 }
 
@@ -277,29 +407,44 @@ function heartbeat() {
 async function start() {
   showSplash();
   let toc;
+  let pages;
   try {
-    [info, toc] = await Promise.all([fetch('info').then((r) => r.json()), fetch('toc').then((r) => r.json())]);
+    [info, toc, pages] = await Promise.all(['info', 'toc', 'pages'].map((route) => fetch(route).then((r) => r.json())));
   } catch (error) {
     showBanner('The book cannot be read.');
     return;
   }
+  pageOrigin = location.protocol + '//' + location.hostname + ':' + pages.port;
   const title = info.ViewerOption.Title;
   $('bookTitle').textContent = title;
+  $('aboutTitle').textContent = title || 'About this book';
   document.title = title || 'Book';
   document.documentElement.classList.toggle('noprint', !info.MenuOption.Print);
+  $('btnPrint').hidden = !info.MenuOption.Print;
   startPath = slashPath(info.SourceInfo.StartFile);
-  bookmarksKey = 'pagewright.bookmarks.' + (info.AboutInfo.BookId || title);
-  buildAbout(info.AboutInfo, info.Signature);
+  bookKey = info.AboutInfo.BookId || title;
+  setColours(kept('colours', 'original'));
+  buildAbout(info.AboutInfo, info.Signature || {});
   showBookmarks();
   const showToc = info.SourceInfo.EnableToc && toc.length > 0;
   $('tabToc').hidden = !showToc;
-  if (showToc) $('panelToc').append(tocList(toc));
+  if (showToc) {
+    $('panelToc').append(tocTree(toc, 'tree'));
+    $('panelToc').firstChild.setAttribute('aria-label', 'Contents');
+    const first = $('panelToc').querySelector('[role=treeitem]');
+    if (first) first.tabIndex = 0;
+  }
   showPanel(showToc ? 'toc' : 'search');
-  $('side').hidden = !(showToc && info.SourceInfo.ShowToc);
+  setSide(showToc && info.SourceInfo.ShowToc && !narrowScreen.matches);
 
   const params = new URLSearchParams(location.search);
-  frame.addEventListener('load', onPageLoad);
-  frame.src = bookUrl(params.get('page') || startPath);
+  const place = kept('place', null);
+  let first = params.get('page');
+  if (!first && place && typeof place.path === 'string') {
+    first = place.path;
+    pendingScroll = place;
+  }
+  frame.src = bookUrl(first || startPath);
   if (params.get('q')) {
     $('searchBox').value = params.get('q');
     runSearch();
@@ -307,19 +452,36 @@ async function start() {
   setInterval(heartbeat, heartbeatMs);
 }
 
+window.addEventListener('message', onPageMessage);
 $('btnSide').addEventListener('click', toggleSide);
 $('btnBack').addEventListener('click', () => history.back());
 $('btnForward').addEventListener('click', () => history.forward());
 $('btnHome').addEventListener('click', () => openPage(startPath));
 $('btnBookmark').addEventListener('click', addBookmark);
+$('btnColours').addEventListener('click', nextColours);
+$('btnPrint').addEventListener('click', printPage);
 $('btnAbout').addEventListener('click', () => $('about').showModal());
 $('btnAboutClose').addEventListener('click', () => $('about').close());
-$('tabToc').addEventListener('click', () => showPanel('toc'));
-$('tabSearch').addEventListener('click', () => showPanel('search'));
-$('tabBookmarks').addEventListener('click', () => showPanel('bookmarks'));
+for (const name of Object.keys(tabs)) $(tabs[name][0]).addEventListener('click', () => showPanel(name));
+$('tabs').addEventListener('keydown', (event) => {
+  const names = Object.keys(tabs).filter((name) => !$(tabs[name][0]).hidden);
+  const at = names.findIndex((name) => $(tabs[name][0]) === document.activeElement);
+  const step = { ArrowRight: 1, ArrowLeft: -1 }[event.key];
+  if (at < 0 || !step) return;
+  const next = names[(at + step + names.length) % names.length];
+  showPanel(next);
+  $(tabs[next][0]).focus();
+});
+$('panelToc').addEventListener('keydown', onTocKey);
+$('panelToc').addEventListener('click', (event) => {
+  const item = event.target.closest('[role=treeitem]');
+  if (item) { focusTocItem(item); chooseTocItem(item); }
+});
 $('searchForm').addEventListener('submit', (event) => { event.preventDefault(); runSearch(); });
 $('searchBox').addEventListener('input', suggest);
 document.addEventListener('keydown', (event) => {
-  if (event.key === 'F9') { event.preventDefault(); toggleSide(); }
+  const combo = (event.ctrlKey ? 'Ctrl+' : '') + (event.altKey ? 'Alt+' : '') + (event.shiftKey ? 'Shift+' : '') + event.key;
+  if (event.key === 'Escape' && narrowScreen.matches && !$('side').hidden) setSide(false);
+  else if (runKey(combo)) event.preventDefault();
 });
 start();
