@@ -474,7 +474,8 @@ TEST_F(CompileBookTest, BookInsideTheSourceFolderIsNotPackedIntoItself)
     job.Settings.SourceInfo.SetOutputFile(DefaultOutputFile(SourcePath()));
     ASSERT_EQ(Compile(job).Outcome, CompileOutcome::Written);
     BookReader book(SourcePath() + "eBook.exe", Key);
-    EXPECT_EQ(EntryNames(book), SettingsEntries + QStringList({"a.htm"}) + SmallSearchIndex + QStringList{EntryBookDigest});
+    EXPECT_EQ(EntryNames(book),
+              SettingsEntries + QStringList({"a.htm"}) + SmallSearchIndex + QStringList{EntryBookDigest});
 }
 
 TEST_F(CompileBookTest, PagesNamedLikeSettingsEntriesStayPages)
@@ -520,9 +521,8 @@ TEST_F(CompileBookTest, VanishedFileIsSkippedUnreadableOneEndsTheCompile)
         const CompileResult written = Compile(job);
         ASSERT_EQ(written.Outcome, CompileOutcome::Written) << threads;
         EXPECT_EQ(written.Warnings, QStringList{gone + " was gone and is not in the book"});
-        EXPECT_EQ(EntryNames(BookReader(OutputPath(), Key)),
-                  SettingsEntries + QStringList({"a.htm", "c.htm", "d.htm"}) + SmallSearchIndex
-                      + QStringList{EntryBookDigest});
+        EXPECT_EQ(EntryNames(BookReader(OutputPath(), Key)), SettingsEntries + QStringList({"a.htm", "c.htm", "d.htm"})
+                                                                 + SmallSearchIndex + QStringList{EntryBookDigest});
         EXPECT_FALSE(m_calls.contains(Calls::value_type("b.htm", 1)));
 
         // A folder where a file is listed exists but cannot be read as one.

@@ -123,6 +123,5 @@ int main(int argc, char* argv[])
     const pw::testing::FakeBook book = SampleBook(pagesFolder);
     setenv("BROWSER", "true", 0);  // the address is printed; a test opens it
     return pw::serve::RunReaderSession(
-        book, options, [](const pw::BookArchive&, std::string&) { return std::make_unique<SubstringSearch>(); },
-        times);
+        book, options, [](const pw::BookArchive&, std::string&) { return std::make_unique<SubstringSearch>(); }, times);
 }

@@ -414,9 +414,9 @@ HttpResponse BookServer::BookFile(std::string_view encodedPath, const HttpReques
         cache_.Put(key, file);
     }
     // A served book never changes: its files may be kept for good.
-    HttpResponse response =
-        ServeFile(*file, request, IsScriptableDocument(file->contentType) ? policy + "; sandbox" : policy,
-                  "public, max-age=31536000, immutable");
+    HttpResponse response = ServeFile(*file, request,
+                                      IsScriptableDocument(file->contentType) ? policy + "; sandbox" : policy,
+                                      "public, max-age=31536000, immutable");
     response.AddHeader("X-Content-Type-Options", "nosniff");
     response.AddHeader("Referrer-Policy", "no-referrer");
     response.AddHeader("Permissions-Policy", PagePermissions);

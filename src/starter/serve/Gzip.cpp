@@ -51,7 +51,8 @@ bool AcceptsGzip(std::string_view accepted)
         if (coding != "gzip" && coding != "x-gzip" && coding != "*")
             continue;
         const std::size_t q = item.find("q=");
-        return q == std::string_view::npos || std::string(item.substr(q + 2)).find_first_not_of("0.") != std::string::npos;
+        return q == std::string_view::npos
+               || std::string(item.substr(q + 2)).find_first_not_of("0.") != std::string::npos;
     }
     return false;
 }

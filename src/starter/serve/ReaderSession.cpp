@@ -44,8 +44,8 @@ std::vector<std::string> LoopbackHosts(const std::string& address, std::uint16_t
     std::vector<std::string> hosts;
     for (const std::uint16_t port : {shellPort, pagePort}) {
         const std::string suffix = ":" + std::to_string(port);
-        for (const std::string& name : {std::string("127.0.0.1"), std::string("localhost"), std::string("[::1]"),
-                                        HostForm(address)})
+        for (const std::string& name :
+             {std::string("127.0.0.1"), std::string("localhost"), std::string("[::1]"), HostForm(address)})
             if (std::find(hosts.begin(), hosts.end(), name + suffix) == hosts.end())
                 hosts.push_back(name + suffix);
     }
