@@ -17,5 +17,6 @@ inline const QString EntrySplash = QString::fromLatin1(entry::Splash);
 inline const QString EntryGlobal = QString::fromLatin1(entry::Global);
 inline const QString EntryViewer = QString::fromLatin1(entry::Viewer);
 inline const QString EntryPlatform = QString::fromLatin1(entry::Platform);
+inline const QString EntryContentsOrder = QString::fromLatin1(entry::ContentsOrder);
 
 }  // namespace pw

@@ -20,5 +20,8 @@ inline constexpr std::string_view Global = "Global";
 inline constexpr std::string_view Viewer = "Viewer";
 // The system the book is made for: "windows"; a project without it is for Linux.
 inline constexpr std::string_view Platform = "Platform";
+// How "Auto TOC" orders the contents: "links"; a project without it orders
+// them by folders.
+inline constexpr std::string_view ContentsOrder = "ContentsOrder";
 
 }  // namespace pw::entry

@@ -4,6 +4,7 @@
 #include "text/SysUtils.h"
 #include "ui/PageLook.h"
 
+#include <QCompleter>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -67,6 +68,20 @@ void TfrmAbout::FormShow()
 {
     NewBookId();
     SetBuildTimeNow();
+}
+
+void TfrmAbout::OfferAuthor(const QString& name)
+{
+    if (name.isEmpty())
+        return;
+    auto* completer = new QCompleter(QStringList{name}, m_edtAuthor);
+    completer->setObjectName(QStringLiteral("cmpAuthor"));
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    QCompleter* earlier = m_edtAuthor->completer();
+    m_edtAuthor->setCompleter(completer);
+    delete earlier;
+    m_edtAuthor->setToolTip(QStringLiteral("Your name in your last project: %1 (start typing it)").arg(name));
 }
 
 void TfrmAbout::NewBookId()
