@@ -4,7 +4,8 @@
 #include "text/SysUtils.h"
 #include "ui/PageLook.h"
 
-#include <QCompleter>
+#include <QAction>
+#include <QStyle>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -72,16 +73,14 @@ void TfrmAbout::FormShow()
 
 void TfrmAbout::OfferAuthor(const QString& name)
 {
+    delete m_edtAuthor->findChild<QAction*>(QStringLiteral("actUseLastAuthor"));
     if (name.isEmpty())
         return;
-    auto* completer = new QCompleter(QStringList{name}, m_edtAuthor);
-    completer->setObjectName(QStringLiteral("cmpAuthor"));
-    completer->setCaseSensitivity(Qt::CaseInsensitive);
-    completer->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
-    QCompleter* earlier = m_edtAuthor->completer();
-    m_edtAuthor->setCompleter(completer);
-    delete earlier;
-    m_edtAuthor->setToolTip(QStringLiteral("Your name in your last project: %1 (start typing it)").arg(name));
+    QAction* use = m_edtAuthor->addAction(style()->standardIcon(QStyle::SP_DialogApplyButton),
+                                          QLineEdit::TrailingPosition);
+    use->setObjectName(QStringLiteral("actUseLastAuthor"));
+    use->setToolTip(QStringLiteral("Use your name from your last project: %1").arg(name));
+    connect(use, &QAction::triggered, m_edtAuthor, [this, name] { m_edtAuthor->setText(name); });
 }
 
 void TfrmAbout::NewBookId()

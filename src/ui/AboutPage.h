@@ -25,8 +25,8 @@ public:
     // A new identifier in "eBook ID".
     void NewBookId();
     // Offers `name` (the author of the project saved last) as the author:
-    // completed as it is typed (object name "cmpAuthor"), and named in the
-    // field's tip. Nothing when empty.
+    // a button in the author field ("actUseLastAuthor") puts it there.
+    // Nothing when empty.
     void OfferAuthor(const QString& name);
     void SetBuildTimeNow();
     // First display: a new identifier and the current time.

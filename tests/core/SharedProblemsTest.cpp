@@ -115,16 +115,16 @@ TEST_F(SharedProblemsTest, BrokenLinkIsFoundWithItsPagesAndLeftOutInTheSameWords
 TEST_F(SharedProblemsTest, EveryBlockingProblemIsNamedAtOnceAndLeftOutInOneStep)
 {
     WriteFile(Source() + "index.html", "<title>Home</title>");
-    const int badName = ::open(QByteArray(QFile::encodeName(Source()) + "caf\xE9.html").constData(),
-                               O_CREAT | O_WRONLY, 0644);
+    const int badName = ::open(QByteArray(QFile::encodeName(Source()) + "caf\xE9.html").constData(), O_CREAT | O_WRONLY,
+                               0644);
     ASSERT_GE(badName, 0);
     ::close(badName);
     const QString deep = QString(100, 'd') + u'/' + QString(100, 'e') + u'/' + QString(60, 'f') + ".png";
     WriteFile(Source() + deep, "png");
     ASSERT_EQ(mkfifo(QFile::encodeName(Source() + "pipe.dat").constData(), 0600), 0);
     Scan();
-    const TreeNode* pipe =
-        m_tree->FindNode([](const TreeNode& n) { return n.Cell(SourceColumn::Source).Text() == u"pipe.dat"; });
+    const TreeNode* pipe = m_tree->FindNode(
+        [](const TreeNode& n) { return n.Cell(SourceColumn::Source).Text() == u"pipe.dat"; });
     ASSERT_TRUE(pipe);
     EXPECT_FALSE(pipe->Cell(SourceColumn::Include).IsTrue());
     EXPECT_FALSE(pipe->Cell(SourceColumn::Search).IsTrue());
@@ -202,9 +202,11 @@ TEST_F(SharedProblemsTest, FindingsAreGroupedByCauseAndTarget)
     for (const FindingGroup& group : groups)
         lines << GroupLine(report, group);
     ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
-    EXPECT_EQ(lines[0], "whatsnew/changelog.html: warning: no file of the source folder has this name (missing), "
-                        "linked from 1,451 places");
-    EXPECT_EQ(lines[1], "unreachable: warning: no page links here from the start page and no contents entry opens "
-                        "it, 2 files");
+    EXPECT_EQ(lines[0],
+              "whatsnew/changelog.html: warning: no file of the source folder has this name (missing), "
+              "linked from 1,451 places");
+    EXPECT_EQ(lines[1],
+              "unreachable: warning: no page links here from the start page and no contents entry opens "
+              "it, 2 files");
     EXPECT_TRUE(lines[2].startsWith("index.html:1453: warning:")) << lines[2].toStdString();
 }
