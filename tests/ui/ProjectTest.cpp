@@ -663,7 +663,8 @@ private slots:
         QCOMPARE(Image(), before);
         QVERIFY(m_window->ProjectFileName().isEmpty());
 
-        QCOMPARE(OpenThroughDialog(path, {Press(QMessageBox::Yes)}).size(), 2);
+        // The author's unsaved work is questioned first, then the project.
+        QCOMPARE(OpenThroughDialog(path, {Press(QMessageBox::No), Press(QMessageBox::Yes)}).size(), 3);
         QCOMPARE(m_window->ProjectFileName(), path);
         QCOMPARE(m_window->SourcePage()->GetSourceInfo().SourceFolder(), Site());
     }
