@@ -5,6 +5,7 @@
 #include "cli/ProgressBar.h"
 #include "compile/BookCheck.h"
 #include "compile/CompileBook.h"
+#include "compile/CompileChecks.h"
 #include "compile/SourceMarks.h"
 #include "compile/SourceTree.h"
 #include "container/BookReader.h"
@@ -33,6 +34,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -63,6 +65,25 @@ const QCommandLineOption AllowOutsideOption("allow-outside",
 const QCommandLineOption LimitOption("limit", "Show at most N pages.", "N", "20");
 const QCommandLineOption KeyOption("key", "The public key file the book must be signed with.", "PUBFILE");
 const QCommandLineOption SignOption("sign", "Sign the book with the secret key in KEYFILE.", "KEYFILE");
+const QCommandLineOption LeaveOutOption("leave-out",
+                                        "Leave out the files and folders that cannot go into the book, "
+                                        "rather than write no book.");
+
+// Who made the book and what its readers may do.
+const QCommandLineOption TitleOption("title", "The book's title, shown in its window's title bar.", "TEXT");
+const QCommandLineOption AuthorOption("author", "The author the book's About dialog names.", "NAME");
+const QCommandLineOption CopyrightOption("copyright", "The copyright line of the About dialog.", "TEXT");
+const QCommandLineOption IconOption("icon", "The book's icon, made from any picture.", "FILE");
+const QCommandLineOption SplashOption("splash", "A BMP or JPEG picture shown while the book opens.", "FILE");
+const QCommandLineOption AllowOption("allow", "What readers may do, comma-separated: copy, print, source.", "LIST");
+const QList<QCommandLineOption> BookOptions = {TitleOption, AuthorOption, CopyrightOption,
+                                               IconOption,  SplashOption, AllowOption};
+const char BookUsage[] =
+    " [--title TEXT] [--author NAME] [--copyright TEXT] [--icon FILE] [--splash FILE]"
+    " [--allow copy,print,source] [--leave-out]";
+
+// At most this many lines of the check before a compile.
+constexpr int SummaryLines = 20;
 
 QByteArray BookKey()
 {
@@ -77,6 +98,12 @@ void Print(const QString& text)
 void PrintError(const QString& text)
 {
     std::fputs(text.toUtf8().constData(), stderr);
+}
+
+// "1 file", "3 files".
+QString Counted(qsizetype count, const char* one, const char* many)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(QString::fromLatin1(count == 1 ? one : many));
 }
 
 // Parses the arguments after the command name; throws Error on a mistake.
@@ -146,6 +173,75 @@ void ChoosePlatform(TeBookSet2& settings, const QCommandLineParser& parser)
     }
     TSourceInfo& source = settings.SourceInfo;
     source.SetOutputFile(BookFileName(source.OutputFile(), settings.Platform));
+    if (settings.Platform == BookPlatform::Linux && source.OutputFile().endsWith(u".exe", Qt::CaseInsensitive))
+        PrintError(QStringLiteral("pwbook: warning: %1 is a Linux program with a Windows name; name it without "
+                                  ".exe, or build it with --platform windows\n")
+                       .arg(QFileInfo(source.OutputFile()).fileName()));
+}
+
+// The text of option `option`, which a book records in 255 bytes.
+QString RecordableText(const QCommandLineParser& parser, const QCommandLineOption& option)
+{
+    const QString text = parser.value(option);
+    if (text.toUtf8().size() > ShortTextMaxLength)
+        throw Error(QStringLiteral("--%1 has more than the %2 bytes a book records")
+                        .arg(option.names().constFirst())
+                        .arg(ShortTextMaxLength));
+    return text;
+}
+
+// A picture file named by `option`, as an absolute path.
+QString PictureFile(const QCommandLineParser& parser, const QCommandLineOption& option)
+{
+    const QFileInfo info(parser.value(option));
+    if (!info.isFile())
+        throw Error(QStringLiteral("--%1: %2 is no file").arg(option.names().constFirst(), parser.value(option)));
+    return RecordablePath(info.absoluteFilePath());
+}
+
+// --allow: the reader's switches named on, the others left off.
+void AllowReaders(TMenuOption& menu, const QString& list)
+{
+    for (const QString& name : list.split(u',', Qt::SkipEmptyParts)) {
+        const QString switchName = name.trimmed().toLower();
+        if (switchName == u"copy")
+            menu.SetCopy(true);
+        else if (switchName == u"print")
+            menu.SetPrint(true);
+        else if (switchName == u"source")
+            menu.SetViewSource(true);
+        else
+            throw Error(QStringLiteral("Unknown --allow \"%1\": use copy, print or source").arg(name));
+    }
+}
+
+// The title, author, copyright, icon, splash picture and reader switches
+// given on the command line.
+void ApplyBookOptions(TeBookSet2& settings, const QCommandLineParser& parser)
+{
+    TViewerOption& viewer = settings.ViewerOption;
+    if (parser.isSet(TitleOption)) {
+        viewer.SetTitle(RecordableText(parser, TitleOption));
+        viewer.SetNoTitle(false);
+    }
+    if (parser.isSet(AuthorOption))
+        settings.AboutInfo.SetAuthor(RecordableText(parser, AuthorOption));
+    if (parser.isSet(CopyrightOption))
+        settings.AboutInfo.SetCopyright(RecordableText(parser, CopyrightOption));
+    if (parser.isSet(IconOption)) {
+        viewer.SetIconFile(PictureFile(parser, IconOption));
+        viewer.SetNoIcon(false);
+    }
+    if (parser.isSet(SplashOption)) {
+        const QString splash = PictureFile(parser, SplashOption);
+        static const QStringList kinds = {"bmp", "jpg", "jpeg"};
+        if (!kinds.contains(QFileInfo(splash).suffix().toLower()))
+            throw Error(QStringLiteral("--splash takes a BMP or JPEG picture, not %1").arg(splash));
+        viewer.SetSplashFile(splash);
+        viewer.SetNoSplash(false);
+    }
+    if (parser.isSet(AllowOption))
+        AllowReaders(settings.MenuOption, parser.value(AllowOption));
 }
 
 int RunCompile(CompileJob job, bool quiet)
@@ -156,9 +252,14 @@ int RunCompile(CompileJob job, bool quiet)
     ProgressBar bar(!quiet && isatty(STDERR_FILENO), sizes);
     const CompileResult result = CompileBook(std::move(job), bar.Callback());
     for (const QString& warning : result.Warnings)
-        std::fprintf(stderr, "pwbook: warning: %s\n", warning.toUtf8().constData());
+        PrintError(QStringLiteral("pwbook: warning: %1\n").arg(warning));
+    for (const QString& problem : result.LeftOut)
+        PrintError(QStringLiteral("pwbook: left out: %1\n").arg(problem));
     switch (result.Outcome) {
     case CompileOutcome::Written:
+        if (!result.LeftOut.isEmpty())
+            PrintError(QStringLiteral("pwbook: the book was written; %1 left out of it (see above)\n")
+                           .arg(Counted(result.LeftOut.size(), "file or folder", "files and folders")));
         return 0;
     case CompileOutcome::Stopped:
         throw Error(QStringLiteral("Cancelled; no book was written"));
@@ -175,10 +276,13 @@ int RunCompile(CompileJob job, bool quiet)
 void AddAutoToc(TeBookSet2& settings, const TreeModel& files, const QString& mode)
 {
     std::unique_ptr<TreeModel> toc = NewTocTree();
-    if (mode == u"links")
+    if (mode == u"links") {
         LinksToc(files, *toc, settings.SourceInfo.SourceFolder());
-    else
-        AutoToc(files, *toc, settings.SourceInfo.SourceFolder());
+        settings.ContentsOrder = TocOrder::ByLinks;
+    } else {
+        for (const QString& skipped : AutoToc(files, *toc, settings.SourceInfo.SourceFolder()))
+            PrintError(QStringLiteral("pwbook: warning: the contents leave out %1\n").arg(skipped));
+    }
     settings.TocTree = WriteTreeStream(*toc);
     settings.SourceInfo.SetEnableToc(true);
     settings.SourceInfo.SetShowToc(true);
@@ -193,7 +297,7 @@ CheckReport CheckSettings(const TeBookSet2& settings, const TreeModel& tree, Kno
     if (contents)
         ReadTreeStream(settings.TocTree, *toc);
     return CheckBook({&tree, settings.SourceInfo.SourceFolder(), settings.SourceInfo.StartFile(),
-                      contents ? toc.get() : nullptr, searchTexts});
+                      contents ? toc.get() : nullptr, searchTexts, settings.AboutInfo.Author()});
 }
 
 // The exit status of a check: 2 with errors, 1 with warnings when strict.
@@ -204,20 +308,52 @@ int CheckStatus(const CheckReport& report, bool strict)
     return strict && report.Count(Severity::Warning) > 0 ? 1 : 0;
 }
 
-// The check a compile runs first: its warnings and errors on stderr; answers
-// the check's exit status when --strict stops the compile, else 0. The
-// search texts it reads go to the compile, which need not parse the pages
-// again.
-int CheckBeforeCompile(CompileJob& job, const TreeModel& tree, const QCommandLineParser& parser)
+// The check's findings on stderr, one line per cause (with `quiet`, errors
+// only), at most SummaryLines of them, and where to see every one.
+void PrintSummary(const CheckReport& report, bool quiet, const QString& checked)
+{
+    int shown = 0, more = 0;
+    for (const FindingGroup& group : GroupFindings(report)) {
+        if (group.Level == Severity::Note || (quiet && group.Level != Severity::Error))
+            continue;
+        if (shown == SummaryLines) {
+            ++more;
+            continue;
+        }
+        PrintError(GroupLine(report, group) + u'\n');
+        ++shown;
+    }
+    if (more > 0)
+        PrintError(QStringLiteral("... and %1 more %2\n").arg(more).arg(more == 1 ? "cause" : "causes"));
+    if (shown > 0)
+        PrintError(QStringLiteral("pwbook: the check found %1 and %2; pwbook check %3 lists every one\n")
+                       .arg(Counted(report.Count(Severity::Error), "error", "errors"),
+                            Counted(report.Count(Severity::Warning), "warning", "warnings"), checked));
+}
+
+// The check a compile runs first, summed up on stderr; answers 2 when it
+// found errors that --leave-out does not leave out, 1 when --strict stops
+// the compile on warnings, else 0. The search texts it reads go to the
+// compile, which need not parse the pages again.
+int CheckBeforeCompile(CompileJob& job, const TreeModel& tree, const QCommandLineParser& parser, const QString& checked)
 {
     const CheckReport report = CheckSettings(job.Settings, tree, &job.SearchTexts);
-    for (const CheckFinding& finding : report.Findings)
-        if (finding.Level != Severity::Note)
-            PrintError(FindingLine(finding) + u'\n');
-    const int status = CheckStatus(report, parser.isSet(StrictOption));
-    if (status != 0)
+    PrintSummary(report, parser.isSet(QuietOption), checked);
+    const bool leaveOut = parser.isSet(LeaveOutOption);
+    const bool errors = std::any_of(report.Findings.begin(), report.Findings.end(), [&](const CheckFinding& f) {
+        return f.Level == Severity::Error && !(leaveOut && CanLeaveOut(f.Code));
+    });
+    if (errors) {
+        PrintError(
+            QStringLiteral("pwbook: the check found errors; no book was written "
+                           "(--leave-out leaves out files that cannot go into the book)\n"));
+        return 2;
+    }
+    if (parser.isSet(StrictOption) && report.Count(Severity::Warning) > 0) {
         PrintError(QStringLiteral("pwbook: the check found problems (--strict); no book was written\n"));
-    return status;
+        return 1;
+    }
+    return 0;
 }
 
 // Marks the page `name` (below `sourceFolder`, letter case aside) as the
@@ -236,11 +372,12 @@ void MarkStartPageNamed(TreeModel& tree, const QString& sourceFolder, const QStr
 }
 
 // Compiles `job` with the include and search lists of `tree`, which may get
-// a start page marked.
-int CompileWithTree(CompileJob job, TreeModel& tree, const QCommandLineParser& parser)
+// a start page marked; `checked` is the folder or project as given.
+int CompileWithTree(CompileJob job, TreeModel& tree, const QCommandLineParser& parser, const QString& checked)
 {
-    if (const int status = CheckBeforeCompile(job, tree, parser); status != 0)
+    if (const int status = CheckBeforeCompile(job, tree, parser, checked); status != 0)
         return status;
+    job.LeaveOutProblems = parser.isSet(LeaveOutOption);
     job.IncludeList = GetIncludeList(tree);
     job.SearchList = GetSearchList(tree);
     job.SourceTree = &tree;
@@ -430,11 +567,13 @@ int Build(const QStringList& args)
     const QList<QCommandLineOption> options = {OutputOption,      ViewerOption, QuietOption,         LevelOption,
                                                SaveProjectOption, TocOption,    IncludeHiddenOption, StartOption,
                                                StrictOption,      BookIdOption, PlatformOption,      SignOption};
-    const QString folder = Parse(
-        parser, args, options, 1,
-        "build SOURCE_DIR -o BOOK [--level LEVEL] [--start PAGE] [--toc folders|links] [--book-id ID] "
-        "[--save-project FILE.ebp] [--include-hidden] [--platform linux|windows] [--viewer FILE] [--sign KEYFILE] "
-        "[--strict] [--quiet]")[0];
+    const QByteArray usage =
+        QByteArray(
+            "build SOURCE_DIR [-o BOOK] [--level LEVEL] [--start PAGE] [--toc folders|links] [--book-id ID] "
+            "[--save-project FILE.ebp] [--include-hidden] [--platform linux|windows] [--viewer FILE] "
+            "[--sign KEYFILE] [--strict] [--quiet]")
+        + BookUsage;
+    const QString folder = Parse(parser, args, options + BookOptions + QList{LeaveOutOption}, 1, usage.constData())[0];
     static const QStringList tocModes = {"auto", "folders", "links"};
     if (parser.isSet(TocOption) && !tocModes.contains(parser.value(TocOption)))
         throw Error(
@@ -462,6 +601,7 @@ int Build(const QStringList& args)
     TAboutInfo& about = job.Settings.AboutInfo;
     about.SetBookId(BookIdFor(parser, sourceFolder, about.BookId()));
     job.Settings.SourceTree = WriteTreeStream(*tree);
+    ApplyBookOptions(job.Settings, parser);
     if (parser.isSet(TocOption))
         AddAutoToc(job.Settings, *tree, parser.value(TocOption));
     ChoosePlatform(job.Settings, parser);
@@ -472,7 +612,7 @@ int Build(const QStringList& args)
         SaveProjectToFile(job.ProjectFile, job.Settings);
     }
 
-    return CompileWithTree(std::move(job), *tree, parser);
+    return CompileWithTree(std::move(job), *tree, parser, folder);
 }
 
 int Compile(const QStringList& args)
@@ -480,9 +620,11 @@ int Compile(const QStringList& args)
     QCommandLineParser parser;
     const QString project = Parse(
         parser, args,
-        {OutputOption, ViewerOption, QuietOption, AllowOutsideOption, StrictOption, PlatformOption, SignOption}, 1,
+        {OutputOption, ViewerOption, QuietOption, AllowOutsideOption, StrictOption, PlatformOption, SignOption,
+         LeaveOutOption},
+        1,
         "compile PROJECT [-o BOOK] [--platform linux|windows] [--allow-outside] [--viewer FILE] [--sign KEYFILE] "
-        "[--strict] [--quiet]")[0];
+        "[--strict] [--quiet] [--leave-out]")[0];
     OpenedProject opened = OpenProjectSettings(project);
     std::unique_ptr<TreeModel> tree = ProjectSourceTree(opened);
     CompileJob job;
@@ -495,7 +637,7 @@ int Compile(const QStringList& args)
     CheckReachOutside(job.Settings, parser);
     if (parser.isSet(OutputOption))
         job.Settings.SourceInfo.SetOutputFile(BookFileName(OutputPath(parser), job.Settings.Platform));
-    return CompileWithTree(std::move(job), *tree, parser);
+    return CompileWithTree(std::move(job), *tree, parser, project);
 }
 
 int Check(const QStringList& args)

@@ -13,18 +13,22 @@ namespace {
 const char Help[] = R"(Usage: pwbook COMMAND ...
 Turns a folder of web pages into a book program, and reads books and projects.
 
-  build SOURCE_DIR -o BOOK [--level default|none|fastest|smallest]
+  build SOURCE_DIR [-o BOOK] [--level default|none|fastest|smallest]
         [--start PAGE] [--toc folders|links] [--save-project FILE.ebp]
         [--include-hidden] [--platform linux|windows] [--viewer FILE]
+        [--title TEXT] [--author NAME] [--copyright TEXT] [--icon PICTURE]
+        [--splash BMP|JPEG] [--allow copy,print,source] [--leave-out]
         [--sign KEYFILE] [--strict] [--quiet]
-                       scan a folder and compile it into a book; hidden files
-                       and editor backups (~) are left out unless included;
-                       the start page chosen or named; contents by folders,
-                       or by links from the start page; --platform windows
-                       makes a book for Windows readers, named BOOK.exe;
+                       scan a folder and compile it into a book (by default
+                       SOURCE_DIR/eBook); hidden files and editor backups (~)
+                       are left out unless included; the start page chosen
+                       or named; contents by folders, or by links from the
+                       start page; --platform windows makes a book for
+                       Windows readers, named BOOK.exe; who made the book
+                       and what its readers may copy, print or view;
                        --sign signs it with a secret key file
   compile PROJECT [-o BOOK] [--platform linux|windows] [--allow-outside]
-        [--viewer FILE] [--sign KEYFILE] [--strict] [--quiet]
+        [--viewer FILE] [--leave-out] [--sign KEYFILE] [--strict] [--quiet]
                        compile a saved project (a legacy XML project is
                        converted and its source folder scanned) for the
                        system it names, or the one given; a project
@@ -34,8 +38,10 @@ Turns a folder of web pages into a book program, and reads books and projects.
                        what will not work in the book: missing files, bad
                        fragments, network loads, unreached pages ...; exit
                        status 2 on errors, 1 on warnings with --strict
-                       (build and compile run it first and print warnings;
-                       --strict makes them stop)
+                       (build and compile run it first and sum it up, one
+                       line per cause; errors stop them unless --leave-out
+                       leaves those files out; --strict stops on warnings;
+                       --quiet prints errors only)
   info FILE            the settings of a book or project, as JSON, with its
                        EntryCount; a legacy XML project shows its converted
                        settings and no EntryCount

@@ -3,17 +3,21 @@
 #include "compile/BookCheck.h"
 
 #include "compile/BookLinks.h"
+#include "compile/CompileChecks.h"
 #include "compile/MakeBook.h"
 #include "compile/SourceTree.h"
-#include "container/ShortText.h"
 #include "project/TocTree.h"
+#include "text/AppConstants.h"
 #include "text/PageParse.h"
 #include "text/SysUtils.h"
 #include "tree/TreeModel.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QJsonArray>
+#include <QLocale>
 #include <algorithm>
 #include <deque>
 
@@ -49,6 +53,7 @@ public:
         m_read.assign(count, false);
         m_pending.resize(count);
         m_edges.resize(count);
+        m_problem.resize(count);
     }
 
     CheckReport Run()
@@ -60,6 +65,7 @@ public:
         } else {
             CheckContents();
             CheckReach();
+            CheckAuthor();
         }
         std::stable_sort(m_findings.begin(), m_findings.end(), [](const Sorted& a, const Sorted& b) {
             return a.Order != b.Order ? a.Order < b.Order : a.Finding.Line < b.Finding.Line;
@@ -79,31 +85,41 @@ private:
         m_findings.push_back({{level, code, page, line, reference, reason}, file < 0 ? BookOrder() : file});
     }
 
-    // What the compile would refuse, found from the file system alone.
+    // What the compile would refuse or leave out, found from the file system
+    // alone, in the words the compile uses.
     void CheckFiles(CheckReport& report)
     {
+        QStringList included;
+        QHash<QString, int> byPath;
         qint64 total = 0;
         for (int i = 0; i < BookOrder(); ++i) {
             const BookFile& file = File(i);
             if (!file.Included)
                 continue;
             ++report.Files;
-            const QFileInfo info(file.RealPath);
-            if (info.exists() && !info.isFile())
-                Add(Severity::Error, "not-a-file", i, 0, file.Name, "not a regular file; it cannot be packed");
-            else if (info.size() > MaxBookFileSize)
-                Add(Severity::Error, "too-large", i, 0, file.Name, "larger than a book can hold (2 GiB)");
-            if (RelativePath(file.RealPath, m_input.SourceFolder).toUtf8().size() > ShortTextMaxLength)
-                Add(Severity::Error, "long-name", i, 0, file.Name,
-                    "its name is longer than the 255 bytes a book holds");
-            total += info.size();
+            included << file.RealPath;
+            byPath.insert(file.RealPath, i);
+            if (LiesOutside(file.RealPath, m_input.SourceFolder))
+                Add(Severity::Warning, "outside-file", i, 0, file.Name, OutsideReason());
+            total += QFileInfo(file.RealPath).size();
+        }
+        const QStringList folders = GetUnreadableFolders(*m_input.SourceTree);
+        for (const FileProblem& problem : FileProblems(included, m_input.SourceFolder, folders)) {
+            const Severity level = problem.Blocking ? Severity::Error : Severity::Warning;
+            const int file = byPath.value(problem.Path, -1);
+            if (file < 0) {
+                const QString folder = QDir(m_input.SourceFolder).relativeFilePath(problem.Path);
+                m_findings.push_back({{level, problem.Code, folder, 0, folder, problem.Reason}, BookOrder()});
+                continue;
+            }
+            const int earlier = byPath.value(problem.Earlier, -1);
+            if (earlier < 0)
+                m_problem[file] = problem.Reason;
+            Add(level, problem.Code, file, 0, File(earlier < 0 ? file : earlier).Name, problem.Reason);
         }
         if (total > MaxBookFileSize)
             Add(Severity::Error, "book-too-large", -1, 0, QString(),
                 "the included files pass 2 GiB, more than a book can hold");
-        for (const auto& [later, earlier] : m_files.CaseClashes())
-            Add(Severity::Error, "case-clash", later, 0, File(earlier).Name,
-                QStringLiteral("differs from %1 only in letter case; a book cannot hold both").arg(File(earlier).Name));
     }
 
     bool ReadFiles(CheckReport& report)
@@ -112,7 +128,7 @@ private:
         QStringList paths;
         for (int i = 0; i < BookOrder(); ++i) {
             const BookFile& file = File(i);
-            if (!file.Included || !QFileInfo(file.RealPath).isFile())
+            if (!file.Included || !m_problem[i].isEmpty())
                 continue;
             if (file.IsPage) {
                 pages.push_back(i);
@@ -199,36 +215,45 @@ private:
         const ResolvedReference target = ResolveReference(m_files, from, reference.Url, reference.Kind);
         const QString& url = reference.Url;
         const int line = reference.Line;
+        const auto add = [&](Severity level, const char* code, const QString& reason) {
+            Add(level, QString::fromLatin1(code), from, line, url, reason);
+            m_findings.back().Finding.Target = target.Kind == TargetKind::Book ? File(target.File).Name
+                                               : target.Path.isEmpty()         ? url
+                                                                               : target.Path;
+        };
         switch (target.Kind) {
         case TargetKind::Ignored:
             return;
         case TargetKind::Network:
-            Add(Severity::Warning, "network", from, line, url,
+            add(Severity::Warning, "network",
                 "loaded from the network, which the book's viewer blocks: put a copy in the source folder");
             return;
         case TargetKind::Missing:
-            Add(Severity::Warning, "missing", from, line, url, "no file of the source folder has this name");
+            add(Severity::Warning, "missing", "no file of the source folder has this name");
             return;
         case TargetKind::BadBytes:
-            Add(Severity::Warning, "missing", from, line, url, "its percent-encoded bytes are no UTF-8 file name");
+            add(Severity::Warning, "missing", "its percent-encoded bytes are no UTF-8 file name");
             return;
         case TargetKind::Folder:
-            Add(Severity::Warning, "folder", from, line, url, "names a folder; the book opens files only");
+            add(Severity::Warning, "folder", "names a folder; the book opens files only");
             return;
         case TargetKind::Outside:
-            Add(Severity::Warning, "outside", from, line, url, "leads above the source folder, out of the book");
+            add(Severity::Warning, "outside", "leads above the source folder, out of the book");
             return;
         case TargetKind::Book:
             break;
         }
         const BookFile& file = File(target.File);
         if (!file.Included) {
-            Add(Severity::Warning, "excluded", from, line, url,
-                "the file is left out of the book (its Include mark is off)");
+            add(Severity::Warning, "excluded", "the file is left out of the book (its Include mark is off)");
+            return;
+        }
+        if (!m_problem[target.File].isEmpty()) {
+            add(Severity::Warning, "missing", QStringLiteral("the file ") + m_problem[target.File]);
             return;
         }
         if (!target.SamePage && target.Path != file.Name)
-            Add(Severity::Note, "case", from, line, url,
+            add(Severity::Note, "case",
                 QStringLiteral("letter case differs from the file %1: works in the book, not on a Linux web server")
                     .arg(file.Name));
         if (!file.IsPage)
@@ -284,6 +309,15 @@ private:
         }
     }
 
+    // A new project names this program's maker until the author says otherwise.
+    void CheckAuthor()
+    {
+        if (m_input.Author == AppInfo().Company)
+            Add(Severity::Warning, "maker-author", -1, 0, m_input.Author,
+                QStringLiteral("the About dialog names %1, the maker of %2, as the book's author")
+                    .arg(m_input.Author, AppInfo().ProductName));
+    }
+
     void CheckReach()
     {
         const int start = StartPage();
@@ -315,6 +349,7 @@ private:
     std::vector<std::vector<PendingAnchor>> m_pending;
     std::vector<std::vector<int>> m_edges;  // links to pages, per file
     std::vector<int> m_contentsRoots;
+    std::vector<QString> m_problem;  // per file, the reason the compile leaves it out or refuses it
     std::vector<Sorted> m_findings;
 };
 
@@ -350,6 +385,42 @@ QString FindingLine(const CheckFinding& finding)
     const QString line = finding.Line > 0 ? QStringLiteral(":%1").arg(finding.Line) : QString();
     return QStringLiteral("%1%2: %3: %4 (%5): %6")
         .arg(place, line, SeverityName(finding.Level), finding.Reason, finding.Code, finding.Reference);
+}
+
+std::vector<FindingGroup> GroupFindings(const CheckReport& report)
+{
+    std::vector<FindingGroup> groups;
+    QHash<QString, size_t> byKey;
+    for (int i = 0; i < int(report.Findings.size()); ++i) {
+        const CheckFinding& finding = report.Findings[size_t(i)];
+        const QString key = SeverityName(finding.Level) + u'\n' + finding.Code + u'\n' + finding.Target;
+        const auto found = byKey.constFind(key);
+        if (found != byKey.cend()) {
+            groups[*found].Findings.push_back(i);
+            continue;
+        }
+        byKey.insert(key, groups.size());
+        groups.push_back({finding.Level, finding.Code, finding.Target, {i}});
+    }
+    std::stable_sort(groups.begin(), groups.end(), [](const FindingGroup& a, const FindingGroup& b) {
+        if (a.Level != b.Level)
+            return a.Level > b.Level;
+        return a.Findings.size() > b.Findings.size();
+    });
+    return groups;
+}
+
+QString GroupLine(const CheckReport& report, const FindingGroup& group)
+{
+    const CheckFinding& first = report.Findings.at(size_t(group.Findings.front()));
+    if (group.Findings.size() == 1)
+        return FindingLine(first);
+    const QString count = QLocale(QLocale::English).toString(qlonglong(group.Findings.size()));
+    const QString& reason = first.Reason;
+    if (group.Target.isEmpty())
+        return QStringLiteral("%1: %2: %3, %4 files").arg(group.Code, SeverityName(group.Level), reason, count);
+    return QStringLiteral("%1: %2: %3 (%4), linked from %5 places")
+        .arg(group.Target, SeverityName(group.Level), reason, group.Code, count);
 }
 
 QJsonObject CheckReportToJson(const CheckReport& report)

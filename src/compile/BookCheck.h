@@ -22,6 +22,9 @@ struct CheckFinding {
     int Line = 0;  // 1-based; 0 for the whole file; a contents entry's place for a contents finding
     QString Reference;  // the address as written, or the file or entry concerned
     QString Reason;  // one line
+    // For a reference, the file it leads to below the source folder (or the
+    // address, when it leads nowhere there); else empty.
+    QString Target{};
 };
 
 struct CheckInput {
@@ -33,6 +36,9 @@ struct CheckInput {
     // here, by real path, for the compile that follows to take; up to
     // KnownSearchTextsMaxBytes of text.
     KnownSearchTexts* KeepSearchTexts = nullptr;
+    // The author the book's About dialog names: still the maker of this
+    // program is a warning. Not checked when empty.
+    QString Author{};
 };
 
 struct CheckReport {
@@ -60,6 +66,23 @@ QString SeverityName(Severity level);
 
 // One finding as a terminal line: "page:line: warning: reason (code): reference".
 QString FindingLine(const CheckFinding& finding);
+
+// The findings of one cause: one code and, for references, one target.
+struct FindingGroup {
+    Severity Level = Severity::Warning;
+    QString Code;
+    QString Target;  // the target of grouped references; empty for a group of files
+    std::vector<int> Findings;  // places in the report's findings, in order
+};
+
+// The report's findings grouped by cause, most severe first, then the
+// largest; groups of equal size in the order met.
+std::vector<FindingGroup> GroupFindings(const CheckReport& report);
+
+// One group as one line: the finding's own line for a group of one, else
+// "whatsnew/changelog.html: warning: no file ... (missing), linked from 1,451 places"
+// or "unreachable: warning: no page links here ... (unreachable), 12 files".
+QString GroupLine(const CheckReport& report, const FindingGroup& group);
 
 // The report as the stable JSON document that docs/check.md describes.
 QJsonObject CheckReportToJson(const CheckReport& report);

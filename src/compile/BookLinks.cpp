@@ -81,7 +81,6 @@ bool Joined(const QString& baseFolder, const QString& path, QString& joined)
 BookFileIndex::BookFileIndex(const TreeModel& sourceTree, const QString& sourceFolder)
 {
     const QString root = QDir::cleanPath(QFileInfo(sourceFolder).absoluteFilePath()) + u'/';
-    QHash<QString, int> includedByName;
     for (const TreeNode* node : sourceTree.Nodes()) {
         if (node->FlatPosition() == 0)
             continue;
@@ -97,12 +96,6 @@ BookFileIndex::BookFileIndex(const TreeModel& sourceTree, const QString& sourceF
         const bool included = node->Cell(SourceColumn::Include).IsTrue();
         m_files.push_back({realPath, name, included, IsPageName(name), node->Cell(SourceColumn::Search).IsTrue()});
         const QString key = NameKey(name);
-        if (included) {
-            if (const auto earlier = includedByName.constFind(key); earlier != includedByName.cend())
-                m_clashes.emplace_back(index, *earlier);
-            else
-                includedByName.insert(key, index);
-        }
         // An included file wins the name over an excluded one: the book holds it.
         if (!m_byName.contains(key) || (included && !m_files[m_byName.value(key)].Included))
             m_byName.insert(key, index);
@@ -117,11 +110,6 @@ int BookFileIndex::Find(const QString& name) const
 bool BookFileIndex::IsFolder(const QString& name) const
 {
     return m_folders.contains(NameKey(name));
-}
-
-std::vector<std::pair<int, int>> BookFileIndex::CaseClashes() const
-{
-    return m_clashes;
 }
 
 PageFile ReadPageFile(const QString& realPath, bool withSearchText)

@@ -37,15 +37,11 @@ public:
     int Find(const QString& name) const;
     // Whether `name` is a folder of the tree.
     bool IsFolder(const QString& name) const;
-    // The included files whose names equal an earlier included file's but
-    // for letter case, with that earlier file.
-    std::vector<std::pair<int, int>> CaseClashes() const;
 
 private:
     std::vector<BookFile> m_files;
     QHash<QString, int> m_byName;  // lower-cased name
     QHash<QString, bool> m_folders;
-    std::vector<std::pair<int, int>> m_clashes;
 };
 
 enum class TargetKind {

@@ -2,6 +2,7 @@
 #include "compile/CompileBook.h"
 
 #include "Error.h"
+#include "compile/CompileChecks.h"
 #include "compile/IconChange.h"
 #include "compile/SourceTree.h"
 #include "container/BookReader.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <utility>
 
 namespace pw {
@@ -85,8 +87,6 @@ void CheckSourcesThere(const CompileJob& job, const QStringList& paths)
         throw Error(QStringLiteral("The source folder %1 does not exist; the book was not written").arg(folder));
     if (!IsListable(folder))
         throw Error(QStringLiteral("The source folder %1 cannot be read; the book was not written").arg(folder));
-    if (!job.UnreadableFolders.isEmpty())
-        throw Error(QStringLiteral("These folders cannot be read:\n%1").arg(job.UnreadableFolders.join(u'\n')));
     const bool anyThere = std::any_of(paths.begin(), paths.end(), [](const QString& path) {
         return QFileInfo(path).exists() || QFileInfo(path).isSymLink();
     });
@@ -174,14 +174,41 @@ void AddSignature(HostStream& host, const SigningKey& key)
     access.AppendEntry(SignatureEntry(key, *digest), EntryBookSignature);
 }
 
-void RunSteps(CompileJob& job, const ProgressProc& progress, QStringList& warnings)
+// The paths less the files the compile cannot pack: those it leaves out by
+// itself, and the blocking ones when the job says so; named in `leftOut`.
+// Refuses the book, naming every blocking problem at once, otherwise.
+QStringList LeaveOutProblems(const CompileJob& job, const QStringList& paths, QStringList& leftOut)
 {
+    const std::vector<FileProblem> problems = FileProblems(paths, job.Settings.SourceInfo.SourceFolder(),
+                                                           job.UnreadableFolders);
+    QStringList blocking;
+    for (const FileProblem& problem : BlockingProblems(problems))
+        blocking << ProblemLine(problem);
+    if (!blocking.isEmpty() && !job.LeaveOutProblems)
+        throw Error(
+            QStringLiteral("These files cannot go into the book; no book was written:\n%1").arg(blocking.join(u'\n')));
+    QSet<QString> left;
+    for (const FileProblem& problem : problems) {
+        leftOut << ProblemLine(problem);
+        left.insert(problem.Path);
+    }
+    QStringList kept;
+    for (const QString& path : paths)
+        if (!left.contains(path))
+            kept << path;
+    return kept;
+}
+
+void RunSteps(CompileJob& job, const ProgressProc& progress, CompileResult& result)
+{
+    QStringList& warnings = result.Warnings;
     const TSourceInfo& source = job.Settings.SourceInfo;
-    const QStringList paths = FilesToPack(job);
+    QStringList paths = FilesToPack(job);
     CheckSourcesThere(job, paths);
+    paths = LeaveOutProblems(job, paths, result.LeftOut);
     for (const QString& path : paths) {
         if (LiesOutside(path, source.SourceFolder()))
-            warnings << QStringLiteral("%1 lies outside the source folder").arg(path);
+            warnings << QStringLiteral("%1 %2").arg(path, OutsideReason());
     }
     Report(progress, QStringLiteral("Compile Begin"), 10);
 
@@ -217,7 +244,7 @@ void RunSteps(CompileJob& job, const ProgressProc& progress, QStringList& warnin
     QStringList skipped;
     const bool packed = maker.PackFiles(book.Host(), source.SourceFolder(), progress, job.SearchList, paths, &skipped);
     for (const QString& path : skipped)
-        warnings << QStringLiteral("%1 was gone and is not in the book").arg(path);
+        result.LeftOut << ProblemLine({path, QStringLiteral("gone"), GoneReason(), false});
     if (packed)
         WriteLog(QStringLiteral("Compile :Write File complete"));
     Report(progress, QStringLiteral("Write File complete"), 10);
@@ -245,7 +272,7 @@ void RunCompile(CompileJob& job, const ProgressProc& progress, CompileResult& re
     try {
         TakeFromTree(job);
         WriteLog(QStringLiteral("Compile Begin"));
-        RunSteps(job, progress, result.Warnings);
+        RunSteps(job, progress, result);
     } catch (const Stopped&) {
         result.Outcome = CompileOutcome::Stopped;
     } catch (const Error& error) {
@@ -289,7 +316,7 @@ QString BookFileName(const QString& path, BookPlatform platform)
 
 CompileResult CompileBook(CompileJob job, const ProgressProc& progress)
 {
-    CompileResult result{CompileOutcome::Written, {}, {}};
+    CompileResult result{CompileOutcome::Written, {}, {}, {}};
     if (job.Settings.SourceInfo.SourceFolder().isEmpty())
         result.Outcome = CompileOutcome::NoSourceFolder;
     else

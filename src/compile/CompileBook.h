@@ -44,6 +44,9 @@ struct CompileJob {
     QString SigningKeyFile;  // the secret key file the book is signed with; empty: not signed
     int Threads = 0;  // compressing threads; 0 means one per core
     KnownSearchTexts SearchTexts;  // read by a check before the compile, to be taken where pages did not change
+    // Leave out the files and folders of blocking problems (see FileProblems)
+    // rather than refuse the book.
+    bool LeaveOutProblems = false;
 };
 
 enum class CompileOutcome {
@@ -56,9 +59,11 @@ enum class CompileOutcome {
 struct CompileResult {
     CompileOutcome Outcome = CompileOutcome::Failed;
     QString Error;
-    // What the author must hear of even when the book was written: listed
-    // files gone when packed, a compression level out of range.
+    // What the author must hear of even when the book was written: files
+    // outside the source folder, a compression level out of range.
     QStringList Warnings;
+    // The files and folders left out of the book, as ProblemLine writes them.
+    QStringList LeftOut;
 };
 
 // Takes from the job's file tree what the compile needs: when SourceInfo
@@ -73,12 +78,13 @@ void TakeFromTree(CompileJob& job);
 // file beside it, synced and renamed over it at the very end, so that every
 // way out other than Written leaves an existing book untouched. The book gets
 // its execute bits. Fails before writing anything when the source folder is
-// gone, when none of the listed files is left, when a folder of the tree
-// cannot be read, when the output is the project or a listed file (an
-// earlier book among the listed files is left out instead), or when the
-// output is read-only. Listed files that vanish are skipped, and a
-// compression level above the highest compiles at the default; both are
-// named in the result's warnings. Stages go to the debug log and to `progress` (see
+// gone, when none of the listed files is left, when the output is the
+// project or a listed file (an earlier book among the listed files is left
+// out instead), when the output is read-only, or, naming every one, when
+// there are blocking problems (see FileProblems) and the job does not leave
+// them out. Problems left out, listed files that vanish, and a compression
+// level above the highest (compiled at the default) are named in the
+// result's LeftOut and Warnings. Stages go to the debug log and to `progress` (see
 // ProgressProc); a stop answer ends the compile at once. Never throws: every
 // error comes back as the result's message. Runs on the calling thread.
 CompileResult CompileBook(CompileJob job, const ProgressProc& progress);

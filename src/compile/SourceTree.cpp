@@ -123,13 +123,16 @@ private:
     void AddEntry(TreeNode* parent, const QString& folder, const QFileInfo& entry, bool hidden, int& folders)
     {
         const QString path = folder + entry.fileName();
+        // A pipe, a socket or a device cannot be packed: never marked.
+        const bool special = entry.exists() && !entry.isFile() && !entry.isDir();
+        const bool marked = (m_includeHidden || !hidden) && !special;
         TreeNode* node = m_tree.AddChild(parent);
         m_tree.SetCell(node, Source, entry.fileName());
-        m_tree.SetCell(node, Include, m_includeHidden || !hidden);
+        m_tree.SetCell(node, Include, marked);
         m_tree.SetCell(node, RealPath, path);
         m_tree.SetCell(node, StartPage, false);
         m_tree.SetCell(node, IsDir, false);
-        if (IsSearchedByDefault(entry.fileName()) && (m_includeHidden || !hidden))
+        if (IsSearchedByDefault(entry.fileName()) && marked)
             m_tree.SetCell(node, Search, true);
         if (entry.isDir()) {
             m_tree.SetCell(node, StartPage, TreeCell());
@@ -165,7 +168,7 @@ std::unique_ptr<TreeModel> NewSourceTree()
 
 QString DefaultOutputFile(const QString& sourceFolder)
 {
-    return WithSlash(sourceFolder) + QStringLiteral("eBook.exe");
+    return WithSlash(sourceFolder) + QStringLiteral("eBook");
 }
 
 void LoadSourceFolder(TreeModel& tree, const QString& folder, bool includeHidden)

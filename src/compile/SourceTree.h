@@ -23,14 +23,16 @@ inline const QString IsDir = QStringLiteral("IsDir");  // hidden
 // An empty file tree with the columns above.
 std::unique_ptr<TreeModel> NewSourceTree();
 
-// The book file a new source folder suggests: "eBook.exe" inside it.
+// The book file a new source folder suggests: "eBook" inside it (a Windows
+// book's name gets ".exe", see BookFileName).
 QString DefaultOutputFile(const QString& sourceFolder);
 
 // Replaces the tree by the root "eBook" and everything below `folder`.
 // Every real folder is entered once, so links that lead back into the tree
 // end in an empty folder node; unreadable folders stay empty too.
 // Hidden files (see IsHiddenName), and every file in a hidden folder, are
-// listed with their include mark off unless `includeHidden`.
+// listed with their include mark off unless `includeHidden`; files that are
+// neither regular files nor folders (pipes, sockets, devices) always are.
 void LoadSourceFolder(TreeModel& tree, const QString& folder, bool includeHidden = false);
 
 // LoadSourceFolder again, keeping the marks of the files still there (known

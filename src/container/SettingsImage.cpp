@@ -33,6 +33,18 @@ BookPlatform PlatformNamed(const std::optional<QByteArray>& name)
                     .arg(EntryPlatform, QString::fromLatin1(name->toPercentEncoding())));
 }
 
+const QByteArray LinksName = QByteArrayLiteral("links");
+
+TocOrder TocOrderNamed(const std::optional<QByteArray>& name)
+{
+    if (!name)
+        return TocOrder::ByFolders;
+    if (*name == LinksName)
+        return TocOrder::ByLinks;
+    throw Error(QStringLiteral("The settings entry \"%1\" names an unknown order: %2")
+                    .arg(EntryContentsOrder, QString::fromLatin1(name->toPercentEncoding())));
+}
+
 }  // namespace
 
 void WriteProjectImage(HostStream& host, const TeBookSet2& settings)
@@ -49,6 +61,8 @@ void WriteProjectImage(HostStream& host, const TeBookSet2& settings)
     access.AddEntry(settings.Global.Bytes(), EntryGlobal);
     if (settings.Platform == BookPlatform::Windows)
         access.AddEntry(WindowsName, EntryPlatform);
+    if (settings.ContentsOrder == TocOrder::ByLinks)
+        access.AddEntry(LinksName, EntryContentsOrder);
     access.FlushIndex();
 }
 
@@ -71,6 +85,7 @@ void TeBookSet2::LoadFromIndex(TResFileAccess& access)
     loaded.SourceTree =
         access.ReadEntry(EntrySourceTree, nullptr, EntryFilter::WithoutExtraData).value_or(QByteArray());
     loaded.Platform = PlatformNamed(access.ReadEntry(EntryPlatform, nullptr, EntryFilter::WithoutExtraData));
+    loaded.ContentsOrder = TocOrderNamed(access.ReadEntry(EntryContentsOrder, nullptr, EntryFilter::WithoutExtraData));
     *this = std::move(loaded);
 }
 

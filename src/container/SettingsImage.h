@@ -13,6 +13,10 @@ class TResFileAccess;
 // The system a book is made for: which starter goes in front of it.
 enum class BookPlatform { Linux, Windows };
 
+// How "Auto TOC" orders the contents: by the folders of the file tree, or by
+// the links from the start page.
+enum class TocOrder { ByFolders, ByLinks };
+
 // A project's settings. The tree streams are empty when their tree has no
 // node; such a tree is not written.
 struct TeBookSet2 {
@@ -25,6 +29,8 @@ struct TeBookSet2 {
     QByteArray SourceTree;
     // Stored only for Windows, in an entry older readers pass over.
     BookPlatform Platform = BookPlatform::Linux;
+    // Stored only by links, in an entry older readers pass over.
+    TocOrder ContentsOrder = TocOrder::ByFolders;
 
     // Reads the settings of the container at the end of the file at `path`.
     // Throws Error when the file cannot be read or holds no settings image.
@@ -42,7 +48,8 @@ struct TeBookSet2 {
 
 // Appends the settings entries to `host` and closes them with the container
 // index: "SourceInfo", "SourceTree" (when not empty), "TOCTree" (when not
-// empty), "AboutInfo", "MenuOption", "ViewerOption", "Global". The same
+// empty), "AboutInfo", "MenuOption", "ViewerOption", "Global", then
+// "Platform" for Windows and "ContentsOrder" by links. The same
 // settings always give the same bytes. Throws Error when the host cannot be
 // written.
 void WriteProjectImage(HostStream& host, const TeBookSet2& settings);

@@ -24,5 +24,8 @@ inline constexpr std::string_view Platform = "Platform";
 inline constexpr std::string_view BookDigest = "BookDigest";
 // The author's signature of the book digest (format/BookSignature.h).
 inline constexpr std::string_view BookSignature = "BookSignature";
+// How "Auto TOC" orders the contents: "links"; a project without it orders
+// them by folders.
+inline constexpr std::string_view ContentsOrder = "ContentsOrder";
 
 }  // namespace pw::entry

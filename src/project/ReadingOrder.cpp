@@ -187,19 +187,37 @@ private:
         return name.replace(u'/', u'\\');
     }
 
-    // Without recursion: a chain of pages may be as deep as the book is long.
+    // A chain of "next" links (a page leading to one page that leads to one
+    // page ...) stays at one level, each page after the one before it,
+    // rather than a staircase as deep as the book is long.
+    bool ContinuesChain(int page, bool inChain) const
+    {
+        const std::vector<int>& children = m_pages[page].Children;
+        return children.size() == 1 && (inChain || m_pages[children.front()].Children.size() == 1);
+    }
+
+    // Without recursion: a book may hold long runs of pages.
     void EmitChildren(TreeModel& toc, TreeNode* parent, int page, const QString& suffix)
     {
-        std::vector<std::pair<TreeNode*, int>> pending;
+        struct Pending {
+            TreeNode* Holder;
+            int Page;
+            bool InChain;
+        };
+        std::vector<Pending> pending;
         for (auto child = m_pages[page].Children.rbegin(); child != m_pages[page].Children.rend(); ++child)
-            pending.emplace_back(parent, *child);
+            pending.push_back({parent, *child, false});
         while (!pending.empty()) {
-            const auto [holder, index] = pending.back();
+            const Pending next = pending.back();
             pending.pop_back();
-            TreeNode* entry = AddPage(toc, holder, index, suffix);
-            const std::vector<int>& children = m_pages[index].Children;
+            TreeNode* entry = AddPage(toc, next.Holder, next.Page, suffix);
+            const std::vector<int>& children = m_pages[next.Page].Children;
+            if (ContinuesChain(next.Page, next.InChain)) {
+                pending.push_back({next.Holder, children.front(), true});
+                continue;
+            }
             for (auto child = children.rbegin(); child != children.rend(); ++child)
-                pending.emplace_back(entry, *child);
+                pending.push_back({entry, *child, false});
         }
     }
 

@@ -18,7 +18,8 @@ class TreeModel;
 // and links found on most pages (headers and footers), do not count. The pages are claimed breadth-first,
 // each once, by the nearest page to the start that leads to it; a page other
 // than the start page claims only pages in its own folder or below it.
-// Children keep the order of their links. Titles are page titles, without a
+// Children keep the order of their links; a chain of pages each leading to
+// one page (a run of "next" links) is one level, in order. Titles are page titles, without a
 // suffix most of them share ("Intro - My Site"), else file names.
 // `pageRead` is told each page read. Unreadable pages become entries
 // without links. Never throws Error.

@@ -43,6 +43,7 @@ QJsonObject SettingsToJson(const TeBookSet2& s)
         {"HasSourceTree", !s.SourceTree.isEmpty()},
         {"HasTocTree", !s.TocTree.isEmpty()},
         {"Platform", s.Platform == BookPlatform::Windows ? "windows" : "linux"},
+        {"ContentsOrder", s.ContentsOrder == TocOrder::ByLinks ? "links" : "folders"},
     };
 }
 

@@ -92,14 +92,19 @@ public:
     {}
 
     void Build(TreeModel& toc, TreeNode* top) { Level(m_root, toc, top); }
+    QStringList Skipped() const { return m_skipped; }
 
 private:
     // Titles go from thread to thread in runs of pages.
     static constexpr qsizetype PagesPerRun = 16;
 
     // A page's title; none for a page that is not a regular file, which a
-    // pipe or a device could hold the run for good.
-    using Title = std::optional<QString>;
+    // pipe or a device could hold the run for good, nor for one that cannot
+    // be read, which says why instead.
+    struct Title {
+        std::optional<QString> Text;
+        QString Failure;
+    };
 
     static int Threads() { return std::max(1, QThread::idealThreadCount()); }
 
@@ -114,8 +119,12 @@ private:
     {
         const QString path = page.Cell(SourceColumn::RealPath).Text();
         if (IsOtherThanFile(path))
-            return std::nullopt;
-        return AutoTitle(path, page.Cell(SourceColumn::Source).Text());
+            return {};
+        try {
+            return {AutoTitle(path, page.Cell(SourceColumn::Source).Text()), {}};
+        } catch (const Error& error) {
+            return {std::nullopt, error.message()};
+        }
     }
 
     void Level(const TreeNode* folder, TreeModel& toc, TreeNode* entry)
@@ -134,19 +143,14 @@ private:
         }
     }
 
-    // An unreadable page leaves its entry, without a title, and stops the run.
+    // A page that cannot be read gets no entry; its failure is kept.
     void AddPage(TreeModel& toc, TreeNode* entry, const QString& path)
     {
-        const QString name = RelativePath(path, m_sourceFolder);
-        Title title;
-        try {
-            title = m_titles.Take(m_taken++);
-        } catch (...) {
-            AddEntry(toc, entry, QString(), name);
-            throw;
-        }
-        if (title)
-            AddEntry(toc, entry, *title, name);
+        const Title title = m_titles.Take(m_taken++);
+        if (title.Text)
+            AddEntry(toc, entry, *title.Text, RelativePath(path, m_sourceFolder));
+        else if (!title.Failure.isEmpty())
+            m_skipped << title.Failure;
         if (m_pageRead)
             m_pageRead(path);
     }
@@ -157,6 +161,7 @@ private:
     const std::vector<const TreeNode*> m_pages;
     OrderedWorkers<Title> m_titles;
     qsizetype m_taken = 0;
+    QStringList m_skipped;
 };
 
 void CleanUp(TreeModel& toc)
@@ -277,13 +282,18 @@ int AutoTocPageCount(const TreeModel& sourceTree)
     return int(std::count_if(nodes.begin(), nodes.end(), [](const TreeNode* node) { return IsAutoTocPage(*node); }));
 }
 
-void AutoToc(const TreeModel& sourceTree, TreeModel& toc, const QString& sourceFolder,
-             const std::function<void(const QString& path)>& pageRead)
+QStringList AutoToc(const TreeModel& sourceTree, TreeModel& toc, const QString& sourceFolder,
+                    const std::function<void(const QString& path)>& pageRead)
 {
     TocClear(toc);
-    if (sourceTree.NodeCount() > 0)
-        AutoTocBuilder(sourceTree.NodeAt(0), sourceFolder, pageRead).Build(toc, toc.NodeAt(0));
+    QStringList skipped;
+    if (sourceTree.NodeCount() > 0) {
+        AutoTocBuilder builder(sourceTree.NodeAt(0), sourceFolder, pageRead);
+        builder.Build(toc, toc.NodeAt(0));
+        skipped = builder.Skipped();
+    }
     CleanUp(toc);
+    return skipped;
 }
 
 }  // namespace pw

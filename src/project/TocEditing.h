@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace pw {
@@ -52,10 +53,11 @@ TreeNode* TocDropFile(TreeModel& toc, TreeNode* target, const QString& realPath,
 // is not a regular file (a pipe, a device) is skipped. The entries left
 // without children and path are deleted (logging each one looked at).
 // The titles are read on every core; `pageRead` is told each page read or
-// skipped, on the calling thread, in tree order. Throws Error naming the page
-// that cannot be read or decoded; the contents keep what was made.
-void AutoToc(const TreeModel& sourceTree, TreeModel& toc, const QString& sourceFolder,
-             const std::function<void(const QString& path)>& pageRead = {});
+// skipped, on the calling thread, in tree order. A page that cannot be read
+// or decoded (gone, a name that is not UTF-8) gets no entry: answers why, one
+// line each naming the page, in tree order.
+QStringList AutoToc(const TreeModel& sourceTree, TreeModel& toc, const QString& sourceFolder,
+                    const std::function<void(const QString& path)>& pageRead = {});
 
 // Whether "Auto TOC" reads the file tree node as a page: an included
 // ".html" or ".htm" file (extension in any case); and how many it will read.

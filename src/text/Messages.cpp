@@ -32,7 +32,7 @@ const QStringList& DefaultMessages()
         QStringLiteral("NewVersionFound=Newer version ($version) was found, do you want to download?"),
         QStringLiteral("note=Notice"),
         QStringLiteral("Save_Project=The project has changed. Do you want to save the changes?"),
-        QStringLiteral("Complie_OK=The ebook is generated successfully, would you like open it for reading now?"),
+        QStringLiteral("Complie_OK=The book was compiled. Open it now?"),
         QStringLiteral("bkPassCancel=Cancel"),
         QStringLiteral("ChooseRoot=Choose The Root Folder"),
         QStringLiteral("ebook=eBook"),

@@ -4,6 +4,8 @@
 #include "text/SysUtils.h"
 #include "ui/PageLook.h"
 
+#include <QAction>
+#include <QStyle>
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -67,6 +69,18 @@ void TfrmAbout::FormShow()
 {
     NewBookId();
     SetBuildTimeNow();
+}
+
+void TfrmAbout::OfferAuthor(const QString& name)
+{
+    delete m_edtAuthor->findChild<QAction*>(QStringLiteral("actUseLastAuthor"));
+    if (name.isEmpty())
+        return;
+    QAction* use = m_edtAuthor->addAction(style()->standardIcon(QStyle::SP_DialogApplyButton),
+                                          QLineEdit::TrailingPosition);
+    use->setObjectName(QStringLiteral("actUseLastAuthor"));
+    use->setToolTip(QStringLiteral("Use your name from your last project: %1").arg(name));
+    connect(use, &QAction::triggered, m_edtAuthor, [this, name] { m_edtAuthor->setText(name); });
 }
 
 void TfrmAbout::NewBookId()

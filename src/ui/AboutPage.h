@@ -24,6 +24,10 @@ public:
     void SetAboutInfo(const TAboutInfo& info);
     // A new identifier in "eBook ID".
     void NewBookId();
+    // Offers `name` (the author of the project saved last) as the author:
+    // a button in the author field ("actUseLastAuthor") puts it there.
+    // Nothing when empty.
+    void OfferAuthor(const QString& name);
     void SetBuildTimeNow();
     // First display: a new identifier and the current time.
     void FormShow();

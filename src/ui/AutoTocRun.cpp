@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QProgressDialog>
 #include <QThread>
 #include <QTimer>
@@ -31,6 +32,7 @@ struct RunState {
     std::atomic<int> done{0};
     std::atomic<bool> cancel{false};
     std::exception_ptr failure;
+    QStringList skipped;  // set by the worker before it ends
 };
 
 QString ProgressText(int done, int pages)
@@ -39,15 +41,23 @@ QString ProgressText(int done, int pages)
 }
 
 // Swallows the author's input to every window but the dialog while it lives,
-// before the dialog is shown as well as after.
+// before the dialog is shown as well as after; Escape, wherever it is
+// pressed, cancels.
 class InputHold final : public QObject {
 public:
-    explicit InputHold(QWidget* dialog) : m_dialog(dialog) { qApp->installEventFilter(this); }
+    InputHold(QWidget* dialog, std::function<void()> cancel) : m_dialog(dialog), m_cancel(std::move(cancel))
+    {
+        qApp->installEventFilter(this);
+    }
     ~InputHold() override { qApp->removeEventFilter(this); }
 
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override
     {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            m_cancel();
+            return true;
+        }
         return IsInput(event->type()) && !IsDialog(receiver);
     }
 
@@ -80,6 +90,7 @@ private:
     }
 
     QWidget* m_dialog;
+    std::function<void()> m_cancel;
 };
 
 }  // namespace
@@ -87,13 +98,16 @@ private:
 AutoTocRoutine TocRoutine(TocWay way)
 {
     if (way == TocWay::ByLinks)
-        return LinksToc;
-    return [](const TreeModel& source, TreeModel& toc, const QString& folder,
-              const std::function<void(const QString&)>& pageRead) { AutoToc(source, toc, folder, pageRead); };
+        return [](const TreeModel& source, TreeModel& toc, const QString& folder,
+                  const std::function<void(const QString&)>& pageRead) {
+            LinksToc(source, toc, folder, pageRead);
+            return QStringList();
+        };
+    return AutoToc;
 }
 
 std::unique_ptr<TreeModel> RunAutoToc(QWidget* parent, const TreeModel& sourceTree, const QString& sourceFolder,
-                                      AutoTocRoutine routine)
+                                      AutoTocRoutine routine, QStringList* skipped)
 {
     if (!routine)
         routine = TocRoutine(TocWay::ByFolders);
@@ -102,7 +116,7 @@ std::unique_ptr<TreeModel> RunAutoToc(QWidget* parent, const TreeModel& sourceTr
     ReadTreeStream(WriteTreeStream(sourceTree), *state->source);
     QThread* worker = QThread::create([state, routine, sourceFolder] {
         try {
-            routine(*state->source, *state->toc, sourceFolder, [&state = *state](const QString&) {
+            state->skipped = routine(*state->source, *state->toc, sourceFolder, [&state = *state](const QString&) {
                 if (state.cancel)
                     throw Cancelled();
                 ++state.done;
@@ -122,12 +136,13 @@ std::unique_ptr<TreeModel> RunAutoToc(QWidget* parent, const TreeModel& sourceTr
     dialog.setAutoClose(false);
     dialog.setAutoReset(false);
     dialog.setValue(0);  // starts the clock of the minimum duration
-    const InputHold hold(&dialog);
     QEventLoop loop;
-    QObject::connect(&dialog, &QProgressDialog::canceled, &loop, [&] {
+    const auto cancel = [&] {
         state->cancel = true;
         loop.quit();
-    });
+    };
+    const InputHold hold(&dialog, cancel);
+    QObject::connect(&dialog, &QProgressDialog::canceled, &loop, cancel);
     // The worker only counts; the dialog looks at the count five times a second.
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, &dialog, [&] {
@@ -150,6 +165,8 @@ std::unique_ptr<TreeModel> RunAutoToc(QWidget* parent, const TreeModel& sourceTr
         return nullptr;
     if (state->failure)
         std::rethrow_exception(state->failure);
+    if (skipped)
+        *skipped = state->skipped;
     return std::move(state->toc);
 }
 

@@ -12,9 +12,11 @@ namespace pw {
 
 class TreeModel;
 
-// What runs on the worker: AutoToc, or a stand-in with its contract.
-using AutoTocRoutine = std::function<void(const TreeModel& sourceTree, TreeModel& toc, const QString& sourceFolder,
-                                          const std::function<void(const QString& path)>& pageRead)>;
+// What runs on the worker: AutoToc, or a stand-in with its contract; it
+// answers the pages it left out, and why.
+using AutoTocRoutine =
+    std::function<QStringList(const TreeModel& sourceTree, TreeModel& toc, const QString& sourceFolder,
+                              const std::function<void(const QString& path)>& pageRead)>;
 
 // The two ways of "Auto TOC": the folders of the file tree (AutoToc), or the
 // links from the start page (LinksToc).
@@ -26,10 +28,10 @@ AutoTocRoutine TocRoutine(TocWay way);
 // copy of `sourceTree` taken at the call, so the tree may change meanwhile;
 // still, the window takes no input from the first moment of the run, and the
 // progress dialog appears over `parent` when the run takes longer than a
-// moment. "Cancel" ends the run at once: a worker still inside a page
-// finishes on its own and its result is dropped. Throws the Error of a page
-// that cannot be read or decoded. GUI thread only.
+// moment. "Cancel", or Escape pressed anywhere, ends the run at once: a worker still inside a page
+// finishes on its own and its result is dropped. The pages left out because
+// they cannot be read go to `skipped` when given. GUI thread only.
 std::unique_ptr<TreeModel> RunAutoToc(QWidget* parent, const TreeModel& sourceTree, const QString& sourceFolder,
-                                      AutoTocRoutine routine = {});
+                                      AutoTocRoutine routine = {}, QStringList* skipped = nullptr);
 
 }  // namespace pw

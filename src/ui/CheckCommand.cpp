@@ -23,8 +23,10 @@
 
 namespace pw {
 
-TCheckCommand::TCheckCommand(QMainWindow& window, TfrmSource& source, std::function<void()> showSourcePage)
-    : QObject(&window), m_window(window), m_source(source), m_showSourcePage(std::move(showSourcePage))
+TCheckCommand::TCheckCommand(QMainWindow& window, TfrmSource& source, std::function<void()> showSourcePage,
+                             std::function<QString()> author)
+    : QObject(&window), m_window(window), m_source(source), m_showSourcePage(std::move(showSourcePage)),
+      m_author(std::move(author))
 {
     m_action = new QAction(OurIcon(QStringLiteral("check")), QStringLiteral("C&heck"), &window);
     m_action->setObjectName(QStringLiteral("Check1"));
@@ -68,8 +70,12 @@ bool TCheckCommand::Check()
     const TSourceInfo info = m_source.GetSourceInfo();
     if (info.SourceFolder().isEmpty())
         return false;
-    const CheckInput input{&m_source.SourceTree(), info.SourceFolder(), info.StartFile(),
-                           info.EnableToc() ? &m_source.TocTree() : nullptr};
+    const CheckInput input{&m_source.SourceTree(),
+                           info.SourceFolder(),
+                           info.StartFile(),
+                           info.EnableToc() ? &m_source.TocTree() : nullptr,
+                           nullptr,
+                           m_author()};
     CheckReport report;
     const bool done = RunOverPages(&m_window, QStringLiteral("dlgCheck"), QStringLiteral("Check"),
                                    AutoTocPageCount(m_source.SourceTree()), [&](const PageTick& tick) {
@@ -84,6 +90,13 @@ bool TCheckCommand::Check()
     m_dock->ShowReport(report);
     m_problems = report.Count(Severity::Warning) + report.Count(Severity::Error);
     return true;
+}
+
+void TCheckCommand::Clear()
+{
+    m_dock->Clear();
+    m_offer->hide();
+    m_problems = 0;
 }
 
 void TCheckCommand::Run()
@@ -113,7 +126,6 @@ void TCheckCommand::ShowPage(const QString& page)
     const QModelIndex index = m_source.SourceItems().IndexOf(node);
     view->setCurrentIndex(index);
     view->scrollTo(index);
-    view->setFocus();
 }
 
 }  // namespace pw

@@ -24,7 +24,9 @@ class TCheckCommand final : public QObject {
     Q_OBJECT
 public:
     // `showSourcePage` brings the page holding `source` to the front.
-    TCheckCommand(QMainWindow& window, TfrmSource& source, std::function<void()> showSourcePage);
+    // `author` gives the About page's author.
+    TCheckCommand(QMainWindow& window, TfrmSource& source, std::function<void()> showSourcePage,
+                  std::function<QString()> author);
 
     // Puts the action into `menu` and `bar`, each right after `after`.
     void Install(QMenu& menu, QToolBar& bar, QAction* after);
@@ -34,6 +36,8 @@ public:
     // The check before a compile: on warnings or errors the list is filled
     // and the status bar offers to show it; nothing waits for the author.
     void RunBeforeCompile();
+    // Empties the list and withdraws the offer, as for a new project.
+    void Clear();
 
     TProblemsDock* Dock() const { return m_dock; }
     QAction* Action() const { return m_action; }
@@ -47,6 +51,7 @@ private:
     QMainWindow& m_window;
     TfrmSource& m_source;
     std::function<void()> m_showSourcePage;
+    std::function<QString()> m_author;
     QAction* m_action = nullptr;
     TProblemsDock* m_dock = nullptr;
     QPushButton* m_offer = nullptr;

@@ -28,7 +28,8 @@ public:
 
     // Builds the book of `job` on a worker while the progress window is shown
     // modally; `job` must hold no file tree any more (see MarkStartPage).
-    // When the book is written, asks "Complie_OK" and on Yes starts the book.
+    // When the book is written, asks "Complie_OK" ("dlgCompiled", with what
+    // was left out and the warnings) and on Yes starts the book.
     // A failure is shown once, captioned "Note". Returns what became of the
     // compile; Stopped after "Cancel", whatever the worker still does.
     CompileOutcome Run(CompileJob job);
@@ -38,6 +39,8 @@ public:
     void WaitForWorker();
 
 private:
+    void AskToOpen(const QString& book, const CompileResult& result);
+
     const TCustomLang& m_messages;
     QWidget* m_owner;
     CompileRoutine m_compileRoutine;

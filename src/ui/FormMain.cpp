@@ -128,7 +128,9 @@ void TFrmMain::FormCreate()
     m_actLanguage->setText(QString());
     WriteLog(QStringLiteral("language obj created"));
     m_compile = std::make_unique<TCompileCommand>(*m_messages, this);
-    m_check = new TCheckCommand(*this, *m_frmSource, [this] { m_pgcMain->setCurrentWidget(m_tbBasic); });
+    m_check = new TCheckCommand(
+        *this, *m_frmSource, [this] { m_pgcMain->setCurrentWidget(m_tbBasic); },
+        [this] { return m_frmAbout->GetAboutInfo().Author(); });
     m_check->Install(*findChild<QMenu*>(QStringLiteral("File1")), *m_toolBar, m_actCompile);
     m_updateAddress = UpdateRequestAddress();
 
@@ -325,6 +327,7 @@ TeBookSet2 TFrmMain::ProjectSettings() const
     settings.ViewerOption = m_frmViewer->GetViewerOption();
     settings.Global = m_global;
     settings.Platform = m_frmSource->GetPlatform();
+    settings.ContentsOrder = m_frmSource->GetTocOrder();
     return settings;
 }
 
@@ -350,7 +353,7 @@ void TFrmMain::btnCompileClick()
     job.ProjectFile = m_projectReadOnly ? QString() : m_projectFileName;  // a book may be compiled anew
     // Here, where the page's tree lives; the worker gets copies only.
     TakeFromTree(job);
-    if (!BookCanWork(job) || !TakeIconPicture(job))
+    if (!BookCanWork(job) || !LeaveOutBlockingProblems(job) || !TakeIconPicture(job))
         return;
     m_check->RunBeforeCompile();
     m_compileFailed = m_compile->Run(std::move(job)) == CompileOutcome::Failed;
@@ -376,6 +379,39 @@ bool TFrmMain::BookCanWork(const CompileJob& job)
     return false;
 }
 
+bool TFrmMain::LeaveOutBlockingProblems(CompileJob& job)
+{
+    const std::vector<FileProblem> blocking = BlockingProblems(
+        FileProblems(job.IncludeList, job.Settings.SourceInfo.SourceFolder(), job.UnreadableFolders));
+    if (blocking.empty())
+        return true;
+    QStringList lines;
+    for (const FileProblem& problem : blocking)
+        lines << ProblemLine(problem);
+    QMessageBox box(QMessageBox::Warning, AppInfo().ProductName,
+                    QStringLiteral("%1 cannot go into the book:")
+                        .arg(blocking.size() == 1 ? QStringLiteral("One file or folder")
+                                                  : QStringLiteral("%1 files and folders").arg(blocking.size())),
+                    QMessageBox::Cancel, this);
+    box.setObjectName(QStringLiteral("dlgBlockingProblems"));
+    constexpr qsizetype ShownLines = 12;
+    QString shown = QStringLiteral("\u2022 ") + lines.mid(0, ShownLines).join(QStringLiteral("\n\u2022 "));
+    if (lines.size() > ShownLines)
+        shown += QStringLiteral("\n\u2026 and %1 more (see the details)").arg(lines.size() - ShownLines);
+    box.setInformativeText(shown);
+    box.setDetailedText(lines.join(u'\n'));
+    QPushButton* leaveOut = box.addButton(QStringLiteral("Leave These Out and Compile"), QMessageBox::AcceptRole);
+    leaveOut->setObjectName(QStringLiteral("btnLeaveOut"));
+    box.setDefaultButton(leaveOut);
+    box.exec();
+    if (box.clickedButton() != leaveOut) {
+        statusBar()->showMessage(QStringLiteral("Compile cancelled; nothing was written"), CancelNoticeMilliseconds);
+        return false;
+    }
+    job.LeaveOutProblems = true;
+    return true;
+}
+
 // The icon picture is converted before the worker starts, so that one that
 // cannot be read stops the compile at once.
 bool TFrmMain::TakeIconPicture(CompileJob& job)
@@ -395,8 +431,20 @@ void TFrmMain::N6Click()
     close();
 }
 
+// Nothing is sent before the author has said yes once.
 void TFrmMain::StartVersionCheck()
 {
+    if (!CheckNewVersionAnswered()) {
+        QMessageBox ask(QMessageBox::Question, AppInfo().ProductName,
+                        QStringLiteral("Check for a newer version of %1 at each start?").arg(AppInfo().ProductName),
+                        QMessageBox::Yes | QMessageBox::No, this);
+        ask.setObjectName(QStringLiteral("dlgUpdateConsent"));
+        ask.setInformativeText(
+            QStringLiteral("The check asks the maker's update service for the latest version "
+                           "number. You can change this later in the Help menu."));
+        ask.setDefaultButton(QMessageBox::No);
+        WriteCheckNewVersion(ask.exec() == QMessageBox::Yes);
+    }
     const bool on = ReadCheckNewVersion();
     if (on) {
         m_versionCheck = std::make_unique<TThreadCheckNewVersion>(m_updateAddress, *m_messages);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "container/SettingsImage.h"
+#include "project/OpenProject.h"
 
 #include <QFileDialog>
 #include <QMainWindow>
@@ -58,13 +59,10 @@ public:
     TeBookSet2 ProjectSettings() const;
     // A new, untitled project on the basic settings page.
     void ResetProject();
-    // Shows the project file's settings in the pages (a legacy document
-    // converted, its file tree rescanned). A project that reaches outside its
-    // source folder is shown only when the author agrees, after a list of
-    // what lies outside; otherwise the project is a new one. A book opens for
-    // reading only: saving it asks for a project file. Throws Error when it
-    // cannot be read; the pages then show what was read up to the failure.
-    void LoadProject(const QString& path);
+    // Shows the opened project's settings in the pages (a legacy document
+    // converted, its file tree rescanned). A book opens for reading only:
+    // saving it asks for a project file.
+    void LoadProject(OpenedProject opened);
     // Writes the pages' settings image as the file at `path`, whole or not at
     // all. Throws Error when it cannot be written.
     void SaveProjectToFile(const QString& path);
@@ -138,8 +136,10 @@ private:
     void SaveLayout() const;
     void ConnectProjectActions();
     void FormCloseQuery(QCloseEvent* event);
-    // Resets the pages and reads `path` into them; after a failure the
-    // project is a new, untitled one and the failure is shown.
+    // Reads `path` and, unless the author declines a project that reaches
+    // outside (the window then stays as it was), resets the pages and shows
+    // it; after a failure the project is a new, untitled one and the failure
+    // is shown.
     void OpenProject(const QString& path);
     // Saves to `path`, which then names the project; shows a failure and
     // answers false, the project name unchanged.
@@ -149,13 +149,18 @@ private:
     // Where Save writes: the project file, or a chosen one for an untitled
     // project or a book; empty when the dialog was cancelled.
     QString SavePath();
-    // Lists what the project reaches outside its source folder and asks
-    // whether to open it; true when nothing lies outside.
-    bool AcceptReachOutside(const TeBookSet2& settings);
+    // Lists what the project at `path` reaches outside its source folder and
+    // asks whether to open it ("ReachOutsideBox"); true when nothing lies
+    // outside, or only what this user saved it with (see TrustProject).
+    bool AcceptReachOutside(const QString& path, const TeBookSet2& settings);
     QMessageBox::StandardButton AskSaveChanges();
     // Shows what would keep the book from working; true when there is
     // nothing or the author compiles anyway.
     bool BookCanWork(const CompileJob& job);
+    // Shows every file and folder the compile cannot pack ("dlgBlockingProblems")
+    // with "Leave These Out and Compile" ("btnLeaveOut"); answers whether to
+    // compile, the job then leaving them out.
+    bool LeaveOutBlockingProblems(CompileJob& job);
     // Converts the author's icon picture into the job; false after showing
     // why it cannot be read.
     bool TakeIconPicture(CompileJob& job);

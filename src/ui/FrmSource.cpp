@@ -8,6 +8,7 @@
 #include "compile/SourceTree.h"
 #include "project/TocEditing.h"
 #include "project/TocTree.h"
+#include "text/AppConstants.h"
 #include "tree/TreeModel.h"
 #include "tree/TreeStream.h"
 #include "ui/Application.h"
@@ -33,6 +34,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScrollBar>
@@ -101,6 +103,9 @@ bool IsWithin(const TreeNode* node, const TreeNode* ancestor)
             return true;
     return false;
 }
+
+// Pages Auto TOC left out that its message names; the details hold them all.
+constexpr qsizetype ShownSkippedPages = 10;
 
 void ShowFailure(const std::exception& failure)
 {
@@ -519,7 +524,7 @@ void TfrmSource::btnRefreshClick()
     const QString folder = m_edtSource->text();
     m_sourceItems->ResetAround([&] { RefreshSourceFolder(*m_sourceTree, folder); });
     if (m_edtOutPut->text().isEmpty())
-        m_edtOutPut->setText(DefaultOutputFile(folder));
+        m_edtOutPut->setText(BookFileName(DefaultOutputFile(folder), GetPlatform()));
     EnableFileSettings(true);
     m_tvlSource->expandAll();
     if (GetStartPage().isEmpty())
@@ -530,7 +535,7 @@ void TfrmSource::btnRefreshClick()
 void TfrmSource::LoadSourceFolder(const QString& folder)
 {
     m_edtSource->setText(folder);
-    m_edtOutPut->setText(DefaultOutputFile(folder));
+    m_edtOutPut->setText(BookFileName(DefaultOutputFile(folder), GetPlatform()));
     m_sourceItems->ResetAround([&] { pw::LoadSourceFolder(*m_sourceTree, folder); });
     EnableFileSettings(true);
     m_tvlSource->expandAll();
@@ -668,6 +673,16 @@ void TfrmSource::SetPlatform(BookPlatform platform)
     m_cboPlatform->setCurrentIndex(platform == BookPlatform::Windows ? 1 : 0);
 }
 
+TocOrder TfrmSource::GetTocOrder() const
+{
+    return m_cboTocWay->currentIndex() == 1 ? TocOrder::ByLinks : TocOrder::ByFolders;
+}
+
+void TfrmSource::SetTocOrder(TocOrder order)
+{
+    m_cboTocWay->setCurrentIndex(order == TocOrder::ByLinks ? 1 : 0);
+}
+
 void TfrmSource::NameBookForPlatform()
 {
     m_edtOutPut->setText(BookFileName(m_edtOutPut->text(), GetPlatform()));
@@ -728,6 +743,7 @@ void TfrmSource::ResetSourcePage()
     m_edtOutPut->clear();
     m_cboCompress->setCurrentIndex(0);
     m_cboPlatform->setCurrentIndex(0);
+    m_cboTocWay->setCurrentIndex(0);
     btnClearClick();
     EnableFileSettings(false);
     m_history->Forget();
@@ -815,18 +831,31 @@ void TfrmSource::btnBottomClick()
     TocMoveBottom(*m_tocTree, FocusedEntry());
 }
 
-// The contents are built aside and replace the tree only when the run ends
-// well: a cancel or an unreadable page leaves the author's entries as they were.
+// The contents are built aside and replace the tree only when the run ends:
+// a cancel leaves the author's entries as they were. Pages that cannot be
+// read are left out, and named.
 void TfrmSource::btnAutoClick()
 {
     try {
-        const TocWay way = m_cboTocWay->currentIndex() == 1 ? TocWay::ByLinks : TocWay::ByFolders;
-        const std::unique_ptr<TreeModel> toc = RunAutoToc(window(), *m_sourceTree, m_edtSource->text(),
-                                                          TocRoutine(way));
+        const TocWay way = GetTocOrder() == TocOrder::ByLinks ? TocWay::ByLinks : TocWay::ByFolders;
+        QStringList skipped;
+        const std::unique_ptr<TreeModel> toc = RunAutoToc(window(), *m_sourceTree, m_edtSource->text(), TocRoutine(way),
+                                                          &skipped);
         if (!toc)
             return;
         ReadTreeStream(WriteTreeStream(*toc), *m_tocTree);
         m_tvlToc->expandAll();
+        if (!skipped.isEmpty()) {
+            QMessageBox box(QMessageBox::Warning, AppInfo().ProductName,
+                            QStringLiteral("Auto TOC left out %1 it cannot read:\n\n%2")
+                                .arg(skipped.size() == 1 ? QStringLiteral("one page")
+                                                         : QStringLiteral("%1 pages").arg(skipped.size()),
+                                     skipped.mid(0, ShownSkippedPages).join(u'\n')),
+                            QMessageBox::Ok, window());
+            box.setObjectName(QStringLiteral("dlgAutoTocSkipped"));
+            box.setDetailedText(skipped.join(u'\n'));
+            box.exec();
+        }
     } catch (const std::exception& failure) {
         ShowFailure(failure);
     }

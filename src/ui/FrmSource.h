@@ -55,6 +55,9 @@ public:
     // The system the book is made for.
     BookPlatform GetPlatform() const;
     void SetPlatform(BookPlatform platform);
+    // How "Auto TOC" orders the contents ("cboTocWay"), kept in the project.
+    TocOrder GetTocOrder() const;
+    void SetTocOrder(TocOrder order);
     // Gives the book file the name its platform needs (".exe" for Windows).
     void NameBookForPlatform();
     // The secret key file the book is signed with; empty: not signed.

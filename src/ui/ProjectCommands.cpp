@@ -6,10 +6,12 @@
 #include "project/OpenProject.h"
 #include "project/ProjectChanges.h"
 #include "project/ProjectFile.h"
+#include "text/AppConstants.h"
 #include "text/DebugLog.h"
 #include "text/Messages.h"
 #include "text/SysUtils.h"
 #include "ui/AboutPage.h"
+#include "ui/CheckCommand.h"
 #include "ui/Application.h"
 #include "ui/FrmSource.h"
 #include "ui/NavBar.h"
@@ -51,18 +53,14 @@ void TFrmMain::ResetProject()
     const TeBookSet2 fresh = NewProjectSettings();
     m_frmViewer->SetViewerOption(fresh.ViewerOption);
     m_frmAbout->SetAboutInfo(fresh.AboutInfo);
+    m_frmAbout->OfferAuthor(LastAuthor());
     m_frmSource->ResetSourcePage();
     m_frmViewer->RestoreDefaultIcon();
+    m_check->Clear();
 }
 
-void TFrmMain::LoadProject(const QString& path)
+void TFrmMain::LoadProject(OpenedProject opened)
 {
-    WriteLog(QStringLiteral("load Project:") + path);
-    OpenedProject opened = OpenProjectSettings(path);
-    if (!AcceptReachOutside(opened.Settings)) {
-        ResetProject();
-        return;
-    }
     m_projectReadOnly = opened.IsBook;
     *m_bookSet = std::move(opened.Settings);
     const TSourceInfo& source = m_bookSet->SourceInfo;
@@ -70,6 +68,7 @@ void TFrmMain::LoadProject(const QString& path)
     WriteLog(QStringLiteral("Enable Toc :") + BoolToText(source.EnableToc()));
     m_frmSource->SetSourceInfo(source);
     m_frmSource->SetPlatform(m_bookSet->Platform);
+    m_frmSource->SetTocOrder(m_bookSet->ContentsOrder);
     m_frmSource->LoadTocTree(m_bookSet->TocTree);
     m_frmSource->LoadSourceTree(m_bookSet->SourceTree);
     m_frmAbout->SetAboutInfo(m_bookSet->AboutInfo);
@@ -82,10 +81,14 @@ void TFrmMain::LoadProject(const QString& path)
 
 void TFrmMain::OpenProject(const QString& path)
 {
-    ResetProject();
-    m_projectFileName = path;
     try {
-        LoadProject(path);
+        WriteLog(QStringLiteral("load Project:") + path);
+        OpenedProject opened = OpenProjectSettings(path);
+        if (!AcceptReachOutside(path, opened.Settings))
+            return;  // the window stays as it was
+        ResetProject();
+        m_projectFileName = path;
+        LoadProject(std::move(opened));
         AddRecentProject(path);
     } catch (const std::exception& failure) {
         // Untitled again, so that no later save overwrites the file that
@@ -111,6 +114,10 @@ bool TFrmMain::SaveProjectAs(const QString& path)
     m_projectFileName = path;
     m_projectReadOnly = false;
     AddRecentProject(path);
+    const TeBookSet2 saved = ProjectSettings();
+    TrustProject(path, PathsOutsideSourceFolder(saved));
+    if (saved.AboutInfo.Author() != AppInfo().Company)
+        RememberAuthor(saved.AboutInfo.Author());
     return true;
 }
 
@@ -120,12 +127,12 @@ QString TFrmMain::SavePath()
                                                             : m_projectFileName;
 }
 
-bool TFrmMain::AcceptReachOutside(const TeBookSet2& settings)
+bool TFrmMain::AcceptReachOutside(const QString& path, const TeBookSet2& settings)
 {
     const QStringList outside = PathsOutsideSourceFolder(settings);
-    if (outside.isEmpty())
+    if (outside.isEmpty() || IsTrustedProject(path, outside))
         return true;
-    QMessageBox box(QMessageBox::Warning, m_messages->GetMsg(QStringLiteral("note")),
+    QMessageBox box(QMessageBox::Warning, AppInfo().ProductName,
                     QStringLiteral("This project reaches outside its source folder %1:\n\n%2\n\n"
                                    "A project from someone else could pack or replace any of these files. Open it?")
                         .arg(settings.SourceInfo.SourceFolder(), outside.join(u'\n')),
@@ -157,9 +164,9 @@ QString TFrmMain::ChooseProjectFile(QFileDialog::AcceptMode mode)
 
 QMessageBox::StandardButton TFrmMain::AskSaveChanges()
 {
-    QMessageBox box(QMessageBox::Warning, m_messages->GetMsg(QStringLiteral("note")),
-                    m_messages->GetMsg(QStringLiteral("Save_Project")),
+    QMessageBox box(QMessageBox::Question, AppInfo().ProductName, m_messages->GetMsg(QStringLiteral("Save_Project")),
                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    box.setObjectName(QStringLiteral("dlgSaveChanges"));
     box.setDefaultButton(QMessageBox::Yes);
     return QMessageBox::StandardButton(box.exec());
 }

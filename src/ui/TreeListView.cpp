@@ -76,6 +76,19 @@ bool TreeListView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* e
     return QTreeView::edit(index, trigger, event);
 }
 
+QModelIndex TreeListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && model() && (action == MoveNext || action == MovePrevious)) {
+        const int step = action == MoveNext ? 1 : -1;
+        const int columns = model()->columnCount(current.parent());
+        for (int column = current.column() + step; column >= 0 && column < columns; column += step)
+            if (!isColumnHidden(column))
+                return current.siblingAtColumn(column);
+    }
+    return QTreeView::moveCursor(action, modifiers);
+}
+
 void TreeListView::mousePressEvent(QMouseEvent* event)
 {
     m_pressAt = event->position().toPoint();

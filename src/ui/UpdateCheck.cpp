@@ -26,12 +26,14 @@ QString UpdateRequestAddress()
     return AppInfo().UpdateUrl + AppInfo().Version;
 }
 
+bool CheckNewVersionAnswered()
+{
+    return UserSettings().contains(CheckNewVersionKey);
+}
+
 bool ReadCheckNewVersion()
 {
-    QSettings settings = UserSettings();
-    if (!settings.contains(CheckNewVersionKey))
-        settings.setValue(CheckNewVersionKey, true);
-    return settings.value(CheckNewVersionKey).toBool();
+    return UserSettings().value(CheckNewVersionKey, false).toBool();
 }
 
 void WriteCheckNewVersion(bool on)

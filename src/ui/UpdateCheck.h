@@ -13,8 +13,9 @@ class TCustomLang;
 // The address the check asks: UpdateUrl followed by Version.
 QString UpdateRequestAddress();
 
-// The per-user switch "Settings/CheckNewVersion": written as true when
-// missing, then read. GUI thread.
+// The per-user switch "Settings/CheckNewVersion": off until the author
+// switches it on; whether the author was asked yet. GUI thread.
+bool CheckNewVersionAnswered();
 bool ReadCheckNewVersion();
 void WriteCheckNewVersion(bool on);
 

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace pw {
 
@@ -11,6 +12,16 @@ namespace {
 const QString LastFolderKey = QStringLiteral("Dialogs/LastFolder");
 const QString RecentKey = QStringLiteral("Projects/Recent");
 constexpr qsizetype RecentCount = 8;
+const QString TrustedKey = QStringLiteral("Projects/Trusted");
+const QString AuthorKey = QStringLiteral("Projects/LastAuthor");
+
+// A project by its real path: a link to it or a second name is the same one.
+QString ProjectKey(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString real = info.canonicalFilePath();
+    return real.isEmpty() ? info.absoluteFilePath() : real;
+}
 
 }  // namespace
 
@@ -44,6 +55,33 @@ void AddRecentProject(const QString& path)
     recent.removeAll(absolute);
     recent.prepend(absolute);
     UserSettings().setValue(RecentKey, recent.mid(0, RecentCount));
+}
+
+void TrustProject(const QString& path, const QStringList& outside)
+{
+    QSettings settings = UserSettings();
+    QVariantMap trusted = settings.value(TrustedKey).toMap();
+    if (outside.isEmpty())
+        trusted.remove(ProjectKey(path));
+    else
+        trusted.insert(ProjectKey(path), outside);
+    settings.setValue(TrustedKey, trusted);
+}
+
+bool IsTrustedProject(const QString& path, const QStringList& outside)
+{
+    const QStringList known = UserSettings().value(TrustedKey).toMap().value(ProjectKey(path)).toStringList();
+    return std::all_of(outside.begin(), outside.end(), [&](const QString& file) { return known.contains(file); });
+}
+
+QString LastAuthor()
+{
+    return UserSettings().value(AuthorKey).toString();
+}
+
+void RememberAuthor(const QString& author)
+{
+    UserSettings().setValue(AuthorKey, author);
 }
 
 }  // namespace pw

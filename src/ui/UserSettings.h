@@ -1,5 +1,7 @@
 // The author's settings kept between sessions: the switch of the update
-// check, the folder dialogs start in and the projects opened last.
+// check, the folder dialogs start in, the projects opened last, the
+// projects this user saved with files outside their source folder, and the
+// author's name.
 #pragma once
 
 #include <QSettings>
@@ -20,5 +22,15 @@ void RememberDialogFolder(const QString& path);
 QStringList RecentProjects();
 // Puts `path` first among the recent projects, keeping at most eight.
 void AddRecentProject(const QString& path);
+
+// The project file at `path` was saved by this user here, naming the files
+// `outside` its source folder: opening it again asks nothing about them.
+void TrustProject(const QString& path, const QStringList& outside);
+// Whether every one of `outside` was named when this user saved `path`.
+bool IsTrustedProject(const QString& path, const QStringList& outside);
+
+// The author name of the project saved last, empty when none.
+QString LastAuthor();
+void RememberAuthor(const QString& author);
 
 }  // namespace pw

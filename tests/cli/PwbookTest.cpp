@@ -13,8 +13,10 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -260,8 +262,8 @@ TEST_F(PwbookTest, CheckExitStatusFollowsTheWorstFinding)
         {{"check", Path("src")}, 0, "sub/page.html: warning: no page links here"},
         {{"check", Path("src"), "--strict"}, 1, "unreachable"},
         {{"check", Path("src"), "--json"}, 0, "\"warnings\": 1"},
-        {{"build", Path("src"), "-o", Path("strict.exe"), "--viewer", viewer, "--strict", "--quiet"}, 1, "unreachable"},
-        {{"build", Path("src"), "-o", Path("plain.exe"), "--viewer", viewer, "--quiet"}, 0, "unreachable"},
+        {{"build", Path("src"), "-o", Path("strict.exe"), "--viewer", viewer, "--strict"}, 1, "unreachable"},
+        {{"build", Path("src"), "-o", Path("plain.exe"), "--viewer", viewer}, 0, "unreachable"},
     };
     for (const Case& c : cases) {
         const Outcome run = Pwbook(c.args);
@@ -484,4 +486,111 @@ TEST_F(PwbookTest, VerifyChecksTheSignatureAndTheKey)
         EXPECT_EQ(Pwbook({"verify", Path("changed.exe")}).status, 2) << "byte " << at;
     }
     EXPECT_GT(checked, 40);
+}
+
+// The book says who made it and what its readers may do.
+TEST_F(PwbookTest, TitleAuthorCopyrightAndReaderSwitchesAreReadBack)
+{
+    const QString book = Path("docs");
+    const Outcome build = Pwbook({"build", Path("src"), "-o", book, "--viewer", Path("interface.dll"), "--title",
+                                  "Garden Notes", "--author", "Ada Gardener", "--copyright", "(c) 2026 Ada", "--allow",
+                                  "copy", "--quiet"});
+    ASSERT_EQ(build.status, 0) << build.err.toStdString();
+    const Outcome info = Pwbook({"info", book});
+    ASSERT_EQ(info.status, 0) << info.err.toStdString();
+    const QJsonObject settings = QJsonDocument::fromJson(info.out.toUtf8()).object();
+    const QJsonObject about = settings["AboutInfo"].toObject();
+    EXPECT_EQ(about["Author"].toString(), "Ada Gardener");
+    EXPECT_EQ(about["Copyright"].toString(), "(c) 2026 Ada");
+    EXPECT_EQ(settings["ViewerOption"].toObject()["Title"].toString(), "Garden Notes");
+    const QJsonObject menu = settings["MenuOption"].toObject();
+    EXPECT_TRUE(menu["Copy"].toBool());
+    EXPECT_FALSE(menu["Print"].toBool());
+    EXPECT_FALSE(menu["ViewSource"].toBool());
+    EXPECT_FALSE(build.err.contains("maker-author")) << build.err.toStdString();
+
+    const QStringList wrong[] = {
+        {"--allow", "copy,paste"},
+        {"--splash", Path("src/notes.txt")},
+        {"--icon", Path("no-such-picture.png")},
+        {"--author", QString(256, 'a')},
+    };
+    for (const QStringList& options : wrong) {
+        const Outcome refused = Pwbook(
+            QStringList{"build", Path("src"), "-o", Path("other"), "--viewer", Path("interface.dll"), "--quiet"}
+            + options);
+        EXPECT_EQ(refused.status, 1) << options.join(' ').toStdString();
+        EXPECT_FALSE(refused.err.isEmpty());
+        EXPECT_FALSE(QFile::exists(Path("other"))) << options.join(' ').toStdString();
+    }
+}
+
+// A Linux book is a Linux program: its default name has no ".exe", and a
+// ".exe" name given to it is warned of; the maker named as the book's
+// author is warned of too.
+TEST_F(PwbookTest, ALinuxBookHasNoWindowsName)
+{
+    const QStringList base{"build", Path("src"), "--viewer", Path("interface.dll")};
+    const Outcome plain = Pwbook(base);
+    ASSERT_EQ(plain.status, 0) << plain.err.toStdString();
+    EXPECT_TRUE(QFile::exists(Path("src/eBook")));
+    EXPECT_FALSE(QFile::exists(Path("src/eBook.exe")));
+    EXPECT_FALSE(plain.err.contains(".exe")) << plain.err.toStdString();
+    EXPECT_TRUE(plain.err.contains("(maker-author)")) << plain.err.toStdString();
+
+    const Outcome named = Pwbook(base + QStringList{"-o", Path("garden.exe")});
+    ASSERT_EQ(named.status, 0) << named.err.toStdString();
+    EXPECT_TRUE(named.err.contains("garden.exe is a Linux program with a Windows name")) << named.err.toStdString();
+}
+
+// Many findings of one cause are one line; the summary stays short, points
+// to the check for the full list, and --quiet keeps only the errors.
+TEST_F(PwbookTest, BuildSumsUpTheCheckByCause)
+{
+    QByteArray index = "<title>Home</title>";
+    for (int i = 0; i < 1451; ++i)
+        index += "<a href=\"whatsnew/changelog.html\">log</a>\n";
+    for (int i = 0; i < 40; ++i)
+        index += "<a href=\"gone" + QByteArray::number(i) + ".html\">x</a>\n";
+    WriteFile(Path("src/index.htm"), index);
+    const QStringList build{"build",    Path("src"),           "-o",       Path("book"),
+                            "--viewer", Path("interface.dll"), "--author", "Ada"};
+    const Outcome loud = Pwbook(build);
+    ASSERT_EQ(loud.status, 0) << loud.err.toStdString();
+    const QStringList lines = loud.err.split('\n', Qt::SkipEmptyParts);
+    EXPECT_TRUE(
+        lines.contains("whatsnew/changelog.html: warning: no file of the source folder has this name "
+                       "(missing), linked from 1,451 places"))
+        << loud.err.toStdString();
+    EXPECT_LE(lines.size(), 23) << loud.err.toStdString();
+    EXPECT_TRUE(loud.err.contains("pwbook check " + Path("src") + " lists every one")) << loud.err.toStdString();
+
+    const Outcome quiet = Pwbook(build + QStringList{"--quiet"});
+    ASSERT_EQ(quiet.status, 0) << quiet.err.toStdString();
+    EXPECT_EQ(quiet.err, "");
+}
+
+// What cannot go into the book is named all at once; --leave-out compiles
+// in one step and says what was left out.
+TEST_F(PwbookTest, BlockingFilesAreNamedAtOnceAndLeftOutOnRequest)
+{
+    const QString deep = QString(100, 'd') + '/' + QString(100, 'e') + '/' + QString(60, 'f') + ".png";
+    WriteFile(Path("src/" + deep), "png");
+    const int badName = ::open(QByteArray(QFile::encodeName(Path("src/")) + "caf\xE9.html").constData(),
+                               O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(badName, 0);
+    ::close(badName);
+    ASSERT_EQ(mkfifo(QFile::encodeName(Path("src/pipe")).constData(), 0600), 0);
+    const QStringList build{"build", Path("src"), "-o", Path("book"), "--viewer", Path("interface.dll"), "--quiet"};
+    const Outcome refused = Pwbook(build);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_TRUE(refused.err.contains("(long-name)") && refused.err.contains("(bad-name)")) << refused.err.toStdString();
+    EXPECT_FALSE(refused.err.contains("pipe")) << refused.err.toStdString();
+    EXPECT_FALSE(QFile::exists(Path("book")));
+
+    const Outcome left = Pwbook(build + QStringList{"--leave-out"});
+    ASSERT_EQ(left.status, 0) << left.err.toStdString();
+    EXPECT_TRUE(left.err.contains("left out: " + Path("src/" + deep))) << left.err.toStdString();
+    EXPECT_TRUE(left.err.contains("the book was written; 2 files and folders left out of it"))
+        << left.err.toStdString();
 }

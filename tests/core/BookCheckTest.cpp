@@ -127,7 +127,6 @@ TEST_F(BookCheckTest, FindsEachPlantedFaultAndNothingElse)
         {"warning", "undecodable", "latin.html", 0, "latin.html"},
         {"warning", "unreachable", "orphan.html", 0, "orphan.html"},
         {"warning", "unreachable", "dup.html", 0, "dup.html"},
-        {"error", "not-a-file", "pipe.dat", 0, "pipe.dat"},
         {"warning", "unreachable", "sub/page.html", 0, "sub/page.html"},
         {"warning", "network", "style.css", 2, "https://fonts.example.com/f.css"},
         {"warning", "missing", "style.css", 4, "bg.png"},

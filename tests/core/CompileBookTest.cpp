@@ -3,6 +3,7 @@
 #include "Error.h"
 #include "compile/BookCheck.h"
 #include "compile/CompileBook.h"
+#include "compile/CompileChecks.h"
 #include "compile/IconChange.h"
 #include "compile/SourceTree.h"
 #include "container/BookReader.h"
@@ -470,10 +471,10 @@ TEST_F(CompileBookTest, BookInsideTheSourceFolderIsNotPackedIntoItself)
     ASSERT_EQ(Compile(job).Outcome, CompileOutcome::Written);
 
     job = Job();  // scanned again: the book is now listed
-    ASSERT_TRUE(job.IncludeList.contains(SourcePath() + "eBook.exe"));
+    ASSERT_TRUE(job.IncludeList.contains(SourcePath() + "eBook"));
     job.Settings.SourceInfo.SetOutputFile(DefaultOutputFile(SourcePath()));
     ASSERT_EQ(Compile(job).Outcome, CompileOutcome::Written);
-    BookReader book(SourcePath() + "eBook.exe", Key);
+    BookReader book(SourcePath() + "eBook", Key);
     EXPECT_EQ(EntryNames(book),
               SettingsEntries + QStringList({"a.htm"}) + SmallSearchIndex + QStringList{EntryBookDigest});
 }
@@ -520,7 +521,8 @@ TEST_F(CompileBookTest, VanishedFileIsSkippedUnreadableOneEndsTheCompile)
         QFile::remove(gone);
         const CompileResult written = Compile(job);
         ASSERT_EQ(written.Outcome, CompileOutcome::Written) << threads;
-        EXPECT_EQ(written.Warnings, QStringList{gone + " was gone and is not in the book"});
+        EXPECT_EQ(written.LeftOut, QStringList{gone + ": " + GoneReason()});
+        EXPECT_TRUE(written.Warnings.isEmpty());
         EXPECT_EQ(EntryNames(BookReader(OutputPath(), Key)), SettingsEntries + QStringList({"a.htm", "c.htm", "d.htm"})
                                                                  + SmallSearchIndex + QStringList{EntryBookDigest});
         EXPECT_FALSE(m_calls.contains(Calls::value_type("b.htm", 1)));
@@ -542,7 +544,9 @@ TEST_F(CompileBookTest, FifoInTheSourceFolderEndsTheCompileWithoutWaiting)
     AddSource("a.htm", "a");
     const QString fifo = SourcePath() + "pipe";
     ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    std::future<CompileResult> compile = std::async(std::launch::async, [&] { return Compile(Job()); });
+    CompileJob job = Job();
+    job.IncludeList << fifo;  // as a tree saved before pipes went unmarked lists it
+    std::future<CompileResult> compile = std::async(std::launch::async, [&] { return Compile(job); });
     if (compile.wait_for(std::chrono::seconds(20)) == std::future_status::timeout) {
         // Free the reader the compile is stuck in, so the test can end.
         ::close(::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK));

@@ -34,7 +34,7 @@ TEST(DefaultLang, FindsKeysInAnyLetterCase)
         {"mkwebsite", "Website"},
         {"bkPassCancel", "Cancel"},
         {"NewVersionFound", "Newer version ($version) was found, do you want to download?"},
-        {"Complie_OK", "The ebook is generated successfully, would you like open it for reading now?"},
+        {"Complie_OK", "The book was compiled. Open it now?"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(lang.GetMsg(QString::fromUtf8(c.key)), QString::fromUtf8(c.text)) << c.key;

@@ -110,3 +110,29 @@ TEST(LinksToc, BackAndNextLinksOfASmallBookAreNoHeader)
     EXPECT_EQ(TocLines(*toc).join(u'|').toStdString(),
               "eBook\t|  Book\tindex.html|  1\tc\\1.html|  2\tc\\2.html|  3\tc\\3.html|  4\tc\\4.html");
 }
+
+// 200 pages joined by "next" links are one level of the contents, in order,
+// not a staircase 200 levels deep; a chapter with one page keeps it below.
+TEST(LinksToc, AChainOfNextLinksStaysAtOneLevel)
+{
+    QTemporaryDir dir;
+    const QString root = dir.path() + u'/';
+    WriteFile(root + "index.html", "<title>Book</title><a href='p/1.html'>start reading</a>");
+    constexpr int Pages = 200;
+    for (int i = 1; i <= Pages; ++i)
+        WriteFile(root + QStringLiteral("p/%1.html").arg(i),
+                  QStringLiteral("<title>P%1</title><a href='%2.html'>back</a> <a href='%3.html'>next</a>")
+                      .arg(i)
+                      .arg(i - 1)
+                      .arg(i < Pages ? i + 1 : i)
+                      .toUtf8());
+    auto files = NewSourceTree();
+    LoadSourceFolder(*files, root);
+    ChooseStartPage(*files);
+    auto toc = NewTocTree();
+    LinksToc(*files, *toc, root);
+    QStringList expected{"eBook\t", "  Book\tindex.html"};
+    for (int i = 1; i <= Pages; ++i)
+        expected << QStringLiteral("  P%1\tp\\%1.html").arg(i);
+    EXPECT_EQ(TocLines(*toc), expected);
+}

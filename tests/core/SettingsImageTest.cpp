@@ -222,6 +222,12 @@ TEST(SettingsImage, RefusesBrokenImagesNamingTheEntryAndChangesNothing)
                     {"ViewerOption", viewer},
                     {"Platform", "beos"}}),
          "\"Platform\" names an unknown system: beos"},
+        {imageWith({{"SourceInfo", source},
+                    {"AboutInfo", about},
+                    {"MenuOption", menu},
+                    {"ViewerOption", viewer},
+                    {"ContentsOrder", "alphabet"}}),
+         "\"ContentsOrder\" names an unknown order: alphabet"},
     };
     for (const Case& c : cases) {
         MemoryHost host(c.image);
@@ -252,6 +258,25 @@ TEST(SettingsImage, ThePlatformIsStoredOnlyForWindows)
         loaded.Platform = platform == BookPlatform::Windows ? BookPlatform::Linux : BookPlatform::Windows;
         loaded.LoadFromStream(host);
         EXPECT_EQ(loaded.Platform, platform);
+    }
+}
+
+// The contents order by links is an entry of its own; a project without it
+// (every project made before it) orders by folders and keeps its bytes.
+TEST(SettingsImage, TheContentsOrderIsStoredOnlyByLinks)
+{
+    for (const TocOrder order : {TocOrder::ByFolders, TocOrder::ByLinks}) {
+        TeBookSet2 settings = SampleSettings();
+        settings.ContentsOrder = order;
+        MemoryHost host(ImageOf(settings));
+        TResFileAccess reader(host);
+        ASSERT_GT(reader.LoadIndex(), 0);
+        EXPECT_EQ(reader.ReadEntry(QStringLiteral("ContentsOrder")),
+                  order == TocOrder::ByLinks ? std::optional<QByteArray>("links") : std::nullopt);
+        TeBookSet2 loaded;
+        loaded.ContentsOrder = order == TocOrder::ByLinks ? TocOrder::ByFolders : TocOrder::ByLinks;
+        loaded.LoadFromStream(host);
+        EXPECT_EQ(loaded.ContentsOrder, order);
     }
 }
 

@@ -238,8 +238,8 @@ TEST(SourceTree, IncludeAndSearchListsFollowTheFlatOrder)
 
 TEST(SourceTree, DefaultOutputFileLiesInTheSourceFolder)
 {
-    EXPECT_EQ(DefaultOutputFile("/books/src"), "/books/src/eBook.exe");
-    EXPECT_EQ(DefaultOutputFile("/books/src/"), "/books/src/eBook.exe");
+    EXPECT_EQ(DefaultOutputFile("/books/src"), "/books/src/eBook");
+    EXPECT_EQ(DefaultOutputFile("/books/src/"), "/books/src/eBook");
 }
 
 TEST(SourceTree, RefreshKeepsTheMarksOfFilesStillThere)

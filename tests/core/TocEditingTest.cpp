@@ -144,7 +144,7 @@ TEST(AutoToc, MirrorsFoldersNamesPagesByTitleAndDropsEmptyGroups)
     EXPECT_EQ(read.size(), 3);
 }
 
-TEST(AutoToc, AnUnreadablePageEndsItNamingThePageAndKeepsWhatWasMade)
+TEST(AutoToc, AnUnreadablePageIsLeftOutAndNamed)
 {
     QTemporaryDir dir;
     WriteFile(dir.filePath("a.htm"), "<title>A</title>");
@@ -154,11 +154,8 @@ TEST(AutoToc, AnUnreadablePageEndsItNamingThePageAndKeepsWhatWasMade)
     LoadSourceFolder(*files, dir.path());
     QFile::remove(dir.filePath("c.htm"));
     auto toc = NewTocTree();
-    try {
-        AutoToc(*files, *toc, dir.path());
-        FAIL() << "no error";
-    } catch (const Error& error) {
-        EXPECT_TRUE(error.message().contains(dir.filePath("c.htm"))) << error.what();
-    }
-    EXPECT_EQ(toc->NodeCount(), 4);  // eBook, A, b's entry, c's entry made before reading
+    const QStringList skipped = AutoToc(*files, *toc, dir.path());
+    ASSERT_EQ(skipped.size(), 1);
+    EXPECT_TRUE(skipped[0].contains(dir.filePath("c.htm"))) << skipped[0].toStdString();
+    EXPECT_EQ(Outline(*toc), QStringList({"eBook|", "  A|a.htm", "  B|b.htm"}));
 }

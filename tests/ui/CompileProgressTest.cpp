@@ -57,6 +57,7 @@ public:
     struct Box {
         QString caption, text;
         QMessageBox::Icon icon;
+        QString details;  // the informative and the detailed text
     };
     QList<Box> boxes;
 
@@ -70,7 +71,8 @@ private:
             if (box->property("pw_seen").toBool())
                 return;
             box->setProperty("pw_seen", true);
-            boxes.append({box->windowTitle(), box->text(), box->icon()});
+            boxes.append(
+                {box->windowTitle(), box->text(), box->icon(), box->informativeText() + u'\n' + box->detailedText()});
             box->button(m_answer) ? box->button(m_answer)->click() : box->reject();
         } else if (m_onModal) {
             m_onModal(modal);
@@ -262,6 +264,24 @@ private slots:
         QCOMPARE(driver.boxes[0].text, m_messages.GetMsg(QStringLiteral("Complie_OK")));
         QCOMPARE(driver.boxes[0].icon, QMessageBox::Information);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(Book() + QStringLiteral(".ran")), 10000);
+    }
+
+    // The last message says what the compile left out.
+    void theQuestionSaysWhatWasLeftOut()
+    {
+        TCompileCommand command(m_messages, nullptr);
+        CompileJob job = Job(2);
+        job.IncludeList << Path(QStringLiteral("src/gone.htm"));  // listed, then removed
+        ModalDriver driver(QMessageBox::No);
+        QCOMPARE(command.Run(std::move(job)), CompileOutcome::Written);
+        QCOMPARE(driver.boxes.size(), 1);
+        QCOMPARE(driver.boxes[0].text, QStringLiteral("The book was compiled. Open it now?"));
+        QCOMPARE(driver.boxes[0].icon, QMessageBox::Warning);
+        QVERIFY2(driver.boxes[0].details.contains(QStringLiteral("One file or folder was left out")),
+                 qPrintable(driver.boxes[0].details));
+        QVERIFY2(
+            driver.boxes[0].details.contains(Path(QStringLiteral("src/gone.htm")) + QStringLiteral(": is not there")),
+            qPrintable(driver.boxes[0].details));
     }
 
     void noLeavesEverythingAsItWas()

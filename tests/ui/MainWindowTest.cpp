@@ -14,6 +14,7 @@
 #include "ui/ViewerPage.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -26,6 +27,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace pw::test {
 
@@ -264,6 +268,56 @@ private slots:
         QCOMPARE(m_window->statusBar()->currentMessage(), QStringLiteral("Compile cancelled; nothing was written"));
         QVERIFY(!QFile::exists(m_window->SourcePage()->GetSourceInfo().OutputFile()));
         QVERIFY(!m_window->CompileFailed());
+    }
+
+    // A name that is not UTF-8, a path over 255 bytes and a pipe: one F9
+    // shows every file that cannot go in at once, and "Leave These Out and
+    // Compile" compiles in that one step.
+    void blockingFilesAreShownAtOnceAndLeftOutInOneStep()
+    {
+        Open();
+        const QString site = m_dir.filePath(QStringLiteral("odd/"));
+        WriteFile(site + QStringLiteral("index.html"), "<title>Home</title>");
+        WriteFile(site + QString(100, u'd') + u'/' + QString(100, u'e') + u'/' + QString(60, u'f')
+                      + QStringLiteral(".png"),
+                  "png");
+        const int bad = ::open(QByteArray(QFile::encodeName(site) + "caf\xE9.html").constData(), O_CREAT | O_WRONLY,
+                               0644);
+        QVERIFY(bad >= 0);
+        ::close(bad);
+        QVERIFY(mkfifo(QFile::encodeName(site + QStringLiteral("pipe")).constData(), 0600) == 0);
+        m_window->SourcePage()->LoadSourceFolder(site);
+        m_window->SourcePage()->ChooseStartPage();
+        m_window->AboutPage()->findChild<QLineEdit*>(QStringLiteral("edtAuthor"))->setText(QStringLiteral("Ada"));
+
+        QStringList seen;
+        QString listed;
+        QTimer answers;
+        connect(&answers, &QTimer::timeout, this, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || box->property("pw_seen").toBool())
+                return;
+            box->setProperty("pw_seen", true);
+            seen << box->objectName();
+            if (box->objectName() == u"dlgBlockingProblems") {
+                listed = box->informativeText();
+                box->findChild<QPushButton*>(QStringLiteral("btnLeaveOut"))->click();
+            } else {
+                box->button(QMessageBox::No) ? box->button(QMessageBox::No)->click() : box->reject();
+            }
+        });
+        answers.start(20);
+        QTest::keyClick(m_window.get(), Qt::Key_F9);
+        QTRY_VERIFY_WITH_TIMEOUT(!seen.isEmpty() && !QApplication::activeModalWidget(), 20000);
+        QCOMPARE(seen.value(0), QStringLiteral("dlgBlockingProblems"));
+        QCOMPARE(seen.count(QStringLiteral("dlgBlockingProblems")), 1);
+        QVERIFY2(listed.contains(QStringLiteral("255 bytes")) && listed.contains(QStringLiteral("not valid UTF-8")),
+                 qPrintable(listed));
+        QVERIFY2(!listed.contains(QStringLiteral("pipe")), qPrintable(listed));
+        if (QFile::exists(m_window->AppPath() + QStringLiteral("interface.dll"))) {
+            QCOMPARE(seen.value(1), QStringLiteral("dlgCompiled"));
+            QVERIFY(QFile::exists(m_window->SourcePage()->GetSourceInfo().OutputFile()));
+        }
     }
 
     void aboutBoxShowsTheProduct()

@@ -12,6 +12,7 @@
 #include "ui/SourceTreeItemModel.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -66,7 +67,52 @@ private slots:
         const TreeNode* node = SourceTreeItemModel::NodeOf(tree->currentIndex());
         QVERIFY(node);
         QVERIFY(node->Cell(SourceColumn::RealPath).Text().endsWith(QStringLiteral("/chapters/two.html")));
-        QVERIFY(tree->hasFocus());
+        // The list keeps the focus: the arrow keys walk on through it.
+        QVERIFY(list->hasFocus());
+        QTreeWidgetItem* before = list->currentItem();
+        QTest::keyClick(list, Qt::Key_Up);
+        QVERIFY(list->currentItem() != before);
+        QVERIFY(list->hasFocus());
+    }
+
+    // 1,451 links to one missing page are one row, its findings below it;
+    // the filter shows errors only; a new project empties the list.
+    void findingsOfOneCauseAreOneRowAndTheListFilters()
+    {
+        const QString site = m_dir.path() + QStringLiteral("/site/");
+        QByteArray page = "<title>Home</title>";
+        for (int i = 0; i < 1451; ++i)
+            page += "<a href='whatsnew/changelog.html'>log</a>\n";
+        WriteFile(site + QStringLiteral("index.html"), page);
+        WriteFile(site + QString(100, u'd') + u'/' + QString(100, u'e') + u'/' + QString(60, u'f')
+                      + QStringLiteral(".png"),
+                  "png");
+        m_window->SourcePage()->LoadSourceFolder(site);
+        QTest::mouseClick(Control("btnCheck"), Qt::LeftButton);
+        QTRY_VERIFY(Control<TProblemsDock>("dockProblems")->isVisible());
+        QTreeWidget* list = Control<QTreeWidget>("lstProblems");
+        QTreeWidgetItem* group = RowOf(QStringLiteral("whatsnew/changelog.html"), QStringLiteral("warning"));
+        QVERIFY(group);
+        QCOMPARE(group->childCount(), 1451);
+        QVERIFY2(group->text(3).startsWith(QStringLiteral("linked from 1,451 places")), qPrintable(group->text(3)));
+        QVERIFY(!group->isExpanded());
+        QVERIFY(list->height() >= list->fontMetrics().height() * 8);
+
+        auto* level = Control<QComboBox>("cboProblemLevel");
+        level->setCurrentIndex(2);
+        int shown = 0;
+        for (int row = 0; row < list->topLevelItemCount(); ++row)
+            if (!list->topLevelItem(row)->isHidden()) {
+                QCOMPARE(list->topLevelItem(row)->text(0), QStringLiteral("error"));
+                ++shown;
+            }
+        QCOMPARE(shown, 1);  // the long path
+
+        list->sortByColumn(2, Qt::DescendingOrder);
+        QCOMPARE(list->topLevelItem(0), group);
+
+        m_window->ResetProject();  // as New and Open do
+        QCOMPARE(list->topLevelItemCount(), 0);
     }
 
     void theCheckBeforeACompileOffersTheListWithoutShowingIt()

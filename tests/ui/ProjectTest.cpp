@@ -101,7 +101,7 @@ Answer Press(QMessageBox::StandardButton button)
     };
 }
 
-const QString Question = QStringLiteral("box:Notice|The project has changed. Do you want to save the changes?");
+const QString Question = QStringLiteral("box:Pagewright|The project has changed. Do you want to save the changes?");
 
 QByteArray ImageOf(const TeBookSet2& settings)
 {
@@ -175,6 +175,7 @@ class ProjectTest : public MainWindowFixture {
         viewer.SetWinHeight(700);
         m_window->ViewerPage()->SetViewerOption(viewer);
         m_window->ViewerMenuPage()->SetMenuOption(0x01000101);
+        source->SetTocOrder(TocOrder::ByLinks);
     }
     // Saves under `path` through Save As.
     void SaveAs(const QString& path)
@@ -387,7 +388,7 @@ private slots:
         QVERIFY(none.Seen().isEmpty());
     }
 
-    void questionIsAWarningWithYesAsDefault()
+    void questionIsAQuestionWithYesAsDefault()
     {
         Open();
         m_window->SourcePage()->LoadSourceFolder(Site());
@@ -395,7 +396,7 @@ private slots:
         Modals modals({[&](QWidget* modal) {
             auto* box = qobject_cast<QMessageBox*>(modal);
             QVERIFY(box);
-            QCOMPARE(box->icon(), QMessageBox::Warning);
+            QCOMPARE(box->icon(), QMessageBox::Question);
             QCOMPARE(box->standardButtons(), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             QCOMPARE(box->defaultButton(), box->button(QMessageBox::Yes));
             QCOMPARE(box->parentWidget(), m_window.get());
@@ -653,9 +654,56 @@ private slots:
         QVERIFY(m_window->ProjectFileName().isEmpty());
         QVERIFY(m_window->SourcePage()->GetSourceInfo().SourceFolder().isEmpty());
 
-        QCOMPARE(OpenThroughDialog(path, {Press(QMessageBox::Yes)}).size(), 2);
+        // No leaves the author's work in the window as it was.
+        FillPages(true);
+        const QByteArray before = Image();
+        const QStringList declined = OpenThroughDialog(path, {Press(QMessageBox::No), Press(QMessageBox::No)});
+        QCOMPARE(declined.size(), 3);
+        QCOMPARE(declined[1], Question);
+        QCOMPARE(Image(), before);
+        QVERIFY(m_window->ProjectFileName().isEmpty());
+
+        // The author's unsaved work is questioned first, then the project.
+        QCOMPARE(OpenThroughDialog(path, {Press(QMessageBox::No), Press(QMessageBox::Yes)}).size(), 3);
         QCOMPARE(m_window->ProjectFileName(), path);
         QCOMPARE(m_window->SourcePage()->GetSourceInfo().SourceFolder(), Site());
+    }
+
+    // The author's own project, saved here with an icon from elsewhere, opens
+    // again without a question, from the menu and from the command line; a
+    // copy of it somewhere else is a project from elsewhere and still asks.
+    void ownProjectWithOutsideFilesOpensWithoutAQuestion()
+    {
+        Open();
+        FillPages(false);
+        const QString icon = Path(QStringLiteral("art/own.ico"));
+        WriteFile(icon, IconFileBytes());
+        TViewerOption viewer = m_window->ViewerPage()->GetViewerOption();
+        viewer.SetIconFile(icon);
+        viewer.SetNoIcon(false);
+        m_window->ViewerPage()->SetViewerOption(viewer);
+        const QString path = Path(QStringLiteral("own.ebp"));
+        SaveAs(path);
+        QVERIFY(PathsOutsideSourceFolder(OpenProjectSettings(path).Settings).contains(icon));
+
+        Open();
+        QCOMPARE(OpenThroughDialog(path), QStringList{QStringLiteral("file")});
+        QCOMPARE(m_window->ProjectFileName(), path);
+        {
+            Modals none;
+            Open({QStringLiteral("pagewright"), path});
+            QCOMPARE(m_window->ProjectFileName(), path);
+            QVERIFY(none.Seen().isEmpty());
+        }
+
+        const QString copy = Path(QStringLiteral("from-a-friend.ebp"));
+        QVERIFY(QFile::copy(path, copy));
+        Modals refused({Press(QMessageBox::No)});
+        Open({QStringLiteral("pagewright"), copy});
+        QTRY_COMPARE(refused.Seen().size(), 1);
+        QVERIFY2(refused.Seen()[0].contains(icon), qPrintable(refused.Seen()[0]));
+        QVERIFY(m_window->ProjectFileName().isEmpty());
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Pagewright - Untitled"));
     }
 
     void bookOpensForReadingOnlyAndSavesAsAProject()

@@ -7,6 +7,9 @@
 #include "ui/FrmSource.h"
 #include "ui/NavBar.h"
 #include "ui/PageLook.h"
+#include "ui/CheckCommand.h"
+#include "ui/ProblemsDock.h"
+#include "ui/UpdateCheck.h"
 
 #include <QApplication>
 #include <QDir>
@@ -66,7 +69,11 @@ int main(int argc, char** argv)
     qputenv("QT_SCALE_FACTOR", scale.toLatin1());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Settings of its own, the update question answered: nothing waits.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     QApplication app(argc, argv);
+    pw::WriteCheckNewVersion(false);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     app.setStyleSheet(pw::ApplicationStyleSheet());
     const QString folder = QString::fromLocal8Bit(argv[1]);
@@ -94,6 +101,9 @@ int main(int argc, char** argv)
     window.SourcePage()->findChild<QWidget*>(QStringLiteral("chkEnableToc"))->setProperty("checked", true);
     window.SourcePage()->btnAutoClick();
     Save(&window, folder, QStringLiteral("basic-settings-toc-on"), suffix);
+    window.CheckCommand().Run();
+    Save(&window, folder, QStringLiteral("check-problems"), suffix);
+    window.CheckCommand().Dock()->hide();
 
     pw::TFrmSplash splash;
     splash.FormCreate(QCoreApplication::applicationDirPath() + u'/');

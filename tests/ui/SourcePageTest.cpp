@@ -81,7 +81,7 @@ private slots:
         ChooseInNextFileDialog(m_site);
         QTest::mouseClick(Control<QPushButton>("btnSourceBrowse"), Qt::LeftButton);
         QCOMPARE(Control<QLineEdit>("edtSource")->text(), m_site);
-        QCOMPARE(Control<QLineEdit>("edtOutPut")->text(), m_site + QStringLiteral("eBook.exe"));
+        QCOMPARE(Control<QLineEdit>("edtOutPut")->text(), m_site + QStringLiteral("eBook"));
         QVERIFY(m_tree->isEnabled());
         QVERIFY(Control<QCheckBox>("chkEnableToc")->isEnabled());
         QVERIFY(Mark(QStringLiteral("index.html"), StartPage));

@@ -421,7 +421,9 @@ private slots:
         QVERIFY(lines.contains(QStringLiteral("  Other pages\t")));
     }
 
-    void autoTocFailureShowsTheErrorAndKeepsTheContents()
+    // A page gone after the scan (or a name that is not UTF-8) is left out
+    // of the contents, which are made all the same, and named.
+    void autoTocLeavesOutAPageItCannotReadAndSaysSo()
     {
         MakeThreeEntries();
         QVERIFY(QFile::remove(m_site + QStringLiteral("chapters/two.html")));  // gone after the scan
@@ -429,7 +431,9 @@ private slots:
         CatchNextMessage(&message);
         QTest::mouseClick(Control<QPushButton>(QStringLiteral("btnAuto")), Qt::LeftButton);
         QVERIFY2(message.contains(QStringLiteral("two.html")), qPrintable(message));
-        QCOMPARE(Children(), QStringLiteral("A,B,C"));
+        QVERIFY(Children() != QStringLiteral("A,B,C"));
+        QVERIFY(TocLines(Toc()).filter(QStringLiteral("two.html")).isEmpty());
+        QVERIFY(!TocLines(Toc()).filter(QStringLiteral(".html")).isEmpty());
     }
 
     // A pipe would wait for a writer that never comes.
@@ -454,6 +458,7 @@ private slots:
                                                  const std::function<void(const QString&)>&) {
             while (!*release)
                 QThread::msleep(10);
+            return QStringList();
         };
         QString progress;
         OnNextModal([&](QWidget* modal) {
@@ -464,6 +469,41 @@ private slots:
         *release = true;
         QVERIFY(!toc);
         QCOMPARE(progress, QStringLiteral("0 of 7 pages"));
+        QCOMPARE(Children(), QStringLiteral("A,B,C"));
+    }
+
+    // Tab in a new entry's title goes on to its path, in the same row.
+    void tabInANewTitleGoesToItsPath()
+    {
+        MakeThreeEntries();
+        ClickCell(m_toc, Cell(QStringLiteral("B")));
+        Click(QStringLiteral("Insert"));
+        QLineEdit* title = OpenEditor();
+        QVERIFY(title);
+        const QModelIndex entry = m_toc->currentIndex();
+        QTest::keyClicks(title, QStringLiteral("Intro"));
+        QTest::keyClick(title, Qt::Key_Tab);
+        QTRY_VERIFY(OpenEditor() && OpenEditor() != title);
+        QCOMPARE(m_toc->currentIndex(), entry.siblingAtColumn(entry.column() + 1));
+        QVERIFY(Entry(QStringLiteral("Intro")));
+    }
+
+    // Escape cancels too, whether the dialog is shown yet or not.
+    void escapeCancelsTheRun()
+    {
+        MakeThreeEntries();
+        auto release = std::make_shared<std::atomic<bool>>(false);
+        const AutoTocRoutine endless = [release](const TreeModel&, TreeModel&, const QString&,
+                                                 const std::function<void(const QString&)>&) {
+            while (!*release)
+                QThread::msleep(10);
+            return QStringList();
+        };
+        QTimer::singleShot(0, this, [this] { QTest::keyClick(m_page.get(), Qt::Key_Escape); });
+        QVERIFY(!RunAutoToc(m_page.get(), m_page->SourceTree(), m_site, endless));
+        OnNextModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+        QVERIFY(!RunAutoToc(m_page.get(), m_page->SourceTree(), m_site, endless));
+        *release = true;
         QCOMPARE(Children(), QStringLiteral("A,B,C"));
     }
 
@@ -487,7 +527,7 @@ private slots:
                                               const std::function<void(const QString&)>& pageRead) {
             while (!*release)
                 QThread::msleep(10);
-            AutoToc(source, toc, folder, pageRead);
+            return AutoToc(source, toc, folder, pageRead);
         };
         QTimer::singleShot(0, this, [this, release] {
             m_page->SourceTree().Clear();

@@ -1,6 +1,8 @@
 // Shared pieces of the window tests.
 #include "UiTestKit.h"
 
+#include "ui/UpdateCheck.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
@@ -23,6 +25,8 @@ TestApplication::TestApplication(int& argc, char** argv)
     qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
     m_app = std::make_unique<QApplication>(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    // Answered once, as after the first start: no window test asks or sends.
+    WriteCheckNewVersion(false);
 }
 
 TestApplication::~TestApplication() = default;

@@ -155,18 +155,48 @@ private slots:
         QVERIFY(QuestionsFor(TinyHttpServer::AddressAt(closedPort)).isEmpty());
     }
 
-    void firstStartSwitchesTheCheckOnAndYesOpensTheHomePage()
+    void firstStartAsksAndNoSendsNothing()
+    {
+        SetSwitch(QVariant());
+        TinyHttpServer server("2.2");
+        TFrmMain window({QStringLiteral("pagewright")});
+        window.SetUpdateAddress(server.Address());
+        bool asked = false;
+        OnNextModal([&](QWidget* modal) {
+            asked = modal->objectName() == u"dlgUpdateConsent";
+            QCOMPARE(server.requests.size(), 0);  // nothing before the answer
+            qobject_cast<QMessageBox*>(modal)->button(QMessageBox::No)->click();
+        });
+        window.show();
+        QTRY_VERIFY_WITH_TIMEOUT(asked, 10000);
+        QVERIFY(CheckNewVersionAnswered());
+        QVERIFY(!ReadCheckNewVersion());
+        QVERIFY(!window.findChild<QAction*>(QStringLiteral("N9"))->isChecked());
+        // The answer is kept: the next start neither asks nor sends.
+        TFrmMain next({QStringLiteral("pagewright")});
+        next.SetUpdateAddress(server.Address());
+        next.show();
+        QCoreApplication::processEvents();
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY(server.requests.isEmpty());
+    }
+
+    void firstStartYesSwitchesTheCheckOnAndYesOpensTheHomePage()
     {
         SetSwitch(QVariant());
         TinyHttpServer server("2.2");
         TFrmMain window({QStringLiteral("pagewright")});
         window.SetUpdateAddress(server.Address());
         QString question;
-        OnNextModal([&](QWidget* modal) {
-            auto* box = qobject_cast<QMessageBox*>(modal);
-            QVERIFY(box);
-            question = box->text();
-            box->button(QMessageBox::Yes)->click();
+        OnNextModal([&](QWidget* consent) {
+            QCOMPARE(consent->objectName(), QStringLiteral("dlgUpdateConsent"));
+            OnNextModal([&](QWidget* modal) {
+                auto* box = qobject_cast<QMessageBox*>(modal);
+                QVERIFY(box);
+                question = box->text();
+                box->button(QMessageBox::Yes)->click();
+            });
+            qobject_cast<QMessageBox*>(consent)->button(QMessageBox::Yes)->click();
         });
         m_opened.clear();
         window.show();
