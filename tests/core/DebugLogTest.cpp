@@ -69,8 +69,9 @@ TEST(LogSwitch, WithoutAnApplicationObjectNothingIsWritten)
     };
     for (const QString& folder : places) {
         QFile log(QDir(folder).filePath(QStringLiteral("log.txt")));
-        if (log.open(QIODevice::ReadOnly))
+        if (log.open(QIODevice::ReadOnly)) {
             EXPECT_FALSE(log.readAll().contains(line.toUtf8())) << log.fileName().toStdString();
+        }
     }
 }
 
