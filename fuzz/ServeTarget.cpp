@@ -53,12 +53,22 @@ private:
     std::vector<BookTocNode> toc_;
 };
 
+// A published book's server on ports 80 (the shell) and 81 (the pages).
+serve::ServeSettings PublishedSettings()
+{
+    serve::ServeSettings settings;
+    settings.hosts = {"127.0.0.1:80", "127.0.0.1:81"};
+    settings.shellPort = 80;
+    settings.pagePort = 81;
+    return settings;
+}
+
 }  // namespace
 
 void RunServe(QByteArrayView input)
 {
     static const SmallBook book;
-    static serve::BookServer server(book, nullptr, {"", "", {"127.0.0.1:80", "127.0.0.1:81"}, 80, 81});
+    static serve::BookServer server(book, nullptr, PublishedSettings());
     std::string_view rest(input.data(), static_cast<std::size_t>(input.size()));
     for (;;) {
         serve::HttpRequest request;

@@ -209,7 +209,7 @@ TEST(ViewerWindow, NothingLeavesTheBookButTheReadersClickOnAWebOrMailLink)
     about.SetHomePage("file:///etc/passwd");
     about.SetEMail("gardener@example.org");
     const TDefaultLang messages(DefaultMessages());
-    AboutDialog dialog("Garden Book", about, messages);
+    AboutDialog dialog("Garden Book", about, "Not signed", messages);
     catcher.urls.clear();
     for (QLabel* label : dialog.findChildren<QLabel*>()) {
         EXPECT_FALSE(label->text().contains("href=\"file:")) << "no link to a local file";
@@ -364,13 +364,13 @@ TEST(ViewerWindow, SourceAndAboutShowTheBooksTexts)
     about.SetBookId("{book-id}");
     about.SetMisc("Grown in 2026.");
     const TDefaultLang messages(DefaultMessages());
-    AboutDialog dialog("Garden Book", about, messages);
+    AboutDialog dialog("Garden Book", about, "Signed by Garden Press (3f2a:91bc)", messages);
     QStringList texts;
     for (const QLabel* label : dialog.findChildren<QLabel*>())
         texts << label->text();
     const QString all = texts.join('\n');
-    for (const char* expected :
-         {"Garden Book", "Author", "A. Gardener", "href=\"http://garden.example\"", "eBook ID", "{book-id}"})
+    for (const char* expected : {"Garden Book", "Author", "A. Gardener", "href=\"http://garden.example\"", "eBook ID",
+                                 "{book-id}", "Signed by Garden Press (3f2a:91bc)"})
         EXPECT_TRUE(all.contains(expected)) << expected;
     EXPECT_EQ(dialog.findChild<QPlainTextEdit*>("memMisc")->toPlainText(), "Grown in 2026.");
 }
