@@ -68,7 +68,7 @@ Reading ReadWithArchive(const std::string& path, const std::vector<std::string>&
     };
     for (const std::string& name : names)
         read(name, [&](auto& bytes) { return book->ReadFile(name, bytes, error); });
-    read("search index", [&](auto& bytes) { return book->ReadSearchIndex(bytes, error); });
+    read("search head", [&](auto& bytes) { return book->ReadPacked("SearchHead", bytes, error); });
     read("viewer", [&](auto& bytes) { return book->ReadRecord("Viewer", bytes, error); });
     return reading;
 }
@@ -91,10 +91,9 @@ Reading ReadWithCore(const QString& path, const std::vector<std::string>& names,
             }
         }
         try {
-            const auto index = book.ReadSearchIndex();
-            reading["search index"] = index ? AsBytes(*index) : QByteArray();
+            reading["search head"] = book.ReadRecord(QStringLiteral("SearchHead"));
         } catch (const Error&) {
-            reading["search index"] = std::nullopt;
+            reading["search head"] = std::nullopt;
         }
     } catch (const Error& error) {
         refusal = error.what();

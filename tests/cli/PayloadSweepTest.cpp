@@ -102,7 +102,11 @@ public:
             out += m_process.readAllStandardOutput();
             const QRegularExpressionMatch match = served.match(QString::fromUtf8(out));
             if (match.hasMatch()) {
-                m_port = match.captured(1).toInt();
+                // Book files are served on the pages' port, which the shell's names.
+                const QByteArray pages = Get(match.captured(1).toInt(), match.captured(2).toUtf8() + "pages");
+                const QRegularExpressionMatch port =
+                    QRegularExpression("\\{\"port\":(\\d+)\\}").match(QString::fromUtf8(pages));
+                m_port = port.hasMatch() ? port.captured(1).toInt() : 0;
                 m_base = match.captured(2).toUtf8();
                 return;
             }
@@ -218,8 +222,7 @@ TEST_P(PayloadSweep, EveryDamagedFileIsNamedAndNeverHandedOut)
                 continue;
             }
             EXPECT_TRUE(answer.startsWith("HTTP/1.1 500")) << where << " " << answer.left(200).toStdString();
-            EXPECT_TRUE(answer.contains("entry " + file.Name.toUtf8() + " is damaged"))
-                << where << " " << answer.toStdString();
+            EXPECT_TRUE(answer.contains("is damaged: " + file.Name.toUtf8())) << where << " " << answer.toStdString();
             EXPECT_FALSE(answer.contains(Path("").toUtf8())) << where << ": the book's path is shown";
         }
     }

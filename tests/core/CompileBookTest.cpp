@@ -251,8 +251,8 @@ TEST_F(CompileBookTest, LargeSearchIndexKeepsItsTextInBlocksAmongThePages)
     const qsizetype perBlock = qsizetype(SearchTextBlockBytes / SearchTextKeptBytes);
     EXPECT_EQ(entries.indexOf("SearchText.1"), perBlock);  // after the pages it holds
     EXPECT_EQ(entries.indexOf("SearchText.2"), 2 * perBlock + 1);
-    EXPECT_EQ(entries.mid(entries.size() - 4),
-              QStringList({"SearchText.3", "SearchTerms.1", "SearchPostings.1", "SearchHead"}));
+    EXPECT_EQ(entries.mid(entries.size() - 5),
+              QStringList({"SearchText.3", "SearchTerms.1", "SearchPostings.1", "SearchHead", EntryBookDigest}));
     const std::unique_ptr<BookSearch> withQt = LoadStoredSearch(book);
     ASSERT_TRUE(withQt);
     std::string error;

@@ -28,9 +28,10 @@ class ProblemsTest : public MainWindowFixture {
     QTreeWidgetItem* RowOf(const QString& page, const QString& level) const
     {
         QTreeWidget* list = Control<QTreeWidget>("lstProblems");
-        for (int row = 0; row < list->topLevelItemCount(); ++row)
-            if (list->topLevelItem(row)->text(1) == page && list->topLevelItem(row)->text(0) == level)
-                return list->topLevelItem(row);
+        // A finding stands in its cause's group when the cause has several.
+        for (QTreeWidgetItem* item : list->findItems(page, Qt::MatchExactly | Qt::MatchRecursive, 1))
+            if (item->text(0) == level || (item->parent() && item->parent()->text(0) == level))
+                return item;
         return nullptr;
     }
 

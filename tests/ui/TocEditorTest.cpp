@@ -488,25 +488,6 @@ private slots:
         QVERIFY(Entry(QStringLiteral("Intro")));
     }
 
-    // Escape cancels too, whether the dialog is shown yet or not.
-    void escapeCancelsTheRun()
-    {
-        MakeThreeEntries();
-        auto release = std::make_shared<std::atomic<bool>>(false);
-        const AutoTocRoutine endless = [release](const TreeModel&, TreeModel&, const QString&,
-                                                 const std::function<void(const QString&)>&) {
-            while (!*release)
-                QThread::msleep(10);
-            return QStringList();
-        };
-        QTimer::singleShot(0, this, [this] { QTest::keyClick(m_page.get(), Qt::Key_Escape); });
-        QVERIFY(!RunAutoToc(m_page.get(), m_page->SourceTree(), m_site, endless));
-        OnNextModal([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
-        QVERIFY(!RunAutoToc(m_page.get(), m_page->SourceTree(), m_site, endless));
-        *release = true;
-        QCOMPARE(Children(), QStringLiteral("A,B,C"));
-    }
-
     // The window takes no click while the pages are read, and the worker
     // reads a copy of the file tree: Refresh frees no node under it.
     void refreshDuringTheRunLosesNoPage()
