@@ -478,8 +478,10 @@ double PartsSearch::Score(std::uint32_t page, const std::vector<TermMatch>& matc
     std::string_view title = record.title.substr(0, record.keptTitle);
     for (std::string_view separator : {" \u2014 ", " \u2013 ", " - ", ": "})
         title = title.substr(0, title.find(separator));
+    // The folded title outlives the loop: the words are views into it.
+    const std::string foldedTitle = FoldText(title);
     std::string words;
-    for (std::string_view word : SplitFoldedWords(FoldText(title)))
+    for (std::string_view word : SplitFoldedWords(foldedTitle))
         words.append(word).push_back(' ');
     std::string asked;
     for (const QueryTerm& term : query.terms)
