@@ -307,14 +307,18 @@ private slots:
             }
         });
         answers.start(20);
+        // With a viewer to build on, the compile ends with its own box; there
+        // is no box between the two while the book is written.
+        const bool compiles = QFile::exists(m_window->AppPath() + QStringLiteral("interface.dll"))
+                              && QFile::exists(m_window->AppPath() + QStringLiteral("pwstarter"));
         QTest::keyClick(m_window.get(), Qt::Key_F9);
-        QTRY_VERIFY_WITH_TIMEOUT(!seen.isEmpty() && !QApplication::activeModalWidget(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(seen.size() >= (compiles ? 2 : 1) && !QApplication::activeModalWidget(), 20000);
         QCOMPARE(seen.value(0), QStringLiteral("dlgBlockingProblems"));
         QCOMPARE(seen.count(QStringLiteral("dlgBlockingProblems")), 1);
         QVERIFY2(listed.contains(QStringLiteral("255 bytes")) && listed.contains(QStringLiteral("not valid UTF-8")),
                  qPrintable(listed));
         QVERIFY2(!listed.contains(QStringLiteral("pipe")), qPrintable(listed));
-        if (QFile::exists(m_window->AppPath() + QStringLiteral("interface.dll"))) {
+        if (compiles) {
             QCOMPARE(seen.value(1), QStringLiteral("dlgCompiled"));
             QVERIFY(QFile::exists(m_window->SourcePage()->GetSourceInfo().OutputFile()));
         }
