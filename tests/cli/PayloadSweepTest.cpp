@@ -2,6 +2,7 @@
 // with the book digest and without it (as in a book made before it):
 // `pwbook extract` and the starter's server name the damaged entry and hand
 // out none of its bytes; `pwbook verify` names every damaged entry.
+#include "cli/PwbookRun.h"
 #include "DigestlessBook.h"
 
 #include <QDir>
@@ -37,23 +38,8 @@ bool WriteAll(const QString& path, const QByteArray& bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
-struct Outcome {
-    int status = -1;
-    QString out, err;
-};
-
-Outcome Start(const QString& program, const QStringList& args)
-{
-    QProcess process;
-    process.start(program, args);
-    Outcome run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.status = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
+using pw::test::Outcome;
+using pw::test::Pwbook;
 
 QList<TResEntry> PackedFiles(const QByteArray& book)
 {
@@ -136,7 +122,7 @@ protected:
     static void SetUpTestSuite()
     {
         s_dir = new QTemporaryDir;
-        const Outcome build = Start(PW_PWBOOK, {"build", PW_SAMPLE_SOURCE, "-o", s_dir->filePath("book"), "--quiet"});
+        const Outcome build = Pwbook({"build", PW_SAMPLE_SOURCE, "-o", s_dir->filePath("book"), "--quiet"});
         ASSERT_EQ(build.status, 0) << build.err.toStdString();
     }
     static void TearDownTestSuite() { delete s_dir; }
@@ -193,7 +179,7 @@ TEST_P(PayloadSweep, EveryDamagedFileIsNamedAndNeverHandedOut)
 
         const QString out = Path("out");
         QDir(out).removeRecursively();
-        const Outcome extract = Start(PW_PWBOOK, {"extract", book, out});
+        const Outcome extract = Pwbook({"extract", book, out});
         EXPECT_EQ(extract.status, 2) << where << ": " << extract.err.toStdString();
         const QString first = damaged.first();
         EXPECT_TRUE(extract.err.contains("entry " + first + " is damaged"))
@@ -205,7 +191,7 @@ TEST_P(PayloadSweep, EveryDamagedFileIsNamedAndNeverHandedOut)
             EXPECT_EQ(ReadAll(path), SourceOf(QDir(out).relativeFilePath(path).replace(u'/', u'\\'))) << where;
         }
 
-        const Outcome verify = Start(PW_PWBOOK, {"verify", book});
+        const Outcome verify = Pwbook({"verify", book});
         EXPECT_EQ(verify.status, 2) << where;
         for (const QString& name : damaged)
             EXPECT_TRUE(verify.out.contains("entry " + name + " is damaged")) << where << " " << name.toStdString();

@@ -1,5 +1,6 @@
 // pwbook as a user runs it: build a book, read it back, unpack it, and
 // refuse bad arguments.
+#include "cli/PwbookRun.h"
 #include "project/OpenProject.h"
 #include "project/ProjectFile.h"
 
@@ -20,25 +21,8 @@
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    QString out, err;
-};
-
-Outcome Pwbook(const QStringList& args,
-               const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(PW_PWBOOK, args);
-    Outcome run;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return run;
-    run.status = process.exitCode();
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-}
+using pw::test::Outcome;
+using pw::test::Pwbook;
 
 void WriteFile(const QString& path, const QByteArray& bytes)
 {
