@@ -94,9 +94,12 @@ async function leaks() {
   const browser = await launch(fs.mkdtempSync(path.join(os.tmpdir(), 'pw-profile-')));
   const page = await browser.newPage();
   const windows = (await browser.pages()).length;
+  // Puppeteer runs its page scripts as if the reader had clicked, and a
+  // click is what lets a page open an outside link: nothing is run in the
+  // shell or the page before every attempt is over and the page says so by
+  // its address.
   await page.goto(url + '?page=leaks.html');
-  const frame = await bookFrame(page, 'leaks.html');
-  await frame.waitForFunction(() => document.body && document.body.dataset.done === '1', bound);
+  const frame = await page.waitForFrame((f) => f.url().endsWith('/book/leaks.html#done'), bound);
   const results = JSON.parse(await frame.evaluate(() => document.body.dataset.results));
   for (const [attempt, outcome] of Object.entries(results)) expect(!/REACHED/.test(outcome), 'from ' + attempt + ': ' + outcome);
   expect(page.url().startsWith(url.replace(/\/open\/.*/, '')), 'the shell is still the top page', page.url());
