@@ -2,6 +2,7 @@
 #include "cli/Commands.h"
 
 #include "Error.h"
+#include "cli/CommandTable.h"
 #include "cli/ProgressBar.h"
 #include "compile/BookCheck.h"
 #include "compile/CompileBook.h"
@@ -36,51 +37,12 @@
 #include <QJsonDocument>
 #include <algorithm>
 #include <cstdio>
+#include <iostream>
 #include <unistd.h>
 
 namespace pw::cli {
 
 namespace {
-
-const QCommandLineOption OutputOption({"o", "output"}, "The book file to write.", "BOOK");
-const QCommandLineOption
-    ViewerOption("viewer", "A bare viewer program to put in front of the book, without the starter.", "FILE");
-const QCommandLineOption QuietOption("quiet", "Show no progress bar.");
-const QCommandLineOption LevelOption("level", "Compression: default, none, fastest or smallest.", "LEVEL", "default");
-const QCommandLineOption SaveProjectOption("save-project", "Also save the project to FILE.", "FILE");
-const QCommandLineOption BookIdOption("book-id",
-                                      "The book's id, kept across editions (readers' bookmarks and "
-                                      "places follow it).",
-                                      "ID");
-const QCommandLineOption
-    TocOption("toc", "\"auto\" or \"folders\": contents by folders; \"links\": by links from the start page.", "MODE");
-const QCommandLineOption StartOption("start", "The start page, below the source folder.", "PAGE");
-const QCommandLineOption PlatformOption("platform", "The system the book is for: linux (the default) or windows.",
-                                        "SYSTEM");
-const QCommandLineOption JsonOption("json", "Answer as JSON.");
-const QCommandLineOption StrictOption("strict", "Fail on warnings too.");
-const QCommandLineOption IncludeHiddenOption("include-hidden", "Also pack hidden files and editor backups.");
-const QCommandLineOption AllowOutsideOption("allow-outside",
-                                            "Compile a project that reaches outside its source folder.");
-const QCommandLineOption LimitOption("limit", "Show at most N pages.", "N", "20");
-const QCommandLineOption KeyOption("key", "The public key file the book must be signed with.", "PUBFILE");
-const QCommandLineOption SignOption("sign", "Sign the book with the secret key in KEYFILE.", "KEYFILE");
-const QCommandLineOption LeaveOutOption("leave-out",
-                                        "Leave out the files and folders that cannot go into the book, "
-                                        "rather than write no book.");
-
-// Who made the book and what its readers may do.
-const QCommandLineOption TitleOption("title", "The book's title, shown in its window's title bar.", "TEXT");
-const QCommandLineOption AuthorOption("author", "The author the book's About dialog names.", "NAME");
-const QCommandLineOption CopyrightOption("copyright", "The copyright line of the About dialog.", "TEXT");
-const QCommandLineOption IconOption("icon", "The book's icon, made from any picture.", "FILE");
-const QCommandLineOption SplashOption("splash", "A BMP or JPEG picture shown while the book opens.", "FILE");
-const QCommandLineOption AllowOption("allow", "What readers may do, comma-separated: copy, print, source.", "LIST");
-const QList<QCommandLineOption> BookOptions = {TitleOption, AuthorOption, CopyrightOption,
-                                               IconOption,  SplashOption, AllowOption};
-const char BookUsage[] =
-    " [--title TEXT] [--author NAME] [--copyright TEXT] [--icon FILE] [--splash FILE]"
-    " [--allow copy,print,source] [--leave-out]";
 
 // At most this many lines of the check before a compile.
 constexpr int SummaryLines = 20;
@@ -106,15 +68,20 @@ QString Counted(qsizetype count, const char* one, const char* many)
     return QStringLiteral("%1 %2").arg(count).arg(QString::fromLatin1(count == 1 ? one : many));
 }
 
-// Parses the arguments after the command name; throws Error on a mistake.
-QStringList Parse(QCommandLineParser& parser, const QStringList& args, const QList<QCommandLineOption>& options,
-                  int positionals, const char* usage)
+// Parses the arguments after the name of `command`, which has `name`;
+// throws Error on a mistake.
+QStringList Parse(QCommandLineParser& parser, const QStringList& args, const QString& name)
 {
-    parser.addOptions(options);
+    const Command& command = *CommandFor(name.split(u' '));
+    for (const Option* option : command.Options)
+        parser.addOption(*option);
     if (!parser.parse(QStringList{"pwbook"} + args))
-        throw Error(parser.errorText());
-    if (parser.positionalArguments().size() != positionals)
-        throw Error(QStringLiteral("Usage: pwbook %1").arg(usage));
+        throw Error(QStringLiteral("%1 See pwbook %2 --help.").arg(parser.errorText(), name));
+    const qsizetype given = parser.positionalArguments().size();
+    const qsizetype required = std::count_if(command.Operands.begin(), command.Operands.end(),
+                                             [](const Operand& operand) { return !operand.Optional; });
+    if (given < required || given > command.Operands.size())
+        throw Error(QStringLiteral("Usage: %1").arg(UsageLine(command)));
     return parser.positionalArguments();
 }
 
@@ -564,16 +531,7 @@ void PrintVerification(const QString& path, const BookVerification& report)
 int Build(const QStringList& args)
 {
     QCommandLineParser parser;
-    const QList<QCommandLineOption> options = {OutputOption,      ViewerOption, QuietOption,         LevelOption,
-                                               SaveProjectOption, TocOption,    IncludeHiddenOption, StartOption,
-                                               StrictOption,      BookIdOption, PlatformOption,      SignOption};
-    const QByteArray usage =
-        QByteArray(
-            "build SOURCE_DIR [-o BOOK] [--level LEVEL] [--start PAGE] [--toc folders|links] [--book-id ID] "
-            "[--save-project FILE.ebp] [--include-hidden] [--platform linux|windows] [--viewer FILE] "
-            "[--sign KEYFILE] [--strict] [--quiet]")
-        + BookUsage;
-    const QString folder = Parse(parser, args, options + BookOptions + QList{LeaveOutOption}, 1, usage.constData())[0];
+    const QString folder = Parse(parser, args, "build")[0];
     static const QStringList tocModes = {"auto", "folders", "links"};
     if (parser.isSet(TocOption) && !tocModes.contains(parser.value(TocOption)))
         throw Error(
@@ -618,13 +576,7 @@ int Build(const QStringList& args)
 int Compile(const QStringList& args)
 {
     QCommandLineParser parser;
-    const QString project = Parse(
-        parser, args,
-        {OutputOption, ViewerOption, QuietOption, AllowOutsideOption, StrictOption, PlatformOption, SignOption,
-         LeaveOutOption},
-        1,
-        "compile PROJECT [-o BOOK] [--platform linux|windows] [--allow-outside] [--viewer FILE] [--sign KEYFILE] "
-        "[--strict] [--quiet] [--leave-out]")[0];
+    const QString project = Parse(parser, args, "compile")[0];
     OpenedProject opened = OpenProjectSettings(project);
     std::unique_ptr<TreeModel> tree = ProjectSourceTree(opened);
     CompileJob job;
@@ -643,8 +595,7 @@ int Compile(const QStringList& args)
 int Check(const QStringList& args)
 {
     QCommandLineParser parser;
-    const QString path = Parse(parser, args, {JsonOption, StrictOption}, 1,
-                               "check SOURCE_DIR|PROJECT [--json] [--strict]")[0];
+    const QString path = Parse(parser, args, "check")[0];
     TeBookSet2 settings;
     std::unique_ptr<TreeModel> tree;
     if (QFileInfo(path).isDir()) {
@@ -677,7 +628,7 @@ int Check(const QStringList& args)
 int Info(const QStringList& args)
 {
     QCommandLineParser parser;
-    const QJsonObject info = InfoOf(Parse(parser, args, {}, 1, "info FILE")[0]);
+    const QJsonObject info = InfoOf(Parse(parser, args, "info")[0]);
     Print(QString::fromUtf8(QJsonDocument(info).toJson(QJsonDocument::Indented)));
     return 0;
 }
@@ -685,7 +636,7 @@ int Info(const QStringList& args)
 int List(const QStringList& args)
 {
     QCommandLineParser parser;
-    BookReader book(Parse(parser, args, {}, 1, "list FILE")[0], BookKey());
+    BookReader book(Parse(parser, args, "list")[0], BookKey());
     for (const TResEntry& entry : book.Entries()) {
         QString line = EscapedName(entry.Name) + u'\t' + QString::number(entry.Size);
         if (BookReader::IsPackedFile(entry))
@@ -699,7 +650,7 @@ int List(const QStringList& args)
 int Verify(const QStringList& args)
 {
     QCommandLineParser parser;
-    const QString path = Parse(parser, args, {JsonOption, KeyOption}, 1, "verify BOOK [--key PUBFILE] [--json]")[0];
+    const QString path = Parse(parser, args, "verify")[0];
     const std::optional<SigningKey> key = parser.isSet(KeyOption)
                                               ? std::optional(ReadKeyFile(parser.value(KeyOption), false))
                                               : std::nullopt;
@@ -727,7 +678,7 @@ int Verify(const QStringList& args)
 int Extract(const QStringList& args)
 {
     QCommandLineParser parser;
-    const QStringList positional = Parse(parser, args, {}, 2, "extract BOOK DIR");
+    const QStringList positional = Parse(parser, args, "extract");
     BookReader book(positional[0], BookKey());
     ExtractBook(book, positional[1]);
     return 0;
@@ -736,7 +687,7 @@ int Extract(const QStringList& args)
 int Toc(const QStringList& args)
 {
     QCommandLineParser parser;
-    BookReader book(Parse(parser, args, {}, 1, "toc FILE")[0], BookKey());
+    BookReader book(Parse(parser, args, "toc")[0], BookKey());
     std::unique_ptr<TreeModel> toc = NewTocTree();
     const TeBookSet2 settings = book.Settings();
     if (!settings.TocTree.isEmpty())
@@ -749,32 +700,49 @@ int Toc(const QStringList& args)
 int Search(const QStringList& args)
 {
     QCommandLineParser parser;
-    const QStringList positional = Parse(parser, args, {JsonOption, LimitOption}, 2,
-                                         "search BOOK QUERY [--json] [--limit N]");
+    const QStringList positional = Parse(parser, args, "search");
+    const bool fromInput = parser.isSet(StdinOption);
+    if (positional.size() != (fromInput ? 1 : 2))
+        throw Error(
+            fromInput
+                ? QStringLiteral("--stdin takes its queries from standard input, not \"%1\"").arg(positional.value(1))
+                : QStringLiteral("Usage: %1").arg(UsageLine(*CommandFor({"search"}))));
     bool valid = false;
     const int limit = parser.value(LimitOption).toInt(&valid);
     if (!valid || limit < 0)
         throw Error(QStringLiteral("--limit takes a number of pages, not \"%1\"").arg(parser.value(LimitOption)));
     BookReader book(positional[0], BookKey());
     const std::unique_ptr<BookSearch> search = OpenBookSearch(book, [](int, int) { return true; });
-    const SearchResults results = search->Find(positional[1].toStdString(), std::size_t(limit));
-    if (parser.isSet(JsonOption))
-        Print(QString::fromUtf8(QJsonDocument(ResultsToJson(results)).toJson(QJsonDocument::Indented)));
-    else
-        PrintResults(results);
+    const bool json = parser.isSet(JsonOption);
+    const auto answer = [&](const std::string& query) {
+        const SearchResults results = search->Find(query, std::size_t(limit));
+        if (!json)
+            return PrintResults(results);
+        QJsonObject object = ResultsToJson(results);
+        object.insert("query", Utf8(query));
+        Print(QString::fromUtf8(
+            QJsonDocument(object).toJson(fromInput ? QJsonDocument::Compact : QJsonDocument::Indented)));
+    };
+    if (!fromInput) {
+        answer(positional[1].toStdString());
+        return 0;
+    }
+    // Each answer ends with a line break (a JSON line, or a blank line after
+    // the text) and is out before the next query is read.
+    for (std::string query; std::getline(std::cin, query);) {
+        answer(query);
+        Print(QStringLiteral("\n"));
+        std::fflush(stdout);
+    }
     return 0;
 }
 
 int Key(const QStringList& args)
 {
     QCommandLineParser parser;
-    const QCommandLineOption keyFileOption({"o", "output"}, "The secret key file to write.", "KEYFILE");
-    const QStringList positional = Parse(parser, args, {keyFileOption}, 2, "key new NAME [-o KEYFILE]");
-    if (positional[0] != u"new")
-        throw Error(QStringLiteral("Usage: pwbook key new NAME [-o KEYFILE]"));
-    const SigningKey key = NewSigningKey(positional[1]);
-    const QString secretKeyPath = parser.isSet(keyFileOption) ? parser.value(keyFileOption)
-                                                              : KeyFileNameFor(positional[1]);
+    const QString name = Parse(parser, args, "key new")[0];
+    const SigningKey key = NewSigningKey(name);
+    const QString secretKeyPath = parser.isSet(KeyOutputOption) ? parser.value(KeyOutputOption) : KeyFileNameFor(name);
     WriteKeyPair(key, secretKeyPath);
     Print(QStringLiteral("Secret key: %1 (keep it to yourself)\nPublic key: %2\nFingerprint: %3\n")
               .arg(secretKeyPath, PublicKeyPathFor(secretKeyPath),

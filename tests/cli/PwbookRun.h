@@ -1,4 +1,5 @@
-// Runs the built pwbook as a program and answers its exit status and output.
+// Runs the built pwbook as a program, `input` on its standard input, and
+// answers its exit status and output.
 #pragma once
 
 #include <QProcess>
@@ -14,11 +15,14 @@ struct Outcome {
 };
 
 inline Outcome Pwbook(const QStringList& args,
-                      const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
+                      const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+                      const QByteArray& input = {})
 {
     QProcess process;
     process.setProcessEnvironment(environment);
     process.start(PW_PWBOOK, args);
+    process.write(input);
+    process.closeWriteChannel();
     Outcome run;
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
         return run;

@@ -174,10 +174,60 @@ TEST_F(PwbookTest, BadArgumentsFailWithAMessage)
     };
     for (const QStringList& args : cases) {
         const Outcome run = Pwbook(args);
-        EXPECT_GT(run.status, 0) << args.join(' ').toStdString();
+        EXPECT_EQ(run.status, 2) << args.join(' ').toStdString();
         EXPECT_FALSE(run.err.trimmed().isEmpty()) << args.join(' ').toStdString();
     }
     EXPECT_FALSE(QFile::exists(Path("book.exe")));
+}
+
+// Each command listed by --help answers --help and `pwbook help` with its
+// own usage on standard output.
+TEST_F(PwbookTest, EveryCommandAnswersHelp)
+{
+    const Outcome overview = Pwbook({"--help"});
+    ASSERT_EQ(overview.status, 0);
+    const QString commands = overview.out.section("Commands:\n", 1).section("\n\n", 0, 0);
+    QStringList names;
+    for (const QString& line : commands.split('\n', Qt::SkipEmptyParts))
+        names << line.trimmed().section(' ', 0, line.trimmed().startsWith("key ") ? 1 : 0);
+    EXPECT_TRUE(names.contains("build") && names.contains("key new") && names.contains("search"))
+        << names.join(',').toStdString();
+    for (const QString& name : names) {
+        const Outcome help = Pwbook(name.split(' ') + QStringList{"--help"});
+        EXPECT_EQ(help.status, 0) << name.toStdString();
+        EXPECT_TRUE(help.out.startsWith("Usage: pwbook " + name)) << help.out.toStdString();
+        EXPECT_TRUE(help.err.isEmpty()) << help.err.toStdString();
+        const Outcome asked = Pwbook(QStringList{"help"} + name.split(' '));
+        EXPECT_EQ(asked.status, 0) << name.toStdString();
+        EXPECT_EQ(asked.out, help.out) << name.toStdString();
+    }
+    EXPECT_TRUE(Pwbook({"build", "--help"}).out.contains("--author NAME"));
+    EXPECT_EQ(Pwbook({"help", "frobnicate"}).status, 2);
+}
+
+// Many queries, one opening of the book: a JSON line per input line.
+TEST_F(PwbookTest, SearchAnswersEachLineOfStandardInput)
+{
+    const QString book = Path("book.exe");
+    ASSERT_EQ(Pwbook({"build", Path("src"), "-o", book, "--viewer", Path("interface.dll"), "--quiet"}).status, 0);
+    const QStringList queries = {"welcome", "\"some notes\"", "nothing-here", "", "Sub"};
+    QByteArray input;
+    for (int i = 0; i < 100; ++i)
+        input += queries[i % queries.size()].toUtf8() + '\n';
+    const Outcome run = Pwbook({"search", book, "--stdin", "--json"}, QProcessEnvironment::systemEnvironment(), input);
+    ASSERT_EQ(run.status, 0) << run.err.toStdString();
+    const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 100);
+    const int totals[] = {1, 1, 0, 0, 1};
+    for (int i = 0; i < 100; ++i) {
+        const QJsonObject answer = QJsonDocument::fromJson(lines[i].toUtf8()).object();
+        EXPECT_EQ(answer["query"].toString(), queries[i % queries.size()]) << i;
+        EXPECT_EQ(answer["total"].toInt(), totals[i % queries.size()]) << i;
+    }
+    const Outcome single = Pwbook({"search", book, "welcome", "--json"});
+    EXPECT_EQ(QJsonDocument::fromJson(lines[0].toUtf8()).object(),
+              QJsonDocument::fromJson(single.out.toUtf8()).object());
+    EXPECT_EQ(Pwbook({"search", book, "welcome", "--stdin"}).status, 2);
 }
 
 // The book records its source folder and book file in 255-byte fields; a
@@ -305,7 +355,7 @@ TEST_F(PwbookTest, ProjectReachingOutsideItsFolderIsCompiledOnlyWhenAllowed)
 
     const QStringList compile{"compile", project, "--viewer", Path("interface.dll"), "--quiet"};
     const Outcome refused = Pwbook(compile);
-    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.status, 2);
     EXPECT_TRUE(refused.err.contains(Path("src/style.css")) && refused.err.contains("--allow-outside"))
         << refused.err.toStdString();
     const Outcome allowed = Pwbook(compile + QStringList{"--allow-outside"});
@@ -325,7 +375,7 @@ TEST_F(PwbookTest, BookNeverReplacesItsOwnProject)
     const QString project = Path("book.ebp");
     const Outcome run = Pwbook({"build", Path("src"), "-o", project, "--save-project", Path("src/../book.ebp"),
                                 "--viewer", Path("interface.dll"), "--quiet"});
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, 2);
     EXPECT_TRUE(run.err.contains("project")) << run.err.toStdString();
     EXPECT_FALSE(QFile::exists(project));
 }
@@ -416,7 +466,7 @@ TEST_F(PwbookTest, KeyNewWritesASecretFileForItsOwnerAlone)
     EXPECT_FALSE((made.out + made.err).contains(secretLines[4].mid(QStringLiteral("secret: ").size())));
 
     const Outcome again = Pwbook({"key", "new", "Another", "-o", secret});
-    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(again.status, 2);
     EXPECT_TRUE(again.err.contains("already exists; a key is never written over")) << again.err.toStdString();
     EXPECT_EQ(QString::fromUtf8(ReadFile(secret)).split('\n', Qt::SkipEmptyParts), secretLines);
 
@@ -424,7 +474,7 @@ TEST_F(PwbookTest, KeyNewWritesASecretFileForItsOwnerAlone)
     const QString before = QDir::currentPath();
     QDir::setCurrent(Path("keys"));
     EXPECT_EQ(Pwbook({"key", "new", "Jane/Doe"}).status, 0);
-    EXPECT_EQ(Pwbook({"key", "new", "bell\x07"}).status, 1);
+    EXPECT_EQ(Pwbook({"key", "new", "bell\x07"}).status, 2);
     QDir::setCurrent(before);
     EXPECT_TRUE(QFileInfo::exists(Path("keys/Jane_Doe.pwkey")));
 }
@@ -435,7 +485,7 @@ TEST_F(PwbookTest, SigningWithAPublicKeyFileIsRefused)
     ASSERT_EQ(Pwbook({"key", "new", "Press", "-o", Path("press.pwkey")}).status, 0);
     const Outcome build = Pwbook(
         {"build", Path("src"), "-o", Path("book.exe"), "--quiet", "--sign", Path("press.pwkey.pub")});
-    EXPECT_EQ(build.status, 1);
+    EXPECT_EQ(build.status, 2);
     EXPECT_TRUE(build.err.contains("is not a usable key file: it is a public key file")) << build.err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(Path("book.exe")));
 }
@@ -503,7 +553,7 @@ TEST_F(PwbookTest, TitleAuthorCopyrightAndReaderSwitchesAreReadBack)
         const Outcome refused = Pwbook(
             QStringList{"build", Path("src"), "-o", Path("other"), "--viewer", Path("interface.dll"), "--quiet"}
             + options);
-        EXPECT_EQ(refused.status, 1) << options.join(' ').toStdString();
+        EXPECT_EQ(refused.status, 2) << options.join(' ').toStdString();
         EXPECT_FALSE(refused.err.isEmpty());
         EXPECT_FALSE(QFile::exists(Path("other"))) << options.join(' ').toStdString();
     }
