@@ -615,12 +615,11 @@ int Check(const QStringList& args)
     } else {
         for (const CheckFinding& finding : report.Findings)
             Print(FindingLine(finding) + u'\n');
-        Print(QStringLiteral("%1 pages, %2 files: %3 errors, %4 warnings, %5 notes\n")
-                  .arg(report.Pages)
-                  .arg(report.Files)
-                  .arg(report.Count(Severity::Error))
-                  .arg(report.Count(Severity::Warning))
-                  .arg(report.Count(Severity::Note)));
+        Print(QStringLiteral("%1, %2: %3, %4, %5\n")
+                  .arg(Counted(report.Pages, "page", "pages"), Counted(report.Files, "file", "files"),
+                       Counted(report.Count(Severity::Error), "error", "errors"),
+                       Counted(report.Count(Severity::Warning), "warning", "warnings"),
+                       Counted(report.Count(Severity::Note), "note", "notes")));
     }
     return CheckStatus(report, parser.isSet(StrictOption));
 }
