@@ -22,9 +22,9 @@ QString OptionHead(const Option& option)
     for (const QString& name : option.names())
         names << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
     const QString head = QStringLiteral(".B \"%1\"").arg(Roff(names.join(QStringLiteral(", "))));
-    return option.valueName().isEmpty() ? head
-                                        : QStringLiteral(".BI \"%1 \" %2")
-                                              .arg(Roff(names.join(QStringLiteral(", "))), Roff(option.valueName()));
+    return option.valueName().isEmpty()
+               ? head
+               : QStringLiteral(".BI \"%1 \" %2").arg(Roff(names.join(QStringLiteral(", "))), Roff(option.valueName()));
 }
 
 QString ManCommand(const Command& command)
@@ -94,19 +94,20 @@ QString CompletionCase(const Command& command)
         QStringList names;
         for (const Command& each : Commands())
             names << each.Name.section(u' ', 0, 0);
-        operands = QStringLiteral("            0) COMPREPLY=($(compgen -W '%1' -- \"$cur\")) ;;\n")
-                       .arg(names.join(u' '));
+        operands =
+            QStringLiteral("            0) COMPREPLY=($(compgen -W '%1' -- \"$cur\")) ;;\n").arg(names.join(u' '));
     }
-    return QStringLiteral("    %1)\n"
-                          "        case $prev in\n%2"
-                          "        esac\n"
-                          "        if [[ $cur == -* ]]; then\n"
-                          "            COMPREPLY=($(compgen -W '%3 --help' -- \"$cur\"))\n"
-                          "            return\n"
-                          "        fi\n"
-                          "        case $(_pwbook_operand %4 '%5') in\n%6"
-                          "        esac\n"
-                          "        ;;\n")
+    return QStringLiteral(
+               "    %1)\n"
+               "        case $prev in\n%2"
+               "        esac\n"
+               "        if [[ $cur == -* ]]; then\n"
+               "            COMPREPLY=($(compgen -W '%3 --help' -- \"$cur\"))\n"
+               "            return\n"
+               "        fi\n"
+               "        case $(_pwbook_operand %4 '%5') in\n%6"
+               "        esac\n"
+               "        ;;\n")
         .arg(command.Name.section(u' ', 0, 0), values, all.join(u' '))
         .arg(NameWords(command) + 1)
         .arg(valued.join(u' '), operands);
@@ -116,12 +117,13 @@ QString CompletionCase(const Command& command)
 
 QString ManPage()
 {
-    QString text = QStringLiteral(".TH PWBOOK 1 \"\" \"Pagewright %1\" \"User Commands\"\n"
-                                  ".SH NAME\npwbook \\- build and read Pagewright books without a window\n"
-                                  ".SH SYNOPSIS\n.B pwbook\n.I COMMAND\n[\\fIOPERAND\\fR]... [\\fIOPTION\\fR]...\n"
-                                  ".SH DESCRIPTION\n.B pwbook\nis Pagewright's command line. It makes the same "
-                                  "books as the authoring window and reads books and project files. Every command "
-                                  "answers\n.B \\-\\-help\nwith its own usage.\n.SH COMMANDS\n")
+    QString text = QStringLiteral(
+                       ".TH PWBOOK 1 \"\" \"Pagewright %1\" \"User Commands\"\n"
+                       ".SH NAME\npwbook \\- build and read Pagewright books without a window\n"
+                       ".SH SYNOPSIS\n.B pwbook\n.I COMMAND\n[\\fIOPERAND\\fR]... [\\fIOPTION\\fR]...\n"
+                       ".SH DESCRIPTION\n.B pwbook\nis Pagewright's command line. It makes the same "
+                       "books as the authoring window and reads books and project files. Every command "
+                       "answers\n.B \\-\\-help\nwith its own usage.\n.SH COMMANDS\n")
                        .arg(AppInfo().Version);
     for (const Command& command : Commands())
         text += ManCommand(command);

@@ -6,7 +6,7 @@
 
 namespace pw::cli {
 
-QString ManPage();         // roff, for man(1)
+QString ManPage();  // roff, for man(1)
 QString BashCompletion();  // a script for bash-completion's folder
 
 }  // namespace pw::cli

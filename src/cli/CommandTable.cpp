@@ -8,8 +8,7 @@ namespace pw::cli {
 Option::Option(const QStringList& names, const QString& description, const QString& valueName, ValueKind kind,
                const QStringList& choices, const QString& defaultValue)
     : QCommandLineOption(names, description, valueName, defaultValue), Kind(kind), Choices(choices)
-{
-}
+{}
 
 const Option OutputOption({"o", "output"}, "The book file to write.", "BOOK", ValueKind::File);
 const Option ViewerOption({"viewer"},
@@ -28,8 +27,9 @@ const Option TocOption({"toc"},
                        "A table of contents: folders (or auto) from the folders and the pages' titles; links in "
                        "reading order from the start page.",
                        "MODE", ValueKind::Choice, {"folders", "links", "auto"});
-const Option StartOption({"start"}, "The start page, below the source folder (by default index.html or the first "
-                                    "page found).",
+const Option StartOption({"start"},
+                         "The start page, below the source folder (by default index.html or the first "
+                         "page found).",
                          "PAGE", ValueKind::File);
 const Option PlatformOption({"platform"},
                             "The system the book is for: linux (the default) or windows. A Windows book begins "
@@ -42,10 +42,10 @@ const Option AllowOutsideOption({"allow-outside"},
                                 "Compile a project whose files, book, icon or splash picture lie outside its "
                                 "source folder.");
 const Option LimitOption({"limit"}, "Show at most N pages.", "N", ValueKind::Text, {}, "20");
-const Option StdinOption({"stdin"}, "Read the queries from standard input, one a line, and answer each in turn "
-                                    "(with --json, one JSON line each).");
-const Option KeyOption({"key"}, "The public key file the book must be signed with.", "PUBFILE",
-                       ValueKind::PublicKey);
+const Option StdinOption({"stdin"},
+                         "Read the queries from standard input, one a line, and answer each in turn "
+                         "(with --json, one JSON line each).");
+const Option KeyOption({"key"}, "The public key file the book must be signed with.", "PUBFILE", ValueKind::PublicKey);
 const Option SignOption({"sign"}, "Sign the book with the secret key in KEYFILE.", "KEYFILE", ValueKind::SecretKey);
 const Option LeaveOutOption({"leave-out"},
                             "Leave out the files and folders that cannot go into the book, rather than write no "
@@ -54,8 +54,7 @@ const Option TitleOption({"title"}, "The book's title, shown in its window's tit
 const Option AuthorOption({"author"}, "The author the book's About dialog names.", "NAME", ValueKind::Text);
 const Option CopyrightOption({"copyright"}, "The copyright line of the About dialog.", "TEXT", ValueKind::Text);
 const Option IconOption({"icon"}, "The book's icon, made from any picture.", "FILE", ValueKind::Picture);
-const Option SplashOption({"splash"}, "A BMP or JPEG picture shown while the book opens.", "FILE",
-                          ValueKind::Picture);
+const Option SplashOption({"splash"}, "A BMP or JPEG picture shown while the book opens.", "FILE", ValueKind::Picture);
 const Option AllowOption({"allow"}, "What readers may do, comma-separated: copy, print, source.", "LIST",
                          ValueKind::Choice, {"copy", "print", "source", "copy,print", "copy,print,source"});
 const Option KeyOutputOption({"o", "output"}, "The secret key file to write (by default NAME.pwkey).", "KEYFILE",
@@ -71,8 +70,8 @@ QList<Command> MakeCommands()
     return {
         {"build",
          {{"SOURCE_DIR", ValueKind::Folder}},
-         QList<const Option*>{&OutputOption, &LevelOption, &StartOption, &TocOption, &BookIdOption,
-                              &SaveProjectOption, &IncludeHiddenOption, &PlatformOption, &ViewerOption}
+         QList<const Option*>{&OutputOption, &LevelOption, &StartOption, &TocOption, &BookIdOption, &SaveProjectOption,
+                              &IncludeHiddenOption, &PlatformOption, &ViewerOption}
              + BookOptions + QList<const Option*>{&SignOption, &LeaveOutOption, &StrictOption, &QuietOption},
          "scan a folder and compile it into a book",
          "Scans SOURCE_DIR and compiles it into BOOK (by default SOURCE_DIR/eBook, or eBook.exe for Windows). "
@@ -131,7 +130,11 @@ QList<Command> MakeCommands()
          "signature (with --key: that it is that key's); names what is damaged. Ends with status 0 when the book "
          "is sound, 2 if not.",
          Verify},
-        {"toc", {{"FILE", ValueKind::File}}, {}, "the table of contents", "Prints the table of contents, indented by level.",
+        {"toc",
+         {{"FILE", ValueKind::File}},
+         {},
+         "the table of contents",
+         "Prints the table of contents, indented by level.",
          Toc},
         {"search",
          {{"BOOK", ValueKind::File}, {"QUERY", ValueKind::Text, true}},
@@ -258,9 +261,10 @@ QString CommandHelp(const Command& command)
 
 QString OverviewHelp()
 {
-    QString text = QStringLiteral("Usage: pwbook COMMAND [OPERAND]... [OPTION]...\n"
-                                  "Turns a folder of web pages into a book program, and reads books and projects.\n\n"
-                                  "Commands:\n");
+    QString text = QStringLiteral(
+        "Usage: pwbook COMMAND [OPERAND]... [OPTION]...\n"
+        "Turns a folder of web pages into a book program, and reads books and projects.\n\n"
+        "Commands:\n");
     for (const Command& command : Commands()) {
         QString head = QStringLiteral("  ") + command.Name;
         for (const Operand& operand : command.Operands)
@@ -268,9 +272,10 @@ QString OverviewHelp()
         text += head.leftJustified(32) + (head.size() >= 32 ? QStringLiteral("\n") + QString(32, u' ') : QString())
                 + command.Brief + u'\n';
     }
-    text += QStringLiteral("\n'pwbook help COMMAND' or 'pwbook COMMAND --help' shows a command's options.\n"
-                           "Exit status: 0 success, 1 the check's findings with --strict, 2 errors.\n"
-                           "  --help, --version\n");
+    text += QStringLiteral(
+        "\n'pwbook help COMMAND' or 'pwbook COMMAND --help' shows a command's options.\n"
+        "Exit status: 0 success, 1 the check's findings with --strict, 2 errors.\n"
+        "  --help, --version\n");
     return text;
 }
 

@@ -29,15 +29,15 @@ struct Command {
     QString Name;  // "build", or "key new" for a command with a verb
     QList<Operand> Operands;
     QList<const Option*> Options;
-    QString Brief;        // one line for the overview
+    QString Brief;  // one line for the overview
     QString Description;  // paragraphs separated by "\n\n"
     int (*Run)(const QStringList& args);
 };
 
-extern const Option OutputOption, ViewerOption, QuietOption, LevelOption, SaveProjectOption, BookIdOption,
-    TocOption, StartOption, PlatformOption, JsonOption, StrictOption, IncludeHiddenOption, AllowOutsideOption,
-    LimitOption, StdinOption, KeyOption, SignOption, LeaveOutOption, TitleOption, AuthorOption, CopyrightOption,
-    IconOption, SplashOption, AllowOption, KeyOutputOption;
+extern const Option OutputOption, ViewerOption, QuietOption, LevelOption, SaveProjectOption, BookIdOption, TocOption,
+    StartOption, PlatformOption, JsonOption, StrictOption, IncludeHiddenOption, AllowOutsideOption, LimitOption,
+    StdinOption, KeyOption, SignOption, LeaveOutOption, TitleOption, AuthorOption, CopyrightOption, IconOption,
+    SplashOption, AllowOption, KeyOutputOption;
 
 const QList<Command>& Commands();
 // The command whose name starts `args` ("key new" takes two words), or null.

@@ -5,6 +5,7 @@
 #include "text/AppConstants.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -41,8 +42,19 @@ int Help(const QStringList& args)
 int Run(const QStringList& args)
 {
     const Command* command = CommandFor(args);
-    if (!command)
-        throw pw::Error(QStringLiteral("Unknown command \"%1\" (see pwbook --help)").arg(args.value(0)));
+    if (!command) {
+        // "key" alone, or with a verb it does not know: the usage of "key new".
+        const auto begins = std::find_if(Commands().begin(), Commands().end(), [&](const Command& each) {
+            return NameWords(each) > 1 && each.Name.section(u' ', 0, 0) == args[0];
+        });
+        const Command* sharing = begins == Commands().end() ? nullptr : &*begins;
+        if (sharing && AsksForHelp(args)) {
+            Print(CommandHelp(*sharing));
+            return Success;
+        }
+        throw pw::Error(sharing ? QStringLiteral("Usage: %1").arg(UsageLine(*sharing))
+                                : QStringLiteral("Unknown command \"%1\" (see pwbook --help)").arg(args[0]));
+    }
     const QStringList rest = args.mid(NameWords(*command));
     if (AsksForHelp(rest)) {
         Print(CommandHelp(*command));
