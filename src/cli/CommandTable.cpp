@@ -59,6 +59,15 @@ const Option AllowOption({"allow"}, "What readers may do, comma-separated: copy,
                          ValueKind::Choice, {"copy", "print", "source", "copy,print", "copy,print,source"});
 const Option KeyOutputOption({"o", "output"}, "The secret key file to write (by default NAME.pwkey).", "KEYFILE",
                              ValueKind::SecretKey);
+const Option InstalledViewerOption({"viewer"},
+                                   "Open the book in the rich viewer installed with pwbook rather than in the web "
+                                   "browser.");
+const Option ServeOption({"serve"},
+                         "Serve the book to other machines' browsers on PORT (of ADDRESS, or of every address) "
+                         "rather than open it here.",
+                         "[ADDRESS:]PORT", ValueKind::Text);
+const Option PageOption({"page"}, "The page to open first, by its name in the book.", "ENTRY", ValueKind::Text);
+const Option IgnoreSignatureOption({"ignore-signature"}, "Open a book whose signature fails all the same.");
 
 namespace {
 
@@ -130,6 +139,15 @@ QList<Command> MakeCommands()
          "signature (with --key: that it is that key's); names what is damaged. Ends with status 0 when the book "
          "is sound, 2 if not.",
          Verify},
+        {"read",
+         {{"BOOK", ValueKind::File}},
+         {&InstalledViewerOption, &ServeOption, &PageOption, &IgnoreSignatureOption},
+         "read a book without running it",
+         "Opens BOOK, made for Linux or Windows, in the web browser as the book itself would (or in the installed "
+         "rich viewer with --viewer), without running any of its bytes: a book from someone you do not know can be "
+         "read this way, and the book file needs no permission to run. The book's signer is named first; a book "
+         "whose signature fails is not opened unless --ignore-signature is given.",
+         Read},
         {"toc",
          {{"FILE", ValueKind::File}},
          {},

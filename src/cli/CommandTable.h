@@ -37,7 +37,7 @@ struct Command {
 extern const Option OutputOption, ViewerOption, QuietOption, LevelOption, SaveProjectOption, BookIdOption, TocOption,
     StartOption, PlatformOption, JsonOption, StrictOption, IncludeHiddenOption, AllowOutsideOption, LimitOption,
     StdinOption, KeyOption, SignOption, LeaveOutOption, TitleOption, AuthorOption, CopyrightOption, IconOption,
-    SplashOption, AllowOption, KeyOutputOption;
+    SplashOption, AllowOption, KeyOutputOption, InstalledViewerOption, ServeOption, PageOption, IgnoreSignatureOption;
 
 const QList<Command>& Commands();
 // The command whose name starts `args` ("key new" takes two words), or null.

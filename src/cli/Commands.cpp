@@ -23,6 +23,8 @@
 #include "project/SettingsJson.h"
 #include "project/TocEditing.h"
 #include "project/TocTree.h"
+#include "starter/Starter.h"
+#include "starter/StarterOptions.h"
 #include "text/SysUtils.h"
 #include "tree/TreeModel.h"
 #include "tree/TreeStream.h"
@@ -747,6 +749,27 @@ int Key(const QStringList& args)
               .arg(secretKeyPath, PublicKeyPathFor(secretKeyPath),
                    QString::fromStdString(ed25519::Fingerprint(key.publicKey))));
     return 0;
+}
+
+int Read(const QStringList& args)
+{
+    QCommandLineParser parser;
+    const QString path = Parse(parser, args, "read")[0];
+    StarterOptions options;
+    options.bookPath = QFile::encodeName(QFileInfo(path).absoluteFilePath()).toStdString();
+    options.bookNamed = true;
+    options.reader = parser.isSet(InstalledViewerOption) ? ReaderChoice::Viewer : ReaderChoice::Browser;
+    options.serve = parser.value(ServeOption).toStdString();
+    options.page = parser.value(PageOption).toStdString();
+    options.ignoreSignature = parser.isSet(IgnoreSignatureOption);
+    QString viewer;
+    if (parser.isSet(InstalledViewerOption)) {
+        viewer = QCoreApplication::applicationDirPath() + u'/' + ViewerFileName;
+        if (!QFileInfo(viewer).isExecutable())
+            throw Error(QStringLiteral("No rich viewer is installed here (%1)").arg(viewer));
+    }
+    // Any failure of the reader has been told; its status is an error's.
+    return ReadBookFromOutside(options, QFile::encodeName(viewer).toStdString()) == 0 ? Success : Failure;
 }
 
 }  // namespace pw::cli

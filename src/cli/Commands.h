@@ -16,5 +16,6 @@ int Extract(const QStringList& args);
 int Toc(const QStringList& args);
 int Search(const QStringList& args);
 int Key(const QStringList& args);
+int Read(const QStringList& args);
 
 }  // namespace pw::cli

@@ -133,6 +133,22 @@ int OpenBook(const StarterOptions& options)
 
 }  // namespace
 
+int ReadBookFromOutside(const StarterOptions& options, const std::string& viewer)
+{
+    std::string error;
+    const std::unique_ptr<BookArchive> book = BookArchive::Open(options.bookPath, error);
+    if (!book) {
+        serve::Complain(error);
+        return StarterBadBook;
+    }
+    if (!AcceptSignature(*book, options))
+        return StarterBadBook;
+    if (viewer.empty())
+        return RunBrowserReader(*book, options);
+    serve::Complain(ExecViewer(viewer, RealPath(options.bookPath), options));
+    return StarterBadBook;
+}
+
 int RunStarter(int argc, char* argv[])
 {
     const std::vector<std::string> arguments(argv + 1, argv + argc);

@@ -2,7 +2,11 @@
 // reader that shows it.
 #pragma once
 
+#include <string>
+
 namespace pw {
+
+struct StarterOptions;
 
 // Exit codes of the starter, the same as the viewer's.
 enum StarterExit : int {
@@ -14,5 +18,11 @@ enum StarterExit : int {
 // Runs the starter with the process's command line; answers the exit code,
 // or does not return when the viewer takes over the process.
 int RunStarter(int argc, char* argv[]);
+
+// Opens the book `options` name from outside it, running none of its bytes:
+// in the browser reader, or in the installed rich viewer `viewer` when one
+// is given. Answers the exit code, or does not return when the viewer takes
+// over the process.
+int ReadBookFromOutside(const StarterOptions& options, const std::string& viewer);
 
 }  // namespace pw
