@@ -12,7 +12,6 @@
 #include "container/SettingsImage.h"
 #include "project/VersionConverter.h"
 #include "text/HtmlDecoder.h"
-#include "text/HtmlParser.h"
 #include "text/HtmlTitle.h"
 #include "text/IniFile.h"
 
@@ -81,17 +80,11 @@ QList<QByteArray> LegacySeeds()
 
 void RunHtml(QByteArrayView input)
 {
-    QString text;
     try {
-        text = DecodeHtmlStream(input);
+        DecodeHtmlStream(input);
         ReadHtmlTitle(input);
     } catch (const Error&) {
-        return;
     }
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    THTMLParser parser;
-    parser.Lines = text.split(lineBreak);
-    parser.GetTitle();
 }
 
 QList<QByteArray> HtmlSeeds()

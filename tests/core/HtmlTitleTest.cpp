@@ -1,7 +1,5 @@
-// Page titles, the thorough way (HTML5 parse of the decoded page) and the
-// quick way (bare tags in the plain lines).
+// Page titles, read from the decoded page as an HTML5 parser reads them.
 #include "Error.h"
-#include "text/HtmlParser.h"
 #include "text/HtmlTitle.h"
 
 #include <gtest/gtest.h>
@@ -55,31 +53,4 @@ TEST(ReadHtmlTitle, LooksOnlyWithinTheTagLimit)
     EXPECT_EQ(ReadHtmlTitle(QByteArray("<b>").repeated(200000) + "<title>Out</title>"), u""_qs);
     EXPECT_EQ(ReadHtmlTitle(QByteArray("<title>") + QByteArray(2 * TitleParseMaxBytes, 'x')).size(),
               TitleParseMaxBytes - 7);
-}
-
-TEST(HtmlParserGetTitle, FindsBareTagsOnly)
-{
-    struct Case {
-        const char* what;
-        QStringList lines;
-        QString title;
-    };
-    const Case cases[] = {
-        {"&quot; decoded, nothing else",
-         {u"<html><title> Say &quot;hi&quot; &amp; &QUOT;go </title>"_qs},
-         u" Say \"hi\" &amp; &QUOT;go "_qs},
-        {"upper-case tags", {u"<TITLE>Big</TITLE>"_qs}, u"Big"_qs},
-        {"line breaks stay", {u"<title>one"_qs, u"two</title>"_qs}, u"one\r\ntwo"_qs},
-        {"start tag with an attribute", {u"<title lang=en>X</title>"_qs}, u""_qs},
-        {"end tag first", {u"</title><title>X</title>"_qs}, u""_qs},
-        {"no end tag", {u"<title>X"_qs}, u""_qs},
-        {"no lines", {}, u""_qs},
-        {"dotless i upper-cases to I", {u"<tıtle>X</TITLE>"_qs}, u"X"_qs},
-        {"positions survive letters that grow when upper-cased", {u"ßß<title>Straße</title>"_qs}, u"Straße"_qs},
-    };
-    for (const Case& c : cases) {
-        THTMLParser parser;
-        parser.Lines = c.lines;
-        EXPECT_EQ(parser.GetTitle(), c.title) << c.what;
-    }
 }
