@@ -447,7 +447,7 @@ void TFrmMain::StartVersionCheck()
     }
     const bool on = ReadCheckNewVersion();
     if (on) {
-        m_versionCheck = std::make_unique<TThreadCheckNewVersion>(m_updateAddress, *m_messages);
+        m_versionCheck = std::make_unique<TThreadCheckNewVersion>(m_updateAddress, *m_messages, this);
         connect(
             m_versionCheck.get(), &TThreadCheckNewVersion::NewVersionFound, this,
             [this](const QString& question) { AskToDownload(this, question); }, Qt::QueuedConnection);

@@ -214,7 +214,8 @@ private slots:
         TFrmMain window({QStringLiteral("pagewright")});
         window.SetUpdateAddress(server.Address());
         window.show();
-        QTest::qWait(300);
+        // The window decides while it is shown: no check was started.
+        QVERIFY(!window.findChild<TThreadCheckNewVersion*>());
         QVERIFY(server.requests.isEmpty());
         QVERIFY(!QApplication::activeModalWidget());
         QAction* item = window.findChild<QAction*>(QStringLiteral("N9"));
