@@ -83,8 +83,7 @@ void RunHtml(QByteArrayView input)
     try {
         DecodeHtmlStream(input);
         ReadHtmlTitle(input);
-    } catch (const Error&) {
-    }
+    } catch (const Error&) {}
 }
 
 QList<QByteArray> HtmlSeeds()

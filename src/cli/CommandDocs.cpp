@@ -18,13 +18,9 @@ QString Roff(QString text)
 
 QString OptionHead(const Option& option)
 {
-    QStringList names;
-    for (const QString& name : option.names())
-        names << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
-    const QString head = QStringLiteral(".B \"%1\"").arg(Roff(names.join(QStringLiteral(", "))));
-    return option.valueName().isEmpty()
-               ? head
-               : QStringLiteral(".BI \"%1 \" %2").arg(Roff(names.join(QStringLiteral(", "))), Roff(option.valueName()));
+    const QString names = Roff(TypedNames(option).join(QStringLiteral(", ")));
+    return option.valueName().isEmpty() ? QStringLiteral(".B \"%1\"").arg(names)
+                                        : QStringLiteral(".BI \"%1 \" %2").arg(names, Roff(option.valueName()));
 }
 
 QString ManCommand(const Command& command)
@@ -67,19 +63,12 @@ QString Completion(ValueKind kind, const QStringList& choices)
     return QStringLiteral("COMPREPLY=()");
 }
 
-QString Dashed(const QString& name)
-{
-    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
-}
-
 QString CompletionCase(const Command& command)
 {
     QStringList all, valued;
     QString values;
     for (const Option* option : command.Options) {
-        QStringList names;
-        for (const QString& name : option->names())
-            names << Dashed(name);
+        const QStringList names = TypedNames(*option);
         all << names;
         if (option->valueName().isEmpty())
             continue;

@@ -182,8 +182,7 @@ QList<Command> MakeCommands()
 
 QString OptionSynopsis(const Option& option)
 {
-    const QString name = option.names().constFirst();
-    QString text = (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+    QString text = TypedNames(option).constFirst();
     if (option.Kind == ValueKind::Choice && option.Choices.size() <= 4)
         text += u' ' + option.Choices.join(u'|');
     else if (!option.valueName().isEmpty())
@@ -224,9 +223,7 @@ QStringList UsageWords(const Command& command)
 
 QString OptionNames(const Option& option)
 {
-    QStringList names;
-    for (const QString& name : option.names())
-        names << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+    const QStringList names = TypedNames(option);
     QString text = names.join(QStringLiteral(", "));
     if (names.size() == 1)
         text = QStringLiteral("    ") + text;
@@ -234,6 +231,14 @@ QString OptionNames(const Option& option)
 }
 
 }  // namespace
+
+QStringList TypedNames(const Option& option)
+{
+    QStringList names;
+    for (const QString& name : option.names())
+        names << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+    return names;
+}
 
 const QList<Command>& Commands()
 {

@@ -39,6 +39,9 @@ extern const Option OutputOption, ViewerOption, QuietOption, LevelOption, SavePr
     StdinOption, KeyOption, SignOption, LeaveOutOption, TitleOption, AuthorOption, CopyrightOption, IconOption,
     SplashOption, AllowOption, KeyOutputOption, InstalledViewerOption, ServeOption, PageOption, IgnoreSignatureOption;
 
+// An option's names as typed: "-o", "--output".
+QStringList TypedNames(const Option& option);
+
 const QList<Command>& Commands();
 // The command whose name starts `args` ("key new" takes two words), or null.
 const Command* CommandFor(const QStringList& args);
