@@ -7,7 +7,8 @@
 namespace pw {
 
 // The MIME type the web view is told for the entry `entryName`, from its
-// extension (any letter case); "application/octet-stream" when unknown.
+// extension (any letter case): the type every reader serves it as, else the
+// shared MIME database's; "application/octet-stream" when unknown.
 // Thread-safe.
 QByteArray MimeTypeOf(const QString& entryName);
 

@@ -3,9 +3,9 @@
 // anything else (dot segments, backslashes, empty segments) is refused.
 #include "starter/serve/BookServer.h"
 
+#include "format/ContentTypes.h"
 #include "starter/serve/BookJson.h"
 #include "starter/serve/Gzip.h"
-#include "starter/serve/MimeTypes.h"
 #include "starter/serve/PageGuard.h"
 #include "starter/serve/ShellFiles.h"
 #include "starter/serve/TextEscape.h"
@@ -399,10 +399,11 @@ HttpResponse BookServer::BookFile(std::string_view encodedPath, const HttpReques
             return MessagePage(500, "This file of the book is damaged: " + entry);
         }
         auto served = std::make_shared<ServedFile>();
-        served->contentType = MimeTypeOf(entry);
-        if (IsHtmlType(served->contentType))
+        served->contentType = contenttype::Of(entry);
+        if (contenttype::IsHtml(served->contentType))
             bytes = GuardedPage(bytes, served->contentType != "text/html");
-        if ((IsHtmlType(served->contentType) || served->contentType == "text/plain") && !DeclaresCharset(bytes))
+        if ((contenttype::IsHtml(served->contentType) || served->contentType == "text/plain")
+            && !DeclaresCharset(bytes))
             served->contentType += "; charset=utf-8";
         served->etag = EtagOf(bytes);
         // Only what the cache can keep is compressed, so nothing is compressed twice.

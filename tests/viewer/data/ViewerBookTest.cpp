@@ -6,6 +6,7 @@
 #include "container/SettingsImage.h"
 #include "project/NewProject.h"
 #include "viewer/BookUrl.h"
+#include "format/ContentTypes.h"
 #include "text/MimeTypes.h"
 #include "viewer/ViewerBook.h"
 
@@ -120,6 +121,17 @@ TEST(MimeTypes, WebTypesByExtensionInAnyCase)
     EXPECT_EQ(MimeTypeOf("x.svg"), "image/svg+xml");
     EXPECT_EQ(MimeTypeOf("x.unknownext"), "application/octet-stream");
     EXPECT_EQ(MimeTypeOf("dir.d\\noextension"), "application/octet-stream");
+}
+
+// The rich viewer and the browser reader serve a file as the same type;
+// the shared MIME database only names what the book's table does not know.
+TEST(MimeTypes, EveryReaderServesAFileAsTheSameType)
+{
+    for (const char* name : {"a.wav", "b.opus", "c.swf", "d.ico", "e.mjs", "f.XHTML", "g.woff2", "h.md", "i.csv"}) {
+        const std::string_view served = contenttype::Of(name);
+        EXPECT_EQ(MimeTypeOf(QString::fromLatin1(name)), QByteArray(served.data(), qsizetype(served.size()))) << name;
+    }
+    EXPECT_EQ(MimeTypeOf("book.epub"), "application/epub+zip");
 }
 
 // Hostile and damaged books: each is refused with an Error, never a crash or

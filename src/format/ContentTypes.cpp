@@ -1,12 +1,12 @@
 // The extensions found in web page folders and the types browsers expect.
-#include "starter/serve/MimeTypes.h"
+#include "format/ContentTypes.h"
 
 #include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
 
-namespace pw::serve {
+namespace pw::contenttype {
 
 namespace {
 
@@ -62,22 +62,28 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 47> Types{{
 
 }  // namespace
 
-std::string_view MimeTypeOf(std::string_view entryName)
+std::string_view Known(std::string_view entryName)
 {
     const std::size_t dot = entryName.rfind('.');
     const std::size_t slash = entryName.find_last_of("/\\");
     if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
-        return "application/octet-stream";
+        return {};
     std::string extension(entryName.substr(dot + 1));
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
     const auto found = std::find_if(Types.begin(), Types.end(), [&](const auto& t) { return t.first == extension; });
-    return found == Types.end() ? "application/octet-stream" : found->second;
+    return found == Types.end() ? std::string_view() : found->second;
 }
 
-bool IsHtmlType(std::string_view mimeType)
+std::string_view Of(std::string_view entryName)
 {
-    return mimeType == "text/html" || mimeType == "application/xhtml+xml";
+    const std::string_view known = Known(entryName);
+    return known.empty() ? "application/octet-stream" : known;
 }
 
-}  // namespace pw::serve
+bool IsHtml(std::string_view contentType)
+{
+    return contentType == "text/html" || contentType == "application/xhtml+xml";
+}
+
+}  // namespace pw::contenttype
