@@ -6,7 +6,7 @@
 #include "compile/SourceTree.h"
 #include "project/NewProject.h"
 #include "tree/TreeModel.h"
-#include "tree/TreeStream.h"
+#include "tree/TreeModelStream.h"
 
 #include "InstallValues.h"
 

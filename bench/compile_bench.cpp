@@ -12,7 +12,7 @@
 #include "project/NewProject.h"
 #include "text/SysUtils.h"
 #include "tree/TreeModel.h"
-#include "tree/TreeStream.h"
+#include "tree/TreeModelStream.h"
 
 #include "InstallValues.h"
 

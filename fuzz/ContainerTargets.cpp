@@ -6,15 +6,15 @@
 #include "Error.h"
 #include "InstallValues.h"
 #include "compile/SourceTree.h"
-#include "container/EntryNames.h"
+#include "container/EntryNameStrings.h"
 #include "container/HostStream.h"
 #include "container/ResFileAccess.h"
 #include "container/SettingsImage.h"
-#include "container/ShortText.h"
+#include "container/ShortTextField.h"
 #include "container/StreamCodec.h"
 #include "project/TocTree.h"
 #include "tree/TreeModel.h"
-#include "tree/TreeStream.h"
+#include "tree/TreeModelStream.h"
 
 namespace pw::fuzz {
 

@@ -4,7 +4,7 @@
 #include "Targets.h"
 
 #include "Error.h"
-#include "container/EntryNames.h"
+#include "container/EntryNameStrings.h"
 #include "container/HostStream.h"
 #include "container/ResFileAccess.h"
 #include "format/BookDigest.h"

@@ -2,7 +2,7 @@
 // left out of the index, for the tests and benchmarks that compare both.
 #pragma once
 
-#include "container/EntryNames.h"
+#include "container/EntryNameStrings.h"
 #include "container/HostStream.h"
 #include "container/ResFileAccess.h"
 

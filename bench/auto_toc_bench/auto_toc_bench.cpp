@@ -7,7 +7,7 @@
 #include "project/TocEditing.h"
 #include "project/TocTree.h"
 #include "tree/TreeModel.h"
-#include "tree/TreeStream.h"
+#include "tree/TreeModelStream.h"
 #include "ui/AutoTocRun.h"
 
 #include "../BestOf.h"

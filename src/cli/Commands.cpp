@@ -12,7 +12,7 @@
 #include "container/BookReader.h"
 #include "container/BookSearchIndex.h"
 #include "container/ExtractBook.h"
-#include "container/ShortText.h"
+#include "container/ShortTextField.h"
 #include "container/SigningKey.h"
 #include "format/BookArchive.h"
 #include "picture/IconPicture.h"
@@ -27,7 +27,7 @@
 #include "starter/StarterOptions.h"
 #include "text/SysUtils.h"
 #include "tree/TreeModel.h"
-#include "tree/TreeStream.h"
+#include "tree/TreeModelStream.h"
 
 #include "InstallValues.h"
 

@@ -6,7 +6,7 @@
 #include "compile/IconChange.h"
 #include "compile/SourceTree.h"
 #include "container/BookReader.h"
-#include "container/EntryNames.h"
+#include "container/EntryNameStrings.h"
 #include "container/HostStream.h"
 #include "container/JpegToBitmap.h"
 #include "container/ResFileAccess.h"
@@ -16,7 +16,7 @@
 #include "text/DebugLog.h"
 #include "text/WholeFile.h"
 #include "tree/TreeModel.h"
-#include "tree/TreeStream.h"
+#include "tree/TreeModelStream.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "compile/CompileChecks.h"
 
 #include "compile/MakeBook.h"
-#include "container/ShortText.h"
+#include "container/ShortTextField.h"
 #include "project/TocTree.h"
 #include "text/SysUtils.h"
 #include "tree/TreeModel.h"

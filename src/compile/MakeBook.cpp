@@ -4,7 +4,7 @@
 #include "Error.h"
 #include "container/BookSearchIndex.h"
 #include "container/ResFileAccess.h"
-#include "container/ShortText.h"
+#include "container/ShortTextField.h"
 #include "compile/OrderedWorkers.h"
 #include "container/StreamCodec.h"
 #include "format/ContainerLayout.h"

@@ -3,7 +3,7 @@
 
 #include "Error.h"
 #include "container/BookSearchIndex.h"
-#include "container/EntryNames.h"
+#include "container/EntryNameStrings.h"
 #include "container/HostStream.h"
 #include "container/StreamCodec.h"
 #include "format/SearchIndexParts.h"

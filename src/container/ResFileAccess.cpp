@@ -2,9 +2,9 @@
 #include "container/ResFileAccess.h"
 
 #include "Error.h"
-#include "container/EntryNames.h"
+#include "container/EntryNameStrings.h"
 #include "container/HostStream.h"
-#include "container/ShortText.h"
+#include "container/ShortTextField.h"
 
 #include <QtEndian>
 

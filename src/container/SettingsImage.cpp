@@ -2,7 +2,7 @@
 #include "container/SettingsImage.h"
 
 #include "Error.h"
-#include "container/EntryNames.h"
+#include "container/EntryNameStrings.h"
 #include "container/HostStream.h"
 #include "container/ResFileAccess.h"
 

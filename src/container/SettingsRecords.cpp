@@ -2,7 +2,7 @@
 #include "container/SettingsRecords.h"
 
 #include "Error.h"
-#include "container/ShortText.h"
+#include "container/ShortTextField.h"
 
 #include <QtEndian>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include "project/VersionConverter.h"
 #include "text/DebugLog.h"
 #include "tree/TreeModel.h"
-#include "tree/TreeStream.h"
+#include "tree/TreeModelStream.h"
 
 #include <QFile>
 

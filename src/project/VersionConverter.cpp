@@ -2,7 +2,7 @@
 #include "project/VersionConverter.h"
 
 #include "Error.h"
-#include "container/EntryNames.h"
+#include "container/EntryNameStrings.h"
 #include "project/LegacyData.h"
 
 #include <QIODevice>

@@ -6,7 +6,7 @@
 
 namespace pw {
 
-// The names of the settings entries are in container/EntryNames.h.
+// The names of the settings entries are in container/EntryNameStrings.h.
 
 // Largest icon file accepted for a book: one 32x32 icon in 256 colours.
 inline constexpr qint64 MaxIconSize = 2238;

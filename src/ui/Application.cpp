@@ -1,7 +1,7 @@
 // The general error handler.
 #include "ui/Application.h"
 
-#include "container/ShortText.h"
+#include "container/ShortTextField.h"
 #include "text/AppConstants.h"
 
 #include <QMessageBox>

@@ -6,7 +6,7 @@
 #include "project/TocEditing.h"
 #include "project/TocTree.h"
 #include "tree/TreeModel.h"
-#include "tree/TreeStream.h"
+#include "tree/TreeModelStream.h"
 
 #include <QApplication>
 #include <QEventLoop>

@@ -10,7 +10,7 @@
 #include "project/TocTree.h"
 #include "text/AppConstants.h"
 #include "tree/TreeModel.h"
-#include "tree/TreeStream.h"
+#include "tree/TreeModelStream.h"
 #include "ui/Application.h"
 #include "ui/AutoTocRun.h"
 #include "ui/PageLook.h"

@@ -2,7 +2,7 @@
 #include "ui/TreeHistory.h"
 
 #include "tree/TreeModel.h"
-#include "tree/TreeStream.h"
+#include "tree/TreeModelStream.h"
 #include "ui/TreeItemModel.h"
 
 namespace pw {

@@ -3,7 +3,7 @@
 
 #include "Error.h"
 #include "viewer/BookPage.h"
-#include "viewer/IconImage.h"
+#include "viewer/IconImageDecoder.h"
 #include "viewer/ViewerArguments.h"
 #include "viewer/ViewerBook.h"
 #include "viewer/ViewerWindow.h"

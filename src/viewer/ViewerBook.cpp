@@ -5,7 +5,7 @@
 #include "compile/IconChange.h"
 #include "format/IconImage.h"
 #include "project/TocTree.h"
-#include "tree/TreeStream.h"
+#include "tree/TreeModelStream.h"
 #include "text/HtmlDecoder.h"
 #include "text/MimeTypes.h"
 

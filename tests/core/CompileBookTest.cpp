@@ -8,7 +8,7 @@
 #include "compile/SourceTree.h"
 #include "container/BookReader.h"
 #include "container/BookSearchIndex.h"
-#include "container/EntryNames.h"
+#include "container/EntryNameStrings.h"
 #include "container/HostStream.h"
 #include "container/JpegToBitmap.h"
 #include "container/ResFileAccess.h"
@@ -17,7 +17,7 @@
 #include "project/NewProject.h"
 #include "text/AppConstants.h"
 #include "tree/TreeModel.h"
-#include "tree/TreeStream.h"
+#include "tree/TreeModelStream.h"
 
 #include "InstallValues.h"
 

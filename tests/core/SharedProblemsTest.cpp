@@ -7,7 +7,7 @@
 #include "container/BookReader.h"
 #include "project/NewProject.h"
 #include "tree/TreeModel.h"
-#include "tree/TreeStream.h"
+#include "tree/TreeModelStream.h"
 
 #include "TestFiles.h"
 

@@ -1,7 +1,7 @@
 // The tree model (hierarchy, flat list, cells, notifications) and its stream.
 #include "Error.h"
 #include "tree/TreeModel.h"
-#include "tree/TreeStream.h"
+#include "tree/TreeModelStream.h"
 
 #include <QtEndian>
 #include <gtest/gtest.h>

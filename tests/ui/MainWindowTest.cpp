@@ -6,7 +6,7 @@
 #include "project/ProjectFile.h"
 #include "project/TocTree.h"
 #include "tree/TreeModel.h"
-#include "tree/TreeStream.h"
+#include "tree/TreeModelStream.h"
 #include "ui/AboutPage.h"
 #include "ui/FormMain.h"
 #include "ui/FrmSource.h"

@@ -7,7 +7,7 @@
 #include "project/NewProject.h"
 #include "project/TocTree.h"
 #include "tree/TreeModel.h"
-#include "tree/TreeStream.h"
+#include "tree/TreeModelStream.h"
 
 #include <QBuffer>
 #include <QDir>

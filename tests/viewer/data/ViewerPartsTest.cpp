@@ -2,7 +2,7 @@
 // settings, command line.
 #include "Error.h"
 #include "TestBook.h"
-#include "viewer/IconImage.h"
+#include "viewer/IconImageDecoder.h"
 #include "viewer/ReaderStore.h"
 #include "viewer/ViewerArguments.h"
 #include "viewer/WindowPlacement.h"

@@ -1,5 +1,5 @@
 // Short text fields as Qt strings.
-#include "container/ShortText.h"
+#include "container/ShortTextField.h"
 
 #include "Error.h"
 

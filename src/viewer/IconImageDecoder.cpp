@@ -1,5 +1,5 @@
 // Icon image decoding with every length checked against the bytes at hand.
-#include "viewer/IconImage.h"
+#include "viewer/IconImageDecoder.h"
 
 #include <QtEndian>
 

@@ -1,5 +1,5 @@
 // Writing the tree stream, and reading it into a tree through the format library.
-#include "tree/TreeStream.h"
+#include "tree/TreeModelStream.h"
 
 #include "Error.h"
 #include "format/TreeStream.h"
