@@ -176,6 +176,7 @@ void AddSearchText(SearchPartsWriter& writer, const QString& entryName, const Pa
     SearchPageText page;
     page.path = path;
     page.title = View(text.Title);
+    page.headings = View(text.Headings);
     page.body = View(text.Body);
     page.anchors = View(anchors);
     page.linkShare = linkShare;
