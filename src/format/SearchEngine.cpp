@@ -31,9 +31,11 @@ namespace {
 // BM25F: per field its weight and length normalisation.
 constexpr double K1 = 1.2;
 // Headings (and anchor names) are normalised by length only a little: a
-// reference page names each thing it defines.
+// reference page names each thing it defines. The body half: a long page
+// that covers a subject says its words often, and at 0.75 a short page that
+// names them once in passing ranked above it (2 more of 56 SQLite questions).
 constexpr std::array<double, FieldCount> FieldWeight = {5.0, 4.0, 1.0};
-constexpr std::array<double, FieldCount> FieldB = {0.6, 0.25, 0.75};
+constexpr std::array<double, FieldCount> FieldB = {0.6, 0.25, 0.5};
 // A longer word that a query word starts counts this much of the word itself.
 constexpr double PrefixWeight = 0.2;
 // A page that holds every query word itself, not only longer words.
