@@ -291,7 +291,11 @@ void SearchPartsWriter::WriteTermsAndPostings(std::vector<SearchPart>& parts)
         const std::string& term = m_terms[id];
         list.clear();
         std::int64_t last = -1;
+        std::size_t written = 0;
         for (const Posting& posting : m_postings[id]) {
+            if (SharedWithOriginal(id, posting.page))
+                continue;
+            ++written;
             AppendVarint(list, std::uint64_t(posting.page - last - 1));
             last = posting.page;
             const std::uint32_t inTitle = posting.counts[TitleField], inHeadings = posting.counts[HeadingsField];
@@ -314,6 +318,7 @@ void SearchPartsWriter::WriteTermsAndPostings(std::vector<SearchPart>& parts)
         if (termsInBlock == 0) {
             m_termBlockFirst.push_back(term);
             previous.clear();
+            AppendVarint(terms, postings.size());
         }
         // Shared bytes end on a code point start, so that the rest is UTF-8.
         std::size_t shared = std::size_t(std::mismatch(previous.begin(), previous.end(), term.begin(), term.end()).first
@@ -322,9 +327,8 @@ void SearchPartsWriter::WriteTermsAndPostings(std::vector<SearchPart>& parts)
             --shared;
         AppendVarint(terms, shared);
         AppendSizedText(terms, std::string_view(term).substr(shared));
-        AppendVarint(terms, m_postings[id].size());
+        AppendVarint(terms, written);
         AppendVarint(terms, m_postingsBlocks);
-        AppendVarint(terms, postings.size());
         AppendVarint(terms, list.size());
         postings.insert(postings.end(), list.begin(), list.end());
         previous = term;
@@ -336,6 +340,18 @@ void SearchPartsWriter::WriteTermsAndPostings(std::vector<SearchPart>& parts)
         closeTerms();
     if (!postings.empty())
         closePostings();
+}
+
+// A text file that repeats a page is found by the terms of its original
+// through the original's postings; only its own other terms are written.
+bool SearchPartsWriter::SharedWithOriginal(std::uint32_t term, std::uint32_t page) const
+{
+    const std::uint32_t original = m_pages[page].duplicateOf;
+    if (original == 0)
+        return false;
+    const std::vector<Posting>& list = m_postings[term];
+    return std::binary_search(list.begin(), list.end(), Posting{original - 1, {}, 0, 0},
+                              [](const Posting& a, const Posting& b) { return a.page < b.page; });
 }
 
 SearchPart SearchPartsWriter::Head() const

@@ -79,6 +79,7 @@ private:
     void CloseTextBlock();
     void IndexTitles();
     void FindDuplicates();
+    bool SharedWithOriginal(std::uint32_t term, std::uint32_t page) const;
     void WriteTermsAndPostings(std::vector<SearchPart>& parts);
     SearchPart Head() const;
 
