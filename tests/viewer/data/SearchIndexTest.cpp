@@ -118,6 +118,25 @@ TEST(SearchIndex, HeadingsTextRanksItsPageFirst)
     EXPECT_EQ(EntriesOf(index->Find("vacuum", 500)), QStringList({"heading.html", "passing.html"}));
 }
 
+// The names of a page's parts, ids and names in any mix and order; generated
+// ones (with digits) left out.
+TEST(SearchIndex, AnchorNamesReadIdsAndNamesInOrder)
+{
+    const struct {
+        const char* html;
+        const char* names;
+    } cases[] = {
+        {"<p id=\"a\">x</p><a name='b'>y</a><h2 id=\"os.path.join\">", "a b os.path.join "},
+        {"<a name=\"first\"></a><p id=\"second\"><p id=\"id3\"><a name=\"third\">", "first second third "},
+        {"<p id=\"only\"><p id=\"ids\"><p id=\"here\">", "only ids here "},
+        {"<p id=unquoted><p id=\"kept\">", "kept "},
+        {"<p id=\"cut", ""},
+        {"no anchors at all", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AnchorNames(c.html), QByteArray(c.names)) << c.html;
+}
+
 TEST(SearchIndex, FindsCjkAndDecodesByDeclaredCharset)
 {
     const QString bomPage = QStringLiteral("<p>番茄</p>");
