@@ -191,19 +191,40 @@ void AddSearchText(SearchIndexWriter& writer, const QString& entryName, const Pa
     writer.AddPage(entryName.toStdString(), View(text.Title), View(text.Body));
 }
 
-void AddSearchText(SearchPartsWriter& writer, const QString& entryName, const PageText& text, double linkShare,
-                   const QByteArray& anchors)
+namespace {
+
+SearchPageText PageOf(const std::string& path, const PageText& text, const QByteArray& anchors)
 {
-    const std::string path = entryName.toStdString();
     SearchPageText page;
     page.path = path;
     page.title = View(text.Title);
     page.headings = View(text.Headings);
     page.body = View(text.Body);
     page.anchors = View(anchors);
+    return page;
+}
+
+}  // namespace
+
+SearchPageWords SplitSearchText(const PageText& text, const QByteArray& anchors)
+{
+    return SplitSearchPage(SplitSearchWords, PageOf({}, text, anchors));
+}
+
+void AddSearchText(SearchPartsWriter& writer, const QString& entryName, const PageText& text, double linkShare,
+                   const QByteArray& anchors, const SearchPageWords& words)
+{
+    const std::string path = entryName.toStdString();
+    SearchPageText page = PageOf(path, text, anchors);
     page.linkShare = linkShare;
     page.plainText = MimeTypeOf(entryName) == "text/plain";
-    writer.AddPage(page);
+    writer.AddPage(page, words);
+}
+
+void AddSearchText(SearchPartsWriter& writer, const QString& entryName, const PageText& text, double linkShare,
+                   const QByteArray& anchors)
+{
+    AddSearchText(writer, entryName, text, linkShare, anchors, SplitSearchText(text, anchors));
 }
 
 SearchPartsWriter NewSearchPartsWriter()
