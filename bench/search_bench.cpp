@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -108,15 +109,21 @@ void PrintIndexShare(const char* path)
 {
     BookReader reader(QString::fromLocal8Bit(path), install::BookKey);
     qint64 index = 0, payloads = 0;
+    std::map<QString, qint64> byKind;  // "SearchPostings" for "SearchPostings.3"
     for (const TResEntry& entry : reader.Entries()) {
         if (entry.Name == u"Viewer")
             continue;
         payloads += entry.Size;
-        if (entry.Name.startsWith(u"Search") && !BookReader::IsPackedFile(entry))
+        if (entry.Name.startsWith(u"Search") && !BookReader::IsPackedFile(entry)) {
             index += entry.Size;
+            byKind[entry.Name.section(u'.', 0, 0)] += entry.Size;
+        }
     }
-    std::printf("index %.2f MB of %.2f MB of payloads (%.1f%%)\n", double(index) / 1e6, double(payloads) / 1e6,
+    std::printf("index %.2f MB of %.2f MB of payloads (%.1f%%):", double(index) / 1e6, double(payloads) / 1e6,
                 100.0 * double(index) / double(payloads));
+    for (const auto& [kind, bytes] : byKind)
+        std::printf(" %s %.2f MB", qPrintable(kind), double(bytes) / 1e6);
+    std::printf("\n");
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ struct PackedFile {
     std::optional<PageText> searchText;  // of a searched page
     double linkShare = 0;  // of its text, in links
     QByteArray anchors;  // AnchorNames of a searched page
+    SearchPageWords words;  // of a searched page: split here, on the worker
 };
 
 // Pictures and archives are compressed already: deflating them again takes
@@ -92,6 +93,7 @@ PackedFile PackOne(const QString& path, const QString& searchName, KnownSearchTe
         if (packed.searchText) {
             packed.linkShare = LinkTextShare(plain, *packed.searchText);
             packed.anchors = AnchorNames(plain);
+            packed.words = SplitSearchText(*packed.searchText, packed.anchors);
         }
         packed.payload = CompressStream(plain, LevelFor(plain, level));
         plain = QByteArray();
@@ -146,9 +148,10 @@ public:
         : m_access(access), m_level(level), m_key(key)
     {}
 
-    void Add(const QString& entryName, const PageText& text, double linkShare, const QByteArray& anchors)
+    void Add(const QString& entryName, const PageText& text, double linkShare, const QByteArray& anchors,
+             const SearchPageWords& words)
     {
-        AddSearchText(m_index, entryName, text, linkShare, anchors);
+        AddSearchText(m_index, entryName, text, linkShare, anchors, words);
         Store(m_index.TakeParts());
     }
 
@@ -228,7 +231,7 @@ bool TMakeBook::PackFiles(HostStream& host, const QString& sourceFolder, const P
         anySearched = anySearched || !searchNames[i].isEmpty();
         access.AddEntry(packed.payload, name, SearchMark(!searchNames[i].isEmpty()));
         if (packed.searchText)
-            index.Add(name, *packed.searchText, packed.linkShare, packed.anchors);
+            index.Add(name, *packed.searchText, packed.linkShare, packed.anchors, packed.words);
         if (!progress(name, 1))
             return false;
     }

@@ -135,21 +135,43 @@ double LinkTextShare(QByteArrayView html, const PageText& text)
 
 namespace {
 
-// Just after the next ` id=` or ` name=` from `from`, or -1.
-qsizetype NextAnchor(QByteArrayView html, qsizetype from)
-{
-    const qsizetype id = html.indexOf(" id=", from), name = html.indexOf(" name=", from);
-    if (id < 0 && name < 0)
-        return -1;
-    return id >= 0 && (name < 0 || id < name) ? id + 4 : name + 6;
-}
+// The places of ` id=` and ` name=` in a page, in order, each found once: a
+// fresh search for each from every anchor read the rest of a page with no
+// `name=` again per id, which made a page of many ids quadratic.
+class AnchorStarts {
+public:
+    explicit AnchorStarts(QByteArrayView html) : m_html(html) {}
+
+    // Just after the next ` id=` or ` name=` at or after `from`, or -1.
+    qsizetype Next(qsizetype from)
+    {
+        Advance(m_id, " id=", from);
+        Advance(m_name, " name=", from);
+        if (m_id < 0 && m_name < 0)
+            return -1;
+        return m_id >= 0 && (m_name < 0 || m_id < m_name) ? m_id + 4 : m_name + 6;
+    }
+
+private:
+    void Advance(qsizetype& at, QByteArrayView pattern, qsizetype from)
+    {
+        if (at != -1 && at < from)
+            at = m_html.indexOf(pattern, from);
+    }
+
+    QByteArrayView m_html;
+    // The next place of each at or after the last `from`; -1 for none, -2
+    // before the first search.
+    qsizetype m_id = -2, m_name = -2;
+};
 
 }  // namespace
 
 QByteArray AnchorNames(QByteArrayView html)
 {
     QByteArray names;
-    for (qsizetype at = NextAnchor(html, 0); at >= 0; at = NextAnchor(html, at)) {
+    AnchorStarts starts(html);
+    for (qsizetype at = starts.Next(0); at >= 0; at = starts.Next(at)) {
         const qsizetype open = at;
         if (open >= html.size() || (html[open] != '"' && html[open] != '\''))
             continue;
@@ -169,18 +191,40 @@ void AddSearchText(SearchIndexWriter& writer, const QString& entryName, const Pa
     writer.AddPage(entryName.toStdString(), View(text.Title), View(text.Body));
 }
 
-void AddSearchText(SearchPartsWriter& writer, const QString& entryName, const PageText& text, double linkShare,
-                   const QByteArray& anchors)
+namespace {
+
+SearchPageText PageOf(const std::string& path, const PageText& text, const QByteArray& anchors)
 {
-    const std::string path = entryName.toStdString();
     SearchPageText page;
     page.path = path;
     page.title = View(text.Title);
+    page.headings = View(text.Headings);
     page.body = View(text.Body);
     page.anchors = View(anchors);
+    return page;
+}
+
+}  // namespace
+
+SearchPageWords SplitSearchText(const PageText& text, const QByteArray& anchors)
+{
+    return SplitSearchPage(SplitSearchWords, PageOf({}, text, anchors));
+}
+
+void AddSearchText(SearchPartsWriter& writer, const QString& entryName, const PageText& text, double linkShare,
+                   const QByteArray& anchors, const SearchPageWords& words)
+{
+    const std::string path = entryName.toStdString();
+    SearchPageText page = PageOf(path, text, anchors);
     page.linkShare = linkShare;
     page.plainText = MimeTypeOf(entryName) == "text/plain";
-    writer.AddPage(page);
+    writer.AddPage(page, words);
+}
+
+void AddSearchText(SearchPartsWriter& writer, const QString& entryName, const PageText& text, double linkShare,
+                   const QByteArray& anchors)
+{
+    AddSearchText(writer, entryName, text, linkShare, anchors, SplitSearchText(text, anchors));
 }
 
 SearchPartsWriter NewSearchPartsWriter()

@@ -41,6 +41,14 @@ void AddSearchText(SearchIndexWriter& writer, const QString& entryName, const Pa
 void AddSearchText(SearchPartsWriter& writer, const QString& entryName, const PageText& text, double linkShare,
                    const QByteArray& anchors);
 
+// The words of a page's search text and anchors as AddSearchText counts them
+// (SplitSearchWords); reentrant, so that the compile splits pages on its
+// workers.
+SearchPageWords SplitSearchText(const PageText& text, const QByteArray& anchors);
+// AddSearchText with the page's words split before.
+void AddSearchText(SearchPartsWriter& writer, const QString& entryName, const PageText& text, double linkShare,
+                   const QByteArray& anchors, const SearchPageWords& words);
+
 // A writer of the index in parts that splits words with SplitSearchWords.
 SearchPartsWriter NewSearchPartsWriter();
 

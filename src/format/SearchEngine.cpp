@@ -31,9 +31,11 @@ namespace {
 // BM25F: per field its weight and length normalisation.
 constexpr double K1 = 1.2;
 // Headings (and anchor names) are normalised by length only a little: a
-// reference page names each thing it defines.
+// reference page names each thing it defines. The body half: a long page
+// that covers a subject says its words often, and at 0.75 a short page that
+// names them once in passing ranked above it (2 more of 56 SQLite questions).
 constexpr std::array<double, FieldCount> FieldWeight = {5.0, 4.0, 1.0};
-constexpr std::array<double, FieldCount> FieldB = {0.6, 0.25, 0.75};
+constexpr std::array<double, FieldCount> FieldB = {0.6, 0.25, 0.5};
 // A longer word that a query word starts counts this much of the word itself.
 constexpr double PrefixWeight = 0.2;
 // A page that holds every query word itself, not only longer words.
@@ -129,6 +131,9 @@ private:
     std::vector<std::string_view> m_termBlockFirst;
     std::size_t m_postingsBlocks = 0;
     std::vector<std::uint32_t> m_textBlockFirst;
+    std::uint32_t m_version = SearchHeadVersion;
+    std::size_t m_positionsKept = SearchPositionsKept;
+    std::unordered_multimap<std::uint32_t, std::uint32_t> m_repeats;  // original page, a text file repeating it
 
     mutable std::mutex m_cacheLock;
     mutable std::map<std::string, Block> m_cache;
@@ -140,10 +145,11 @@ bool PartsSearch::ReadHead(std::string& error)
     SearchBlockReader head(SearchHeadName, m_head, error);
     if (m_head.size() < 16 || std::memcmp(m_head.data(), SearchHeadMagic, sizeof SearchHeadMagic) != 0)
         return head.Fail("it does not start with \"PWSH\"");
-    const std::uint32_t version = LoadLittleEndian<std::uint32_t>(m_head.data() + 4);
-    if (version != SearchHeadVersion)
-        return head.Fail("version " + std::to_string(version) + " is not known (expected "
-                         + std::to_string(SearchHeadVersion) + ")");
+    m_version = LoadLittleEndian<std::uint32_t>(m_head.data() + 4);
+    if (m_version < SearchHeadFirstVersion || m_version > SearchHeadVersion)
+        return head.Fail("version " + std::to_string(m_version) + " is not known (expected "
+                         + std::to_string(SearchHeadFirstVersion) + " to " + std::to_string(SearchHeadVersion) + ")");
+    m_positionsKept = m_version == SearchHeadFirstVersion ? SearchPositionsKeptFirstVersion : SearchPositionsKept;
     std::string_view fixed;
     head.Bytes(16, fixed, "the header");
     const std::uint32_t pageCount = LoadLittleEndian<std::uint32_t>(m_head.data() + 8);
@@ -171,6 +177,13 @@ bool PartsSearch::ReadHead(std::string& error)
         page.duplicateOf = std::uint32_t(duplicateOf);
         if (head.Failed())
             return false;
+    }
+    // Since version 2 a repeating text file shares its original's postings.
+    if (m_version > SearchHeadFirstVersion) {
+        for (std::uint32_t page = 0; page < pageCount; ++page) {
+            if (m_pages[page].duplicateOf != 0)
+                m_repeats.emplace(m_pages[page].duplicateOf - 1, page);
+        }
     }
     std::size_t termBlocks = 0, textBlocks = 0;
     head.Count(termBlocks, head.Left(), "the term block count");
@@ -245,8 +258,10 @@ bool PartsSearch::LookUp(const QueryTerm& query, std::vector<TermEntry>& exact, 
         if (!ReadBlock(name, bytes, error))
             return false;
         SearchBlockReader reader(name, *bytes, error);
-        std::size_t count = 0;
+        std::size_t count = 0, offset = 0, postingsBlock = 0;
         reader.Count(count, bytes->size(), "the term count");
+        if (m_version > SearchHeadFirstVersion)
+            reader.Count(offset, std::numeric_limits<std::uint32_t>::max(), "the first postings offset");
         std::string current;
         bool past = false;
         for (std::size_t i = 0; i < count && !past; ++i) {
@@ -257,10 +272,19 @@ bool PartsSearch::LookUp(const QueryTerm& query, std::vector<TermEntry>& exact, 
             reader.SizedText(suffix, "a term");
             reader.Count(entry.pages, m_pages.size(), "a term's page count");
             reader.Count(entry.block, m_postingsBlocks, "a term's postings block");
-            reader.Count(entry.offset, std::numeric_limits<std::uint32_t>::max(), "a term's postings offset");
+            if (m_version == SearchHeadFirstVersion)
+                reader.Count(entry.offset, std::numeric_limits<std::uint32_t>::max(), "a term's postings offset");
             reader.Count(entry.length, std::numeric_limits<std::uint32_t>::max(), "a term's postings length");
             if (reader.Failed())
                 return false;
+            if (m_version > SearchHeadFirstVersion) {
+                // A term's postings follow the previous term's in its block.
+                if (i > 0 && entry.block != postingsBlock)
+                    offset = 0;
+                postingsBlock = entry.block;
+                entry.offset = offset;
+                offset += entry.length;
+            }
             current.resize(shared);
             current += suffix;
             if (current == term) {
@@ -310,13 +334,19 @@ bool PartsSearch::AddPostings(const TermEntry& entry, double weight, TermMatch& 
             reader.Count(inTitle, std::numeric_limits<std::uint32_t>::max(), "a title count");
         if (counts & 1)
             reader.Count(inHeadings, std::numeric_limits<std::uint32_t>::max(), "a headings count");
-        PageMatch& found = match.pages[std::uint32_t(page)];
-        found.whole = found.whole || weight == 1.0;
-        found.counts[TitleField] += weight * double(inTitle);
-        found.counts[HeadingsField] += weight * double(inHeadings);
-        found.counts[BodyField] += weight * double(body);
+        const auto count = [&](std::uint32_t at) -> PageMatch& {
+            PageMatch& found = match.pages[at];
+            found.whole = found.whole || weight == 1.0;
+            found.counts[TitleField] += weight * double(inTitle);
+            found.counts[HeadingsField] += weight * double(inHeadings);
+            found.counts[BodyField] += weight * double(body);
+            return found;
+        };
+        PageMatch& found = count(std::uint32_t(page));
+        for (auto [at, end] = m_repeats.equal_range(std::uint32_t(page)); at != end; ++at)
+            count(at->second);
         std::uint64_t position = 0;
-        const std::size_t kept = m_pages[std::size_t(page)].duplicateOf == 0 ? std::min(body, SearchPositionsKept) : 0;
+        const std::size_t kept = m_pages[std::size_t(page)].duplicateOf == 0 ? std::min(body, m_positionsKept) : 0;
         for (std::size_t k = 0; k < kept; ++k) {
             std::uint64_t delta = 0;
             reader.Varint(delta, "a position");
@@ -425,8 +455,8 @@ bool PartsSearch::QuotedGroupsHold(std::uint32_t page, const std::vector<TermMat
         bool complete = true;
         for (const TermMatch* word : words) {
             const PageMatch& found = word->pages.at(page);
-            complete = complete && found.counts[BodyField] <= double(SearchPositionsKept)
-                       && found.counts[TitleField] == 0 && m_pages[page].duplicateOf == 0;
+            complete = complete && found.counts[BodyField] <= double(m_positionsKept) && found.counts[TitleField] == 0
+                       && m_pages[page].duplicateOf == 0;
         }
         if (!complete)
             continue;

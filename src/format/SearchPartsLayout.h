@@ -19,7 +19,11 @@ inline constexpr std::string_view SearchTextName = "SearchText";
 inline constexpr std::string_view SearchSuggestName = "SearchSuggest";
 
 inline constexpr char SearchHeadMagic[4] = {'P', 'W', 'S', 'H'};
-inline constexpr std::uint32_t SearchHeadVersion = 1;
+// Version 2 leaves out what a reader can derive: the postings offset of all
+// but a term block's first term, and the postings a text file that repeats a
+// page shares with that page. Version 1 books keep opening.
+inline constexpr std::uint32_t SearchHeadVersion = 2;
+inline constexpr std::uint32_t SearchHeadFirstVersion = 1;
 
 // The fields a term is counted in, in their order in a posting.
 enum SearchField : std::size_t { TitleField, HeadingsField, BodyField, FieldCount };
@@ -36,8 +40,9 @@ inline constexpr std::size_t SearchSuggestBlockBytes = 8 << 10;
 
 // Positions kept per page and term: phrases and nearness are judged on the
 // first ones, which keeps frequent words from filling the index. A text
-// file that repeats a page keeps none.
+// file that repeats a page keeps none. Version 1 kept 4.
 inline constexpr std::size_t SearchPositionsKept = 4;
+inline constexpr std::size_t SearchPositionsKeptFirstVersion = 4;
 // Text kept per page for snippets, in bytes (cut on a code point start).
 inline constexpr std::size_t SearchTextKeptBytes = 4 << 10;
 // Anchor terms: an anchor name a page's part is reached by, folded, after

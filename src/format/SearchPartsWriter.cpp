@@ -84,6 +84,21 @@ std::string_view TitleTail(std::string_view title)
 
 }  // namespace
 
+void SearchWords::Add(std::string_view word)
+{
+    m_chars += word;
+    m_ends.push_back(std::uint32_t(m_chars.size()));
+}
+
+SearchPageWords SplitSearchPage(const SearchWordSplitter& split, const SearchPageText& page)
+{
+    SearchPageWords words;
+    split(page.body, [&](std::string_view word) { words.body.Add(word); });
+    split(std::string(page.headings) + " " + std::string(page.anchors),
+          [&](std::string_view word) { words.headings.Add(word); });
+    return words;
+}
+
 SearchPartsWriter::SearchPartsWriter(SearchWordSplitter split) : m_split(std::move(split))
 {}
 
@@ -111,26 +126,31 @@ SearchPartsWriter::Posting& SearchPartsWriter::PostingOf(std::uint32_t term, std
 
 void SearchPartsWriter::AddPage(const SearchPageText& text)
 {
+    AddPage(text, SplitSearchPage(m_split, text));
+}
+
+void SearchPartsWriter::AddPage(const SearchPageText& text, const SearchPageWords& words)
+{
     const std::uint32_t page = std::uint32_t(m_pages.size());
     Page& record = m_pages.emplace_back();
     record.path = text.path;
     record.title = text.title;
     record.flags = text.plainText ? PlainTextPage : 0;
     record.linkShare = std::uint8_t(std::lround(std::clamp(text.linkShare, 0.0, 1.0) * 255));
-    CountBody(page, text.body);
-    CountField(page, HeadingsField, std::string(text.headings) + " " + std::string(text.anchors));
+    CountBody(page, words.body);
+    CountField(page, HeadingsField, words.headings);
     CountAnchors(page, text.anchors);
     if (!text.plainText)
         AddToTextBlock(page, text.body);
 }
 
-void SearchPartsWriter::CountBody(std::uint32_t page, std::string_view body)
+void SearchPartsWriter::CountBody(std::uint32_t page, const SearchWords& body)
 {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> seen;  // term, position
     std::vector<std::uint64_t> wordHashes;
     TermSequence terms(
         [&](std::string_view term, std::uint32_t position) { seen.emplace_back(TermId(term), position); });
-    m_split(body, [&](std::string_view word) {
+    body.ForEach([&](std::string_view word) {
         terms.AddWord(word);
         wordHashes.push_back(HashOf(word));
     });
@@ -152,17 +172,13 @@ void SearchPartsWriter::CountBody(std::uint32_t page, std::string_view body)
     }
 }
 
-void SearchPartsWriter::CountField(std::uint32_t page, SearchField field, std::string_view text)
+void SearchPartsWriter::CountField(std::uint32_t page, SearchField field, const SearchWords& words)
 {
-    std::size_t words = 0;
     std::vector<std::uint32_t> seen;
     TermSequence terms([&](std::string_view term, std::uint32_t) { seen.push_back(TermId(term)); });
-    m_split(text, [&](std::string_view word) {
-        terms.AddWord(word);
-        ++words;
-    });
-    m_pages[page].lengths[field] = std::uint32_t(words);
-    m_totals[field] += words;
+    words.ForEach([&](std::string_view word) { terms.AddWord(word); });
+    m_pages[page].lengths[field] = std::uint32_t(words.Count());
+    m_totals[field] += words.Count();
     for (std::uint32_t term : seen)
         ++PostingOf(term, page).counts[field];
 }
@@ -225,7 +241,10 @@ void SearchPartsWriter::IndexTitles()
         Page& page = m_pages[i];
         page.keptTitle = strip && TitleTail(page.title) == shared->first ? page.title.size() - shared->first.size()
                                                                          : page.title.size();
-        CountField(i, TitleField, std::string_view(page.title).substr(0, page.keptTitle));
+        SearchWords words;
+        m_split(std::string_view(page.title).substr(0, page.keptTitle),
+                [&](std::string_view word) { words.Add(word); });
+        CountField(i, TitleField, words);
     }
 }
 
@@ -291,7 +310,11 @@ void SearchPartsWriter::WriteTermsAndPostings(std::vector<SearchPart>& parts)
         const std::string& term = m_terms[id];
         list.clear();
         std::int64_t last = -1;
+        std::size_t written = 0;
         for (const Posting& posting : m_postings[id]) {
+            if (SharedWithOriginal(id, posting.page))
+                continue;
+            ++written;
             AppendVarint(list, std::uint64_t(posting.page - last - 1));
             last = posting.page;
             const std::uint32_t inTitle = posting.counts[TitleField], inHeadings = posting.counts[HeadingsField];
@@ -314,6 +337,7 @@ void SearchPartsWriter::WriteTermsAndPostings(std::vector<SearchPart>& parts)
         if (termsInBlock == 0) {
             m_termBlockFirst.push_back(term);
             previous.clear();
+            AppendVarint(terms, postings.size());
         }
         // Shared bytes end on a code point start, so that the rest is UTF-8.
         std::size_t shared = std::size_t(std::mismatch(previous.begin(), previous.end(), term.begin(), term.end()).first
@@ -322,9 +346,8 @@ void SearchPartsWriter::WriteTermsAndPostings(std::vector<SearchPart>& parts)
             --shared;
         AppendVarint(terms, shared);
         AppendSizedText(terms, std::string_view(term).substr(shared));
-        AppendVarint(terms, m_postings[id].size());
+        AppendVarint(terms, written);
         AppendVarint(terms, m_postingsBlocks);
-        AppendVarint(terms, postings.size());
         AppendVarint(terms, list.size());
         postings.insert(postings.end(), list.begin(), list.end());
         previous = term;
@@ -336,6 +359,18 @@ void SearchPartsWriter::WriteTermsAndPostings(std::vector<SearchPart>& parts)
         closeTerms();
     if (!postings.empty())
         closePostings();
+}
+
+// A text file that repeats a page is found by the terms of its original
+// through the original's postings; only its own other terms are written.
+bool SearchPartsWriter::SharedWithOriginal(std::uint32_t term, std::uint32_t page) const
+{
+    const std::uint32_t original = m_pages[page].duplicateOf;
+    if (original == 0)
+        return false;
+    const std::vector<Posting>& list = m_postings[term];
+    return std::binary_search(list.begin(), list.end(), Posting{original - 1, {}, 0, 0},
+                              [](const Posting& a, const Posting& b) { return a.page < b.page; });
 }
 
 SearchPart SearchPartsWriter::Head() const

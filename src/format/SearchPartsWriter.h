@@ -38,6 +38,36 @@ struct SearchPageText {
 using SearchWordSplitter =
     std::function<void(std::string_view utf8, const std::function<void(std::string_view)>& word)>;
 
+// Folded words in order, in one buffer.
+class SearchWords {
+public:
+    void Add(std::string_view word);
+    template <typename Word>
+    void ForEach(Word word) const
+    {
+        std::size_t start = 0;
+        for (std::uint32_t end : m_ends) {
+            word(std::string_view(m_chars).substr(start, end - start));
+            start = end;
+        }
+    }
+    std::size_t Count() const { return m_ends.size(); }
+
+private:
+    std::string m_chars;
+    std::vector<std::uint32_t> m_ends;
+};
+
+// The words of a page's body and of its headings and anchors: split apart
+// from AddPage, so that a caller can split pages on other threads (the
+// splitting is most of the cost of a page).
+struct SearchPageWords {
+    SearchWords body, headings;
+};
+
+// Splits a page's words with `split`; reentrant when `split` is.
+SearchPageWords SplitSearchPage(const SearchWordSplitter& split, const SearchPageText& page);
+
 // Collects pages in book order. Text blocks are closed as the pages come
 // (TakeParts); the rest is written by Finish. Not thread-safe.
 class SearchPartsWriter {
@@ -45,6 +75,8 @@ public:
     explicit SearchPartsWriter(SearchWordSplitter split);
 
     void AddPage(const SearchPageText& page);
+    // The same with the page's words split before (SplitSearchPage).
+    void AddPage(const SearchPageText& page, const SearchPageWords& words);
     std::size_t PageCount() const { return m_pages.size(); }
 
     // The text blocks closed since the last call, to be stored now.
@@ -72,13 +104,14 @@ private:
 
     std::uint32_t TermId(std::string_view term);
     Posting& PostingOf(std::uint32_t term, std::uint32_t page);
-    void CountBody(std::uint32_t page, std::string_view body);
-    void CountField(std::uint32_t page, SearchField field, std::string_view text);
+    void CountBody(std::uint32_t page, const SearchWords& body);
+    void CountField(std::uint32_t page, SearchField field, const SearchWords& words);
     void CountAnchors(std::uint32_t page, std::string_view anchors);
     void AddToTextBlock(std::uint32_t page, std::string_view body);
     void CloseTextBlock();
     void IndexTitles();
     void FindDuplicates();
+    bool SharedWithOriginal(std::uint32_t term, std::uint32_t page) const;
     void WriteTermsAndPostings(std::vector<SearchPart>& parts);
     SearchPart Head() const;
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -158,6 +159,63 @@ TEST(SearchParts, RanksPagesOfLinksAndRepeatingTextFilesBelowThePages)
     EXPECT_LT(at("library\\asyncio-task.html"), at("genindex-all.html"));
 }
 
+// A text file that repeats a page stores only the postings of its own words;
+// it is still found by every word, below its page.
+TEST(SearchParts, ARepeatingTextFileIsFoundByItsOriginalsWordsAndItsOwn)
+{
+    const std::string text = "Running tasks concurrently: awaitable asyncio.gather(*aws) runs awaitables. " + Filler;
+    const std::vector<SearchPart> alone = FixtureParts({{"task.html", "Tasks", text}});
+    const std::vector<SearchPart> repeated = FixtureParts(
+        {{"task.html", "Tasks", text}, {"task.rst.txt", "task.rst.txt", text + " rstonly"}});
+    const auto postingsBytes = [](const std::vector<SearchPart>& parts) {
+        std::size_t bytes = 0;
+        for (const SearchPart& part : parts)
+            bytes += part.name.starts_with(SearchPostingsName) ? part.bytes.size() : 0;
+        return bytes;
+    };
+    EXPECT_LT(postingsBytes(repeated), postingsBytes(alone) + 16);
+    std::string error;
+    const std::unique_ptr<BookSearch> search = BookSearch::Open(std::make_shared<MemorySearchParts>(repeated), error);
+    ASSERT_TRUE(search) << error;
+    for (const char* query : {"asyncio.gather", "running tasks", "\"tasks concurrently\""}) {
+        std::vector<std::string> found;
+        for (const SearchHit& hit : search->Find(query, 5).hits)
+            found.push_back(hit.path);
+        EXPECT_EQ(found, (std::vector<std::string>{"task.html", "task.rst.txt"})) << query;
+    }
+    ASSERT_EQ(search->Find("rstonly", 5).hits.size(), 1u);
+    EXPECT_EQ(search->Find("rstonly", 5).hits[0].path, "task.rst.txt");
+}
+
+// Books made with the first layout (every term's postings offset stored,
+// a repeating text file's postings all written) keep being searched. The
+// parts were written by that version's writer: each a line "NAME SIZE",
+// the bytes and a line end.
+TEST(SearchParts, ReadsTheFirstLayout)
+{
+    std::ifstream file(PW_SEARCH_TEST_DATA "/search-parts-version-1.bin", std::ios::binary);
+    ASSERT_TRUE(file);
+    std::vector<SearchPart> parts;
+    std::string name;
+    std::size_t size = 0;
+    while (file >> name >> size) {
+        file.get();
+        SearchPart& part = parts.emplace_back(SearchPart{name, std::vector<std::uint8_t>(size)});
+        file.read(reinterpret_cast<char*>(part.bytes.data()), std::streamsize(size));
+    }
+    ASSERT_EQ(parts.size(), 4u);
+    std::string error;
+    const std::unique_ptr<BookSearch> search = BookSearch::Open(std::make_shared<MemorySearchParts>(parts), error);
+    ASSERT_TRUE(search) << error;
+    const SearchResults gather = search->Find("asyncio gather", 5);
+    ASSERT_EQ(gather.hits.size(), 3u);
+    EXPECT_EQ(gather.hits[0].path, "library\\asyncio-task.html");
+    EXPECT_NE(gather.hits[0].snippet.find("gather"), std::string::npos);
+    EXPECT_EQ(search->Find("\"tasks concurrently\"", 5).hits.size(), 2u);
+    EXPECT_EQ(search->Find("zipfile", 5).hits.at(0).path, "library\\zipfile.html");
+    EXPECT_EQ(search->Find("rstonly", 5).hits.at(0).path, "_sources\\library\\asyncio-task.rst.txt");
+}
+
 TEST(SearchParts, QuotedPhrasesMustStandTogether)
 {
     EXPECT_EQ(PathsFound("\"context of\""), std::vector<std::string>{"library\\functions.html"});
@@ -262,7 +320,7 @@ TEST(SearchParts, RefusesADamagedHeadWithTheReason)
         const char* named;
     } cases[] = {
         {"no magic", {'P', 'W', 'S', 'X', 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "does not start with"},
-        {"a later version", {'P', 'W', 'S', 'H', 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "version 2"},
+        {"a later version", {'P', 'W', 'S', 'H', 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "version 3"},
         {"cut", std::vector<std::uint8_t>(good.begin(), good.begin() + std::ptrdiff_t(good.size() / 2)), "(offset "},
         {"bytes after",
          [&] {

@@ -2,6 +2,7 @@
 #include "TestBook.h"
 #include "container/BookReader.h"
 #include "container/BookSearchIndex.h"
+#include "format/SearchPartSources.h"
 #include "text/PageText.h"
 #include "text/SearchText.h"
 
@@ -57,6 +58,18 @@ std::unique_ptr<BookSearch> IndexOf(std::initializer_list<std::pair<const char*,
     return BookSearch::Load(std::move(writer).Bytes(), error);
 }
 
+// The same pages in an index in parts, as the compile writes it now.
+std::unique_ptr<BookSearch> PartsIndexOf(std::initializer_list<std::pair<const char*, QByteArray>> pages)
+{
+    SearchPartsWriter writer = NewSearchPartsWriter();
+    for (const auto& [name, bytes] : pages) {
+        if (const std::optional<PageText> text = SearchTextOf(QString::fromUtf8(name), bytes))
+            AddSearchText(writer, QString::fromUtf8(name), *text, LinkTextShare(bytes, *text), AnchorNames(bytes));
+    }
+    std::string error;
+    return OpenPartsSearch(std::make_shared<MemorySearchParts>(std::move(writer).Finish()), error);
+}
+
 QStringList EntriesOf(const SearchResults& results)
 {
     QStringList entries;
@@ -90,6 +103,38 @@ TEST(SearchIndex, FindsWordsWithoutRegardToCaseTitleMatchesFirst)
     EXPECT_EQ(index->Find("", 500).total, 0u);
     EXPECT_EQ(index->Find("<p>", 500).total, 0u);  // markup is not text
     EXPECT_EQ(index->Find("t", 2).hits.size(), 2u);
+}
+
+// A page whose heading says the query's words is about them: it comes before
+// a page of the same length that says them once in passing.
+TEST(SearchIndex, HeadingsTextRanksItsPageFirst)
+{
+    const QByteArray filler = QByteArray("<p>Words about other things fill the page. </p>").repeated(20);
+    const std::unique_ptr<BookSearch> index = PartsIndexOf({
+        {"passing.html", "<title>Notes</title><p>Vacuum cleaners.</p><h2>Other</h2>" + filler},
+        {"heading.html", "<title>Notes</title><h2>Vacuum</h2><p>cleaners. Other</p>" + filler},
+    });
+    ASSERT_TRUE(index);
+    EXPECT_EQ(EntriesOf(index->Find("vacuum", 500)), QStringList({"heading.html", "passing.html"}));
+}
+
+// The names of a page's parts, ids and names in any mix and order; generated
+// ones (with digits) left out.
+TEST(SearchIndex, AnchorNamesReadIdsAndNamesInOrder)
+{
+    const struct {
+        const char* html;
+        const char* names;
+    } cases[] = {
+        {"<p id=\"a\">x</p><a name='b'>y</a><h2 id=\"os.path.join\">", "a b os.path.join "},
+        {"<a name=\"first\"></a><p id=\"second\"><p id=\"id3\"><a name=\"third\">", "first second third "},
+        {"<p id=\"only\"><p id=\"ids\"><p id=\"here\">", "only ids here "},
+        {"<p id=unquoted><p id=\"kept\">", "kept "},
+        {"<p id=\"cut", ""},
+        {"no anchors at all", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(AnchorNames(c.html), QByteArray(c.names)) << c.html;
 }
 
 TEST(SearchIndex, FindsCjkAndDecodesByDeclaredCharset)
