@@ -120,8 +120,16 @@ TfrmSource::TfrmSource(QWidget* parent) : QWidget(parent), m_sourceTree(NewSourc
     m_sourceItems = new SourceTreeItemModel(*m_sourceTree, this);
     m_tocItems = new TocItemModel(*m_tocTree, this);
     connect(m_sourceItems, &SourceTreeItemModel::MarkClicked, this, &TfrmSource::SetMarkFromClick);
+    // A step back or forth keeps the open folders, the selection and the
+    // scroll position.
     m_history = new TreeHistory(
-        [this](TreeItemModel& items) { (&items == m_tocItems ? m_tvlToc : m_tvlSource)->expandAll(); }, this);
+        [this](TreeItemModel& items, const TreeHistory::Restore& restore) {
+            TreeListView* view = &items == m_tocItems ? m_tvlToc : m_tvlSource;
+            const TreeListView::Look look = view->KeepLook();
+            restore();
+            view->RestoreLook(look);
+        },
+        this);
     m_history->Watch(*m_sourceItems);
     m_history->Watch(*m_tocItems);
 

@@ -5,6 +5,8 @@
 
 #include <QIcon>
 #include <QList>
+#include <QSet>
+#include <QString>
 #include <QTreeView>
 #include <functional>
 
@@ -30,6 +32,21 @@ public:
     // Closes the open cell editor, if any, keeping what was typed.
     void CommitEdit();
 
+    // What the author sees of the tree: which nodes are open and selected,
+    // the current cell and the scroll position. Nodes are known by the first
+    // column's texts from the top down, so a look outlives a reset of the
+    // model that gives the same nodes again.
+    struct Look {
+        QSet<QString> known, expanded, selected;
+        QString current;
+        int currentColumn = 0;
+        int verticalScroll = 0, horizontalScroll = 0;
+    };
+    Look KeepLook() const;
+    // Shows the look again after a reset; a node it does not know (one that
+    // came back with the reset) is shown open.
+    void RestoreLook(const Look& look);
+
 signals:
     // The left button moved far enough after a press on a node.
     void StartDrag();
@@ -52,6 +69,7 @@ protected:
 private:
     class ImageDelegate;
     QWidget* OpenEditor() const;
+    void ForEachRow(const std::function<void(const QModelIndex&, const QString& key)>& visit) const;
     std::function<bool(const QModelIndex&)> m_editing;
     QString m_dropFormat;
     QPoint m_pressAt;

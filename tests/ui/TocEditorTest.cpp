@@ -261,6 +261,24 @@ private slots:
         QCOMPARE(Children(), QStringLiteral("A,C"));
     }
 
+    void undoKeepsClosedEntriesAndTheFocus()
+    {
+        MakeThreeEntries();
+        ClickCell(m_toc, Cell(QStringLiteral("B")));
+        Click(QStringLiteral("Child"));
+        Type(QStringLiteral("B1"));
+        QTRY_VERIFY(Entry(QStringLiteral("B1")));
+        m_toc->collapse(Cell(QStringLiteral("B")));
+        ClickCell(m_toc, Cell(QStringLiteral("C")));
+        Click(QStringLiteral("Up"));
+        QCOMPARE(Children(), QStringLiteral("A,C,B"));
+        QTest::keyClick(m_toc, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Children(), QStringLiteral("A,B,C"));
+        QVERIFY(!m_toc->isExpanded(Cell(QStringLiteral("B"))));
+        QCOMPARE(m_toc->currentIndex(), Cell(QStringLiteral("C")));
+        QCOMPARE(m_toc->selectionModel()->selectedRows(), QModelIndexList{Cell(QStringLiteral("C"))});
+    }
+
     // Each edit of the contents is one step back and one forth.
     void eachEditIsOneStepToUndoAndRedo_data()
     {
