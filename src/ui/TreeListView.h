@@ -19,6 +19,7 @@ class TreeListView final : public QTreeView {
 public:
     explicit TreeListView(QWidget* parent = nullptr);
     using QTreeView::edit;
+    using QTreeView::sizeHintForColumn;
 
     // Asked before a cell goes into edit mode; without it every editable
     // cell may be edited.
