@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDropEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -487,6 +488,50 @@ private slots:
         *release = true;
         QVERIFY(!toc);
         QCOMPARE(progress, QStringLiteral("0 of 7 pages"));
+        QCOMPARE(Children(), QStringLiteral("A,B,C"));
+    }
+
+    // Escape cancels the run, pressed on the window before the progress
+    // dialog shows or on the dialog once it is shown. The key is posted, as
+    // the system would deliver it, from the run's own event loop. A run that
+    // missed it would wait for ever on the endless routine: a bound lets the
+    // routine end instead, and the test fails rather than hangs.
+    void escapeCancelsTheRun_data()
+    {
+        QTest::addColumn<bool>("onTheDialog");
+        QTest::addRow("on the window") << false;
+        QTest::addRow("on the dialog") << true;
+    }
+    void escapeCancelsTheRun()
+    {
+        QFETCH(bool, onTheDialog);
+        MakeThreeEntries();
+        auto release = std::make_shared<std::atomic<bool>>(false);
+        const AutoTocRoutine endless = [release](const TreeModel&, TreeModel&, const QString&,
+                                                 const std::function<void(const QString&)>&) {
+            while (!*release)
+                QThread::msleep(10);
+            return QStringList();
+        };
+        QTimer bound;
+        bound.setSingleShot(true);
+        connect(&bound, &QTimer::timeout, this, [release] { *release = true; });
+        bound.start(30000);
+        QWidget* pressedOn = nullptr;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            const bool shown = modal && modal->objectName() == u"dlgAutoToc" && modal->isVisible();
+            if (pressedOn || (onTheDialog && !shown))
+                return;
+            pressedOn = onTheDialog ? modal : m_page.get();
+            QCoreApplication::postEvent(pressedOn, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        });
+        watch.start(10);
+        const auto toc = RunAutoToc(m_page.get(), m_page->SourceTree(), m_site, endless);
+        *release = true;
+        QVERIFY(pressedOn);
+        QVERIFY2(!toc && bound.isActive(), "the run went on after Escape");
         QCOMPARE(Children(), QStringLiteral("A,B,C"));
     }
 
