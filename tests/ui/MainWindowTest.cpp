@@ -4,6 +4,7 @@
 
 #include "project/NewProject.h"
 #include "project/ProjectFile.h"
+#include "project/TocEditing.h"
 #include "project/TocTree.h"
 #include "tree/TreeModel.h"
 #include "tree/TreeStream.h"
@@ -22,7 +23,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -325,6 +328,37 @@ private slots:
         QCOMPARE(m_window->statusBar()->currentMessage(), QStringLiteral("Compile cancelled; nothing was written"));
         QVERIFY(!QFile::exists(m_window->SourcePage()->GetSourceInfo().OutputFile()));
         QVERIFY(!m_window->CompileFailed());
+    }
+
+    // A contents entry of a long path that is no page: the warning shows the
+    // path whole, wrapped within a box that fits the screen.
+    void warningShowsALongPathWhole()
+    {
+        Open();
+        const QString site = m_dir.filePath(QStringLiteral("site/"));
+        WriteFile(site + QStringLiteral("index.html"), "<title>Home</title>");
+        TfrmSource* page = m_window->SourcePage();
+        page->LoadSourceFolder(site);
+        page->ChooseStartPage();
+        Control<QCheckBox>("chkEnableToc")->setChecked(true);
+        const QString path = QStringLiteral("chapters/") + QString(40, u'x') + QStringLiteral("/appendix/")
+                             + QString(60, u'y') + QStringLiteral("/figures-and-tables.html");
+        TreeNode* entry = TocAddChild(page->TocTree(), page->TocTree().NodeAt(0));
+        page->TocTree().SetCell(entry, TocColumn::ResPath, path);
+        QString shown;
+        QRect area, box;
+        OnNextModal([&](QWidget* modal) {
+            if (auto* findings = modal->findChild<QPlainTextEdit*>(QStringLiteral("txtFindings"))) {
+                shown = findings->toPlainText();
+                area = QRect(findings->mapTo(modal, QPoint(0, 0)), findings->size());
+                box = modal->rect();
+            }
+            qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Cancel)->click();
+        });
+        QTest::keyClick(m_window.get(), Qt::Key_F9);
+        QVERIFY2(shown.contains(path), qPrintable(shown));
+        QVERIFY(box.contains(area));
+        QVERIFY(box.width() <= m_window->screen()->availableGeometry().width());
     }
 
     // A name that is not UTF-8, a path over 255 bytes and a pipe: one F9
