@@ -96,7 +96,8 @@ TreeListView::Look TreeListView::KeepLook() const
     Look look;
     const QModelIndex current = currentIndex();
     ForEachRow([&](const QModelIndex& row, const QString& key) {
-        look.known.insert(key);
+        if (model()->hasChildren(row))
+            look.parents.insert(key);
         if (isExpanded(row))
             look.expanded.insert(key);
         if (selectionModel()->isSelected(row))
@@ -117,7 +118,7 @@ void TreeListView::RestoreLook(const Look& look)
     QModelIndex current;
     ForEachRow([&](const QModelIndex& row, const QString& key) {
         if (model()->hasChildren(row))
-            setExpanded(row, look.expanded.contains(key) || !look.known.contains(key));
+            setExpanded(row, look.expanded.contains(key) || !look.parents.contains(key));
         if (look.selected.contains(key))
             selection.select(row, row.siblingAtColumn(model()->columnCount(row.parent()) - 1));
         if (!look.current.isEmpty() && key == look.current)

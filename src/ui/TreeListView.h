@@ -38,14 +38,15 @@ public:
     // column's texts from the top down, so a look outlives a reset of the
     // model that gives the same nodes again.
     struct Look {
-        QSet<QString> known, expanded, selected;
+        QSet<QString> parents, expanded, selected;  // parents: the nodes that had children
         QString current;
         int currentColumn = 0;
         int verticalScroll = 0, horizontalScroll = 0;
     };
     Look KeepLook() const;
-    // Shows the look again after a reset; a node it does not know (one that
-    // came back with the reset) is shown open.
+    // Shows the look again after a reset; a node that had no children in
+    // the look (one that came back with the reset, or gained children) is
+    // shown open.
     void RestoreLook(const Look& look);
 
 signals:

@@ -278,6 +278,11 @@ private slots:
         QVERIFY(!m_toc->isExpanded(Cell(QStringLiteral("B"))));
         QCOMPARE(m_toc->currentIndex(), Cell(QStringLiteral("C")));
         QCOMPARE(m_toc->selectionModel()->selectedRows(), QModelIndexList{Cell(QStringLiteral("C"))});
+        // The top entry, without children once cleared, opens with them again.
+        Click(QStringLiteral("Clear"));
+        QTest::keyClick(m_toc, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Children(), QStringLiteral("A,B,C"));
+        QVERIFY(m_toc->isExpanded(Cell(QStringLiteral("eBook"))));
     }
 
     // Each edit of the contents is one step back and one forth.
