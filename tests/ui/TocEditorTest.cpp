@@ -83,6 +83,15 @@ class TocEditorTest : public QObject {
             QTRY_VERIFY(Entry(QString::fromLatin1(title)));
         }
     }
+    // A routine that reads no page until `release` is set: a page that never ends.
+    static AutoTocRoutine Endless(std::shared_ptr<std::atomic<bool>> release)
+    {
+        return [release](const TreeModel&, TreeModel&, const QString&, const std::function<void(const QString&)>&) {
+            while (!*release)
+                QThread::msleep(10);
+            return QStringList();
+        };
+    }
     // Replaces the open editor's text and confirms it.
     void Type(const QString& text)
     {
@@ -478,12 +487,7 @@ private slots:
     {
         MakeThreeEntries();
         auto release = std::make_shared<std::atomic<bool>>(false);
-        const AutoTocRoutine endless = [release](const TreeModel&, TreeModel&, const QString&,
-                                                 const std::function<void(const QString&)>&) {
-            while (!*release)
-                QThread::msleep(10);
-            return QStringList();
-        };
+        const AutoTocRoutine endless = Endless(release);
         QString progress;
         OnNextModal([&](QWidget* modal) {
             progress = modal->findChild<QLabel*>()->text();
@@ -512,12 +516,7 @@ private slots:
         QFETCH(bool, onTheDialog);
         MakeThreeEntries();
         auto release = std::make_shared<std::atomic<bool>>(false);
-        const AutoTocRoutine endless = [release](const TreeModel&, TreeModel&, const QString&,
-                                                 const std::function<void(const QString&)>&) {
-            while (!*release)
-                QThread::msleep(10);
-            return QStringList();
-        };
+        const AutoTocRoutine endless = Endless(release);
         QTimer bound;
         bound.setSingleShot(true);
         connect(&bound, &QTimer::timeout, this, [release] { *release = true; });
