@@ -41,6 +41,7 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -327,13 +328,19 @@ QWidget* TfrmSource::NewTocPanel(QWidget* parent)
     m_tvlToc->header()->setStretchLastSection(false);
     m_tvlToc->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     m_tvlToc->viewport()->installEventFilter(this);
-    connect(m_tocItems, &QAbstractItemModel::rowsInserted, this, &TfrmSource::tvlTocResize);
-    connect(m_tocItems, &QAbstractItemModel::rowsRemoved, this, &TfrmSource::tvlTocResize);
-    connect(m_tocItems, &QAbstractItemModel::rowsMoved, this, &TfrmSource::tvlTocResize);
-    connect(m_tocItems, &QAbstractItemModel::dataChanged, this, &TfrmSource::tvlTocResize);
-    connect(m_tocItems, &QAbstractItemModel::modelReset, this, &TfrmSource::tvlTocResize);
-    connect(m_tvlToc, &QTreeView::expanded, this, &TfrmSource::tvlTocResize);
-    connect(m_tvlToc, &QTreeView::collapsed, this, &TfrmSource::tvlTocResize);
+    // Once after a burst of changes: an undo opens every entry one by one.
+    m_tocColumnsLater = new QTimer(this);
+    m_tocColumnsLater->setSingleShot(true);
+    m_tocColumnsLater->setInterval(0);
+    connect(m_tocColumnsLater, &QTimer::timeout, this, &TfrmSource::tvlTocResize);
+    const auto later = [this] { m_tocColumnsLater->start(); };
+    connect(m_tocItems, &QAbstractItemModel::rowsInserted, this, later);
+    connect(m_tocItems, &QAbstractItemModel::rowsRemoved, this, later);
+    connect(m_tocItems, &QAbstractItemModel::rowsMoved, this, later);
+    connect(m_tocItems, &QAbstractItemModel::dataChanged, this, later);
+    connect(m_tocItems, &QAbstractItemModel::modelReset, this, later);
+    connect(m_tvlToc, &QTreeView::expanded, this, later);
+    connect(m_tvlToc, &QTreeView::collapsed, this, later);
     m_tvlToc->SetEditing([this](const QModelIndex& index) { return tvlTocEditing(index); });
     m_tvlToc->SetNodeImages({OurIcon(QStringLiteral("toc-collapsed")), OurIcon(QStringLiteral("toc-leaf")),
                              OurIcon(QStringLiteral("toc-expanded"))},

@@ -22,6 +22,7 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QSplitter;
+class QTimer;
 class QToolButton;
 
 namespace pw {
@@ -181,6 +182,7 @@ private:
     TreeListView *m_tvlSource = nullptr, *m_tvlToc = nullptr;
     QCheckBox *m_chkEnableToc = nullptr, *m_chkShowToc = nullptr;
     QSplitter* m_spl = nullptr;
+    QTimer* m_tocColumnsLater = nullptr;
     QWidget* m_pnlToc = nullptr;
 };
 
