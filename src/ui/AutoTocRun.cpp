@@ -12,6 +12,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QProgressDialog>
+#include <QShortcutEvent>
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
@@ -54,7 +55,7 @@ public:
 protected:
     bool eventFilter(QObject* receiver, QEvent* event) override
     {
-        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        if (IsEscape(event)) {
             m_cancel();
             return true;
         }
@@ -62,6 +63,16 @@ protected:
     }
 
 private:
+    // Escape comes as a key press, or, once the dialog is the active window,
+    // as the shortcut event of the dialog's own Escape shortcut (a QShortcut,
+    // no widget), which the hold would otherwise swallow.
+    static bool IsEscape(const QEvent* event)
+    {
+        if (event->type() == QEvent::KeyPress)
+            return static_cast<const QKeyEvent*>(event)->key() == Qt::Key_Escape;
+        return event->type() == QEvent::Shortcut
+               && static_cast<const QShortcutEvent*>(event)->key() == QKeySequence(Qt::Key_Escape);
+    }
     static bool IsInput(QEvent::Type type)
     {
         switch (type) {

@@ -28,9 +28,10 @@ AutoTocRoutine TocRoutine(TocWay way);
 // copy of `sourceTree` taken at the call, so the tree may change meanwhile;
 // still, the window takes no input from the first moment of the run, and the
 // progress dialog appears over `parent` when the run takes longer than a
-// moment. "Cancel", or Escape pressed anywhere, ends the run at once: a worker still inside a page
-// finishes on its own and its result is dropped. The pages left out because
-// they cannot be read go to `skipped` when given. GUI thread only.
+// moment. "Cancel", or Escape pressed anywhere, ends the run at once: a
+// worker still inside a page finishes on its own and its result is dropped.
+// The pages left out because they cannot be read go to `skipped` when given.
+// GUI thread only.
 std::unique_ptr<TreeModel> RunAutoToc(QWidget* parent, const TreeModel& sourceTree, const QString& sourceFolder,
                                       AutoTocRoutine routine = {}, QStringList* skipped = nullptr);
 

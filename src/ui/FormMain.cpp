@@ -27,10 +27,13 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -46,6 +49,35 @@ namespace {
 constexpr int NavWidth = 168;
 constexpr int BlinkCount = 11;
 constexpr int CancelNoticeMilliseconds = 10000;
+// The findings under a warning: the width they wrap at, the lines shown
+// before they scroll.
+constexpr int FindingsWidth = 480;
+constexpr int FindingsLines = 8;
+
+// Puts the findings under the box's message in a read-only area that wraps
+// a long path anywhere rather than cutting it. Call it last: the box makes
+// its layout anew when its texts are set.
+void AddFindings(QMessageBox& box, const QStringList& findings)
+{
+    auto* area = new QPlainTextEdit(QStringLiteral("\u2022 ") + findings.join(QStringLiteral("\n\u2022 ")), &box);
+    area->setObjectName(QStringLiteral("txtFindings"));
+    area->setReadOnly(true);
+    area->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setFixedWidth(FindingsWidth);
+    area->setFixedHeight(area->fontMetrics().lineSpacing() * FindingsLines + 2 * area->frameWidth()
+                         + 2 * int(area->document()->documentMargin()));
+    // Under the message, in its column; the buttons move down a row.
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    auto* buttons = box.findChild<QDialogButtonBox*>();
+    int row = 0, column = 0, rows = 0, columns = 0, unused = 0;
+    grid->getItemPosition(grid->indexOf(box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))), &unused, &column,
+                          &unused, &unused);
+    grid->getItemPosition(grid->indexOf(buttons), &row, &unused, &rows, &columns);
+    grid->removeWidget(buttons);
+    grid->addWidget(area, row, column, 1, columns - column);
+    grid->addWidget(buttons, row + 1, 0, rows, columns);
+}
 
 QWidget* NewSheet(const char* name, QStackedWidget* host)
 {
@@ -369,9 +401,9 @@ bool TFrmMain::BookCanWork(const CompileJob& job)
     QMessageBox box(QMessageBox::Warning, AppInfo().ProductName,
                     QStringLiteral("This book will not work as it should:"), QMessageBox::Cancel, this);
     box.setObjectName(QStringLiteral("dlgCompileWarnings"));
-    box.setInformativeText(QStringLiteral("\u2022 ") + warnings.join(QStringLiteral("\n\u2022 ")));
     QPushButton* compile = box.addButton(QStringLiteral("Compile Anyway"), QMessageBox::AcceptRole);
     box.setDefaultButton(QMessageBox::Cancel);
+    AddFindings(box, warnings);
     box.exec();
     if (box.clickedButton() == compile)
         return true;

@@ -41,7 +41,8 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QStyleOptionViewItem>
-#include <QToolBar>
+#include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace pw {
@@ -104,6 +105,12 @@ bool IsWithin(const TreeNode* node, const TreeNode* ancestor)
     return false;
 }
 
+// Characters of the contents order the choice keeps when the panel is narrow.
+constexpr int ShortestTocWay = 10;
+// The contents' buttons in a row, and the narrowest the paths get.
+constexpr int EditButtonsPerRow = 4;
+constexpr int NarrowestPaths = 60;
+
 // Pages Auto TOC left out that its message names; the details hold them all.
 constexpr qsizetype ShownSkippedPages = 10;
 
@@ -120,8 +127,16 @@ TfrmSource::TfrmSource(QWidget* parent) : QWidget(parent), m_sourceTree(NewSourc
     m_sourceItems = new SourceTreeItemModel(*m_sourceTree, this);
     m_tocItems = new TocItemModel(*m_tocTree, this);
     connect(m_sourceItems, &SourceTreeItemModel::MarkClicked, this, &TfrmSource::SetMarkFromClick);
+    // A step back or forth keeps the open folders, the selection and the
+    // scroll position.
     m_history = new TreeHistory(
-        [this](TreeItemModel& items) { (&items == m_tocItems ? m_tvlToc : m_tvlSource)->expandAll(); }, this);
+        [this](TreeItemModel& items, const TreeHistory::Restore& restore) {
+            TreeListView* view = &items == m_tocItems ? m_tvlToc : m_tvlSource;
+            const TreeListView::Look look = view->KeepLook();
+            restore();
+            view->RestoreLook(look);
+        },
+        this);
     m_history->Watch(*m_sourceItems);
     m_history->Watch(*m_tocItems);
 
@@ -253,7 +268,6 @@ QWidget* TfrmSource::NewTreePanel()
     connect(m_tvlSource, &QTreeView::clicked, this, &TfrmSource::tvlSourceClick);
     leftLayout->addWidget(m_tvlSource, 1);
 
-    auto* switches = new QGridLayout;
     QFont bold = font();
     bold.setBold(true);
     m_chkEnableToc = new QCheckBox(QStringLiteral("Enable Table Of Content"), left);
@@ -262,19 +276,9 @@ QWidget* TfrmSource::NewTreePanel()
     m_chkShowToc = new QCheckBox(QStringLiteral("Show TOC at Startup"), left);
     m_chkShowToc->setObjectName(QStringLiteral("chkShowToc"));
     m_chkShowToc->setFont(bold);
-    m_btnAuto = NewButton(QStringLiteral("btnAuto"), QStringLiteral("Auto TOC"), left);
-    switches->addWidget(m_chkEnableToc, 0, 0);
-    switches->addWidget(m_chkShowToc, 1, 0);
-    switches->addWidget(m_btnAuto, 0, 2, Qt::AlignVCenter);
-    // "Auto TOC" by folders (the first way, kept for old projects) or by links.
-    m_cboTocWay = new QComboBox(left);
-    m_cboTocWay->setObjectName(QStringLiteral("cboTocWay"));
-    m_cboTocWay->addItems({QStringLiteral("By folders"), QStringLiteral("By links from the start page")});
-    switches->addWidget(m_cboTocWay, 1, 2, Qt::AlignVCenter);
-    switches->setColumnStretch(1, 1);
-    leftLayout->addLayout(switches);
+    leftLayout->addWidget(m_chkEnableToc, 0, Qt::AlignLeft);
+    leftLayout->addWidget(m_chkShowToc, 0, Qt::AlignLeft);
     connect(m_chkEnableToc, &QCheckBox::toggled, this, &TfrmSource::chkEnableTocClick);
-    connect(m_btnAuto, &QPushButton::clicked, this, &TfrmSource::btnAutoClick);
 
     m_pnlToc = NewTocPanel(m_spl);
     connect(m_spl, &QSplitter::splitterMoved, this, [this] {
@@ -295,6 +299,21 @@ QWidget* TfrmSource::NewTocPanel(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
 
+    // "Auto TOC" by folders (the first way, kept for old projects) or by
+    // links; the choice gives up width before the contents do.
+    auto* automatic = new QHBoxLayout;
+    m_btnAuto = NewButton(QStringLiteral("btnAuto"), QStringLiteral("Auto TOC"), panel);
+    m_cboTocWay = new QComboBox(panel);
+    m_cboTocWay->setObjectName(QStringLiteral("cboTocWay"));
+    m_cboTocWay->addItems({QStringLiteral("By folders"), QStringLiteral("By links from the start page")});
+    m_cboTocWay->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_cboTocWay->setMinimumContentsLength(ShortestTocWay);
+    m_cboTocWay->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    automatic->addWidget(m_btnAuto);
+    automatic->addWidget(m_cboTocWay, 1);
+    layout->addLayout(automatic);
+    connect(m_btnAuto, &QPushButton::clicked, this, &TfrmSource::btnAutoClick);
+
     m_tvlToc = new TreeListView(panel);
     m_tvlToc->setObjectName(TocTreeName);
     m_tvlToc->setModel(m_tocItems);
@@ -305,10 +324,23 @@ QWidget* TfrmSource::NewTocPanel(QWidget* parent)
     m_tvlToc->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                               | QAbstractItemView::SelectedClicked);
     m_tvlToc->header()->setSectionsMovable(false);
-    // The titles take the room the paths leave.
+    // The titles take the room the paths leave (see tvlTocResize).
     m_tvlToc->header()->setStretchLastSection(false);
     m_tvlToc->header()->setSectionResizeMode(0, QHeaderView::Stretch);
-    m_tvlToc->header()->resizeSection(1, 140);
+    m_tvlToc->viewport()->installEventFilter(this);
+    // Once after a burst of changes: an undo opens every entry one by one.
+    m_tocColumnsLater = new QTimer(this);
+    m_tocColumnsLater->setSingleShot(true);
+    m_tocColumnsLater->setInterval(0);
+    connect(m_tocColumnsLater, &QTimer::timeout, this, &TfrmSource::tvlTocResize);
+    const auto later = [this] { m_tocColumnsLater->start(); };
+    connect(m_tocItems, &QAbstractItemModel::rowsInserted, this, later);
+    connect(m_tocItems, &QAbstractItemModel::rowsRemoved, this, later);
+    connect(m_tocItems, &QAbstractItemModel::rowsMoved, this, later);
+    connect(m_tocItems, &QAbstractItemModel::dataChanged, this, later);
+    connect(m_tocItems, &QAbstractItemModel::modelReset, this, later);
+    connect(m_tvlToc, &QTreeView::expanded, this, later);
+    connect(m_tvlToc, &QTreeView::collapsed, this, later);
     m_tvlToc->SetEditing([this](const QModelIndex& index) { return tvlTocEditing(index); });
     m_tvlToc->SetNodeImages({OurIcon(QStringLiteral("toc-collapsed")), OurIcon(QStringLiteral("toc-leaf")),
                              OurIcon(QStringLiteral("toc-expanded"))},
@@ -324,49 +356,57 @@ QWidget* TfrmSource::NewTocPanel(QWidget* parent)
     connect(deleteKey, &QAction::triggered, this, &TfrmSource::btnDeleteClick);
     layout->addWidget(m_tvlToc, 1);
 
-    QToolBar* edit = NewToolBar(QStringLiteral("ToolBar2"), panel);
-    AddToolButton(edit, QStringLiteral("Insert"), QStringLiteral("toc-insert"), &TfrmSource::btnInsertClick);
-    AddToolButton(edit, QStringLiteral("Child"), QStringLiteral("toc-child"), &TfrmSource::btnChildClick);
-    AddToolButton(edit, QStringLiteral("Delete"), QStringLiteral("toc-delete"), &TfrmSource::btnDeleteClick);
-    AddToolButton(edit, QStringLiteral("Clear"), QStringLiteral("toc-clear"), &TfrmSource::btnClearClick);
-    layout->addWidget(edit);
-    QToolBar* move = NewToolBar(QStringLiteral("ToolBar3"), panel);
-    AddToolButton(move, QStringLiteral("Up"), QStringLiteral("toc-up"), &TfrmSource::btnUpClick);
-    AddToolButton(move, QStringLiteral("Down"), QStringLiteral("toc-down"), &TfrmSource::btnDownClick);
-    AddToolButton(move, QStringLiteral("Top"), QStringLiteral("toc-top"), &TfrmSource::btnTopClick);
-    AddToolButton(move, QStringLiteral("Bottom"), QStringLiteral("toc-bottom"), &TfrmSource::btnBottomClick);
-    layout->addWidget(move);
+    // Two rows of four that stay whole: a tool bar would hide the last ones
+    // in an overflow menu on a narrow window.
+    auto* buttons = new QGridLayout;
+    buttons->setSpacing(0);
+    const struct {
+        const char* caption;
+        const char* icon;
+        void (TfrmSource::*handler)();
+    } editButtons[] = {{"Insert", "toc-insert", &TfrmSource::btnInsertClick},
+                       {"Child", "toc-child", &TfrmSource::btnChildClick},
+                       {"Delete", "toc-delete", &TfrmSource::btnDeleteClick},
+                       {"Clear", "toc-clear", &TfrmSource::btnClearClick},
+                       {"Up", "toc-up", &TfrmSource::btnUpClick},
+                       {"Down", "toc-down", &TfrmSource::btnDownClick},
+                       {"Top", "toc-top", &TfrmSource::btnTopClick},
+                       {"Bottom", "toc-bottom", &TfrmSource::btnBottomClick}};
+    for (int at = 0; at < int(std::size(editButtons)); ++at)
+        buttons->addWidget(NewEditButton(QString::fromLatin1(editButtons[at].caption),
+                                         QString::fromLatin1(editButtons[at].icon), editButtons[at].handler, panel),
+                           at / EditButtonsPerRow, at % EditButtonsPerRow);
+    layout->addLayout(buttons);
     return panel;
 }
 
-QToolBar* TfrmSource::NewToolBar(const QString& name, QWidget* parent)
-{
-    auto* bar = new QToolBar(parent);
-    bar->setObjectName(name);
-    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    bar->setIconSize({17, 17});
-    bar->setMovable(false);
-    bar->setFloatable(false);
-    return bar;
-}
-
 // A button named "btn" + its caption.
-void TfrmSource::AddToolButton(QToolBar* bar, const QString& caption, const QString& icon,
-                               void (TfrmSource::*handler)())
+QToolButton* TfrmSource::NewEditButton(const QString& caption, const QString& icon, void (TfrmSource::*handler)(),
+                                       QWidget* parent)
 {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(QStringLiteral("btn") + caption);
+    button->setText(caption);
+    button->setIcon(OurIcon(icon));
+    button->setIconSize({17, 17});
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setAutoRaise(true);
+    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     // Each click is one step to undo, apart from what came before it.
-    QAction* action = bar->addAction(OurIcon(icon), caption, this, [this, handler] {
+    connect(button, &QToolButton::clicked, this, [this, handler] {
         m_history->Checkpoint();
         (this->*handler)();
         m_history->Checkpoint();
     });
-    bar->widgetForAction(action)->setObjectName(QStringLiteral("btn") + caption);
+    return button;
 }
 
 bool TfrmSource::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_tvlSource && event->type() == QEvent::Resize)
         tvlSourceResize();
+    if (m_tvlToc && watched == m_tvlToc->viewport() && event->type() == QEvent::Resize)
+        tvlTocResize();
     if (watched == m_tvlSource && event->type() == QEvent::KeyPress
         && tvlSourceKeyPress(static_cast<QKeyEvent*>(event)))
         return true;
@@ -457,6 +497,17 @@ void TfrmSource::tvlSourceResize()
     const QScrollBar* bar = m_tvlSource->verticalScrollBar();
     const int room = m_tvlSource->contentsRect().width() - (bar->isVisible() ? bar->width() : 0) - marks;
     header->resizeSection(m_sourceItems->SourceColumnIndex(), std::max(std::min(qRound(width * 0.55), room), 80));
+}
+
+// The titles are what the reader sees: they keep the width they need, up to
+// two thirds of the view; the paths get the rest, up to what they need, and
+// any room left over goes to the titles.
+void TfrmSource::tvlTocResize()
+{
+    const int room = m_tvlToc->viewport()->width();
+    const int titles = std::min(m_tvlToc->sizeHintForColumn(0), room * 2 / 3);
+    const int paths = std::max(m_tvlToc->sizeHintForColumn(1), m_tvlToc->header()->sectionSizeHint(1));
+    m_tvlToc->header()->resizeSection(1, std::min(paths, std::max(room - titles, NarrowestPaths)));
 }
 
 void TfrmSource::HideInnerColumns()

@@ -22,7 +22,8 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QSplitter;
-class QToolBar;
+class QTimer;
+class QToolButton;
 
 namespace pw {
 
@@ -148,8 +149,8 @@ private:
     QGroupBox* NewFileSettings();
     QWidget* NewTreePanel();
     QWidget* NewTocPanel(QWidget* parent);
-    QToolBar* NewToolBar(const QString& name, QWidget* parent);
-    void AddToolButton(QToolBar* bar, const QString& caption, const QString& icon, void (TfrmSource::*handler)());
+    QToolButton* NewEditButton(const QString& caption, const QString& icon, void (TfrmSource::*handler)(),
+                               QWidget* parent);
     QAction* NewEditAction(const char* name, const QString& text, const QKeySequence& keys,
                            void (TfrmSource::*handler)());
     TreeNode* FocusedEntry() const;
@@ -161,6 +162,7 @@ private:
     void DropSourceFile(TreeNode* target);
     void MoveDraggedEntry(TreeNode* target);
     void tvlSourceResize();
+    void tvlTocResize();
     void HideInnerColumns();
     void ShowTocHalf();
 
@@ -170,9 +172,8 @@ private:
     QAction *m_actUndo = nullptr, *m_actRedo = nullptr;
     TocItemModel* m_tocItems = nullptr;
     QPersistentModelIndex m_draggedEntry;  // the contents entry being dragged
-    bool m_bulkClicked = false;
-    double m_tocShare =
-        0.5;  // as the author last dragged the splitter  // the release of a bulk click is the click's too
+    bool m_bulkClicked = false;  // the release of a bulk click is the click's too
+    double m_tocShare = 0.5;  // as the author last dragged the splitter
     QGroupBox* m_grpSource = nullptr;
     QLineEdit *m_edtSource = nullptr, *m_edtOutPut = nullptr, *m_edtSigningKey = nullptr;
     QPushButton *m_btnSourceBrowse = nullptr, *m_btnRefresh = nullptr, *m_btnOutPut = nullptr, *m_btnCompile = nullptr,
@@ -181,6 +182,7 @@ private:
     TreeListView *m_tvlSource = nullptr, *m_tvlToc = nullptr;
     QCheckBox *m_chkEnableToc = nullptr, *m_chkShowToc = nullptr;
     QSplitter* m_spl = nullptr;
+    QTimer* m_tocColumnsLater = nullptr;
     QWidget* m_pnlToc = nullptr;
 };
 

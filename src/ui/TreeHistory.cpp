@@ -45,11 +45,12 @@ private:
     void Restore(const QByteArray& kept)
     {
         m_watched.restoring = true;
-        m_watched.items->ResetAround([&] { ReadTreeStream(qUncompress(kept), m_watched.items->Tree()); });
+        m_history.m_around(*m_watched.items, [&] {
+            m_watched.items->ResetAround([&] { ReadTreeStream(qUncompress(kept), m_watched.items->Tree()); });
+        });
         m_watched.restoring = false;
         m_watched.kept = kept;
         m_watched.changed = false;
-        m_history.m_restored(*m_watched.items);
     }
 
     TreeHistory& m_history;
@@ -58,8 +59,7 @@ private:
     bool m_done = false;  // the change was made before the step was kept
 };
 
-TreeHistory::TreeHistory(std::function<void(TreeItemModel&)> restored, QObject* parent)
-    : QObject(parent), m_restored(std::move(restored))
+TreeHistory::TreeHistory(RestoreAround around, QObject* parent) : QObject(parent), m_around(std::move(around))
 {
     m_stack.setUndoLimit(StepLimit);
     m_checkpoint.setSingleShot(true);

@@ -18,9 +18,11 @@ class TreeItemModel;
 class TreeHistory final : public QObject {
     Q_OBJECT
 public:
-    // `restored` is told the model of a tree a step has read back, for its
-    // view to show it (expand it) again.
-    explicit TreeHistory(std::function<void(TreeItemModel&)> restored, QObject* parent = nullptr);
+    // Reads a kept tree back into a model's tree; called with `restore`
+    // by `around`, which keeps what the model's view shows across it.
+    using Restore = std::function<void()>;
+    using RestoreAround = std::function<void(TreeItemModel& items, const Restore& restore)>;
+    explicit TreeHistory(RestoreAround around, QObject* parent = nullptr);
     ~TreeHistory() override;
 
     // Follows the changes of the model's tree from now on.
@@ -43,7 +45,7 @@ private:
     class Step;
     void Changed(Watched& watched);
 
-    std::function<void(TreeItemModel&)> m_restored;
+    RestoreAround m_around;
     std::vector<std::unique_ptr<Watched>> m_watched;
     QUndoStack m_stack;
     QTimer m_checkpoint;

@@ -3,8 +3,10 @@
 
 #include <QApplication>
 #include <QDragMoveEvent>
+#include <QHash>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 namespace pw {
@@ -67,6 +69,68 @@ void TreeListView::CommitEdit()
         commitData(editor);
         closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
+}
+
+// A node's key: its ancestors' first-column texts and its own, each with how
+// many earlier siblings bear the same text.
+void TreeListView::ForEachRow(const std::function<void(const QModelIndex&, const QString& key)>& visit) const
+{
+    if (!model())
+        return;
+    const std::function<void(const QModelIndex&, const QString&)> walk = [&](const QModelIndex& parent,
+                                                                             const QString& parentKey) {
+        QHash<QString, int> seen;
+        for (int row = 0; row < model()->rowCount(parent); ++row) {
+            const QModelIndex index = model()->index(row, 0, parent);
+            const QString text = index.data().toString();
+            const QString key = parentKey + u'/' + text + u'#' + QString::number(seen[text]++);
+            visit(index, key);
+            walk(index, key);
+        }
+    };
+    walk(rootIndex(), QString());
+}
+
+TreeListView::Look TreeListView::KeepLook() const
+{
+    Look look;
+    const QModelIndex current = currentIndex();
+    ForEachRow([&](const QModelIndex& row, const QString& key) {
+        if (model()->hasChildren(row))
+            look.parents.insert(key);
+        if (isExpanded(row))
+            look.expanded.insert(key);
+        if (selectionModel()->isSelected(row))
+            look.selected.insert(key);
+        if (current.isValid() && current.siblingAtColumn(0) == row) {
+            look.current = key;
+            look.currentColumn = current.column();
+        }
+    });
+    look.verticalScroll = verticalScrollBar()->value();
+    look.horizontalScroll = horizontalScrollBar()->value();
+    return look;
+}
+
+void TreeListView::RestoreLook(const Look& look)
+{
+    QItemSelection selection;
+    QModelIndex current;
+    ForEachRow([&](const QModelIndex& row, const QString& key) {
+        if (model()->hasChildren(row))
+            setExpanded(row, look.expanded.contains(key) || !look.parents.contains(key));
+        if (look.selected.contains(key))
+            selection.select(row, row.siblingAtColumn(model()->columnCount(row.parent()) - 1));
+        if (!look.current.isEmpty() && key == look.current)
+            current = row.siblingAtColumn(look.currentColumn);
+    });
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    if (current.isValid())
+        selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    // The scroll bars take their ranges from the layout, which waits otherwise.
+    executeDelayedItemsLayout();
+    verticalScrollBar()->setValue(look.verticalScroll);
+    horizontalScrollBar()->setValue(look.horizontalScroll);
 }
 
 bool TreeListView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)

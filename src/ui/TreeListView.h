@@ -5,6 +5,8 @@
 
 #include <QIcon>
 #include <QList>
+#include <QSet>
+#include <QString>
 #include <QTreeView>
 #include <functional>
 
@@ -17,6 +19,7 @@ class TreeListView final : public QTreeView {
 public:
     explicit TreeListView(QWidget* parent = nullptr);
     using QTreeView::edit;
+    using QTreeView::sizeHintForColumn;
 
     // Asked before a cell goes into edit mode; without it every editable
     // cell may be edited.
@@ -29,6 +32,22 @@ public:
     void CancelEdit();
     // Closes the open cell editor, if any, keeping what was typed.
     void CommitEdit();
+
+    // What the author sees of the tree: which nodes are open and selected,
+    // the current cell and the scroll position. Nodes are known by the first
+    // column's texts from the top down, so a look outlives a reset of the
+    // model that gives the same nodes again.
+    struct Look {
+        QSet<QString> parents, expanded, selected;  // parents: the nodes that had children
+        QString current;
+        int currentColumn = 0;
+        int verticalScroll = 0, horizontalScroll = 0;
+    };
+    Look KeepLook() const;
+    // Shows the look again after a reset; a node that had no children in
+    // the look (one that came back with the reset, or gained children) is
+    // shown open.
+    void RestoreLook(const Look& look);
 
 signals:
     // The left button moved far enough after a press on a node.
@@ -52,6 +71,7 @@ protected:
 private:
     class ImageDelegate;
     QWidget* OpenEditor() const;
+    void ForEachRow(const std::function<void(const QModelIndex&, const QString& key)>& visit) const;
     std::function<bool(const QModelIndex&)> m_editing;
     QString m_dropFormat;
     QPoint m_pressAt;

@@ -4,6 +4,7 @@
 
 #include "project/NewProject.h"
 #include "project/ProjectFile.h"
+#include "project/TocEditing.h"
 #include "project/TocTree.h"
 #include "tree/TreeModel.h"
 #include "tree/TreeModelStream.h"
@@ -18,15 +19,19 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,6 +49,17 @@ class MainWindowTest : public MainWindowFixture {
         m_window->move(0, 0);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+    // The width the widest shown cell of the column needs, its indentation included.
+    static int WidthNeeded(QTreeView* tree, int column)
+    {
+        int most = 0;
+        for (QModelIndex row = tree->model()->index(0, 0); row.isValid(); row = tree->indexBelow(row)) {
+            const QModelIndex cell = row.siblingAtColumn(column);
+            const int indent = tree->visualRect(cell).left() - tree->header()->sectionViewportPosition(column);
+            most = std::max(most, indent + tree->itemDelegateForIndex(cell)->sizeHint({}, cell).width());
+        }
+        return most;
     }
     QString CurrentSheet() const { return m_window->PageHost()->currentWidget()->objectName(); }
     // Clicks the link; the click a task link posts is handled before this returns.
@@ -78,6 +94,50 @@ private slots:
         QCOMPARE(m_window->PageHost()->count(), 4);
         QVERIFY(!Control<QAction>("languageL1")->isVisible());
         QVERIFY(Control<QAction>("N22")->isEnabled());
+    }
+
+    // The basic page at the smallest window it is made for and at a wide
+    // one: every control whole and inside the window, no contents title
+    // cut; the paths are cut only while the titles need the room.
+    void basicPageFitsTheWindow_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("pathsWhole");
+        QTest::addRow("800 x 600") << QSize(800, 600) << false;
+        QTest::addRow("1450 x 900") << QSize(1450, 900) << true;
+    }
+    void basicPageFitsTheWindow()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, pathsWhole);
+        const QString site = m_dir.path() + QStringLiteral("/site/");
+        const std::pair<const char*, const char*> pages[] = {{"index.html", "Welcome"},
+                                                             {"chapters/chapter1.html", "1. Getting Started"},
+                                                             {"chapters/chapter3.html", "3. Building the Book"},
+                                                             {"chapters/appendix/tables-and-figures.html", "Tables"}};
+        for (const auto& [name, title] : pages)
+            WriteFile(site + QString::fromLatin1(name), QByteArray("<title>") + title + "</title>");
+        Open();
+        m_window->resize(size);
+        TfrmSource* page = m_window->SourcePage();
+        page->LoadSourceFolder(site);
+        Control<QCheckBox>("chkEnableToc")->setChecked(true);
+        page->btnAutoClick();
+        QCoreApplication::processEvents();
+
+        for (const char* name : {"btnInsert", "btnChild", "btnDelete", "btnClear", "btnUp", "btnDown", "btnTop",
+                                 "btnBottom", "btnAuto", "cboTocWay", "btnRefresh", "btnSourceBrowse", "btnOutPut",
+                                 "btnCompile", "btnNoSigningKey", "btnSigningKey", "chkEnableToc", "chkShowToc"}) {
+            QWidget* control = page->findChild<QWidget*>(QString::fromLatin1(name));
+            QVERIFY2(control && control->isVisible(), name);
+            const QRect where(control->mapTo(m_window.get(), QPoint(0, 0)), control->size());
+            QVERIFY2(m_window->rect().contains(where), name);
+            QVERIFY2(control->width() >= control->minimumSizeHint().width(), name);
+        }
+        auto* toc = Control<QTreeView>("tvlToc");
+        QVERIFY(toc->columnWidth(0) >= WidthNeeded(toc, 0));
+        if (pathsWhole)
+            QVERIFY(toc->columnWidth(1) >= WidthNeeded(toc, 1));
     }
 
     void commandsHaveTheirKeys()
@@ -268,6 +328,37 @@ private slots:
         QCOMPARE(m_window->statusBar()->currentMessage(), QStringLiteral("Compile cancelled; nothing was written"));
         QVERIFY(!QFile::exists(m_window->SourcePage()->GetSourceInfo().OutputFile()));
         QVERIFY(!m_window->CompileFailed());
+    }
+
+    // A contents entry of a long path that is no page: the warning shows the
+    // path whole, wrapped within a box that fits the screen.
+    void warningShowsALongPathWhole()
+    {
+        Open();
+        const QString site = m_dir.filePath(QStringLiteral("site/"));
+        WriteFile(site + QStringLiteral("index.html"), "<title>Home</title>");
+        TfrmSource* page = m_window->SourcePage();
+        page->LoadSourceFolder(site);
+        page->ChooseStartPage();
+        Control<QCheckBox>("chkEnableToc")->setChecked(true);
+        const QString path = QStringLiteral("chapters/") + QString(40, u'x') + QStringLiteral("/appendix/")
+                             + QString(60, u'y') + QStringLiteral("/figures-and-tables.html");
+        TreeNode* entry = TocAddChild(page->TocTree(), page->TocTree().NodeAt(0));
+        page->TocTree().SetCell(entry, TocColumn::ResPath, path);
+        QString shown;
+        QRect area, box;
+        OnNextModal([&](QWidget* modal) {
+            if (auto* findings = modal->findChild<QPlainTextEdit*>(QStringLiteral("txtFindings"))) {
+                shown = findings->toPlainText();
+                area = QRect(findings->mapTo(modal, QPoint(0, 0)), findings->size());
+                box = modal->rect();
+            }
+            qobject_cast<QMessageBox*>(modal)->button(QMessageBox::Cancel)->click();
+        });
+        QTest::keyClick(m_window.get(), Qt::Key_F9);
+        QVERIFY2(shown.contains(path), qPrintable(shown));
+        QVERIFY(box.contains(area));
+        QVERIFY(box.width() <= m_window->screen()->availableGeometry().width());
     }
 
     // A name that is not UTF-8, a path over 255 bytes and a pipe: one F9

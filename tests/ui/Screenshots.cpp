@@ -15,8 +15,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
 #include <QStyleFactory>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <cstdio>
 
 namespace {
@@ -53,6 +57,24 @@ void Save(QWidget* widget, const QString& folder, const QString& name, const QSt
     QCoreApplication::processEvents();
     const QString path = folder + u'/' + name + suffix + QStringLiteral(".png");
     if (!widget->grab().save(path))
+        qFatal("cannot write %s", qPrintable(path));
+    std::printf("%s\n", qPrintable(path));
+}
+
+// The window with one of its menus open: a menu is a window of its own, so
+// it is drawn onto the window's picture where it stands.
+void SaveWithMenu(QWidget* window, QMenu* menu, const QString& folder, const QString& name, const QString& suffix)
+{
+    auto* bar = window->findChild<QMenuBar*>();
+    menu->popup(bar->mapToGlobal(bar->actionGeometry(menu->menuAction()).bottomLeft()));
+    QCoreApplication::processEvents();
+    QPixmap picture = window->grab();
+    QPainter painter(&picture);
+    painter.drawPixmap(window->mapFromGlobal(menu->pos()), menu->grab());
+    painter.end();
+    menu->hide();
+    const QString path = folder + u'/' + name + suffix + QStringLiteral(".png");
+    if (!picture.save(path))
         qFatal("cannot write %s", qPrintable(path));
     std::printf("%s\n", qPrintable(path));
 }
@@ -101,6 +123,11 @@ int main(int argc, char** argv)
     window.SourcePage()->findChild<QWidget*>(QStringLiteral("chkEnableToc"))->setProperty("checked", true);
     window.SourcePage()->btnAutoClick();
     Save(&window, folder, QStringLiteral("basic-settings-toc-on"), suffix);
+    // An edit to take back: the Edit menu offers Undo.
+    window.SourcePage()->findChild<QToolButton*>(QStringLiteral("btnClear"))->click();
+    SaveWithMenu(&window, window.findChild<QMenu*>(QStringLiteral("Edit1")), folder, QStringLiteral("edit-menu"),
+                 suffix);
+    window.SourcePage()->Undo();
     window.CheckCommand().Run();
     Save(&window, folder, QStringLiteral("check-problems"), suffix);
     window.CheckCommand().Dock()->hide();

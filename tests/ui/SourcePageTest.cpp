@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -215,6 +216,34 @@ private slots:
         QVERIFY(Mark(QStringLiteral("logo.gif"), Include));
         QTest::keyClick(m_tree, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QVERIFY(!Mark(QStringLiteral("logo.gif"), Include));
+    }
+
+    // A step back reads the tree anew; the author still sees it as before.
+    void undoKeepsOpenFoldersSelectionAndScroll()
+    {
+        for (int page = 0; page < 60; ++page)
+            WriteFile(m_site + QStringLiteral("many/p%1.html").arg(page, 2, 10, QLatin1Char('0')), "<title>p</title>");
+        m_page->LoadSourceFolder(m_site);
+        m_tree->collapse(Cell(QStringLiteral("chapters"), Source));
+        m_tree->selectionModel()->select(Cell(QStringLiteral("p40.html"), Source),
+                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        m_tree->selectionModel()->select(Cell(QStringLiteral("p42.html"), Source),
+                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        m_tree->selectionModel()->setCurrentIndex(Cell(QStringLiteral("p42.html"), Include),
+                                                  QItemSelectionModel::NoUpdate);
+        m_tree->scrollTo(Cell(QStringLiteral("p50.html"), Source));
+        const int scroll = m_tree->verticalScrollBar()->value();
+        QVERIFY(scroll > 0);
+        QTest::keyClick(m_tree, Qt::Key_Space);
+        QVERIFY(!Mark(QStringLiteral("p42.html"), Include));
+        QTest::keyClick(m_tree, Qt::Key_Z, Qt::ControlModifier);
+        QVERIFY(Mark(QStringLiteral("p42.html"), Include));
+        QVERIFY(!m_tree->isExpanded(Cell(QStringLiteral("chapters"), Source)));
+        QVERIFY(m_tree->isExpanded(Cell(QStringLiteral("many"), Source)));
+        QCOMPARE(m_tree->selectionModel()->selectedRows(),
+                 (QModelIndexList{Cell(QStringLiteral("p40.html"), Source), Cell(QStringLiteral("p42.html"), Source)}));
+        QCOMPARE(m_tree->currentIndex(), Cell(QStringLiteral("p42.html"), Include));
+        QCOMPARE(m_tree->verticalScrollBar()->value(), scroll);
     }
 
     void columnsKeepTheirShareOfTheWidth()

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QDropEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -81,6 +82,15 @@ class TocEditorTest : public QObject {
             Type(QString::fromLatin1(title));
             QTRY_VERIFY(Entry(QString::fromLatin1(title)));
         }
+    }
+    // A routine that reads no page until `release` is set: a page that never ends.
+    static AutoTocRoutine Endless(std::shared_ptr<std::atomic<bool>> release)
+    {
+        return [release](const TreeModel&, TreeModel&, const QString&, const std::function<void(const QString&)>&) {
+            while (!*release)
+                QThread::msleep(10);
+            return QStringList();
+        };
     }
     // Replaces the open editor's text and confirms it.
     void Type(const QString& text)
@@ -259,6 +269,29 @@ private slots:
         QVERIFY(m_toc->isExpanded(Cell(QStringLiteral("B"))));
         QTest::keyClick(m_toc, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(Children(), QStringLiteral("A,C"));
+    }
+
+    void undoKeepsClosedEntriesAndTheFocus()
+    {
+        MakeThreeEntries();
+        ClickCell(m_toc, Cell(QStringLiteral("B")));
+        Click(QStringLiteral("Child"));
+        Type(QStringLiteral("B1"));
+        QTRY_VERIFY(Entry(QStringLiteral("B1")));
+        m_toc->collapse(Cell(QStringLiteral("B")));
+        ClickCell(m_toc, Cell(QStringLiteral("C")));
+        Click(QStringLiteral("Up"));
+        QCOMPARE(Children(), QStringLiteral("A,C,B"));
+        QTest::keyClick(m_toc, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Children(), QStringLiteral("A,B,C"));
+        QVERIFY(!m_toc->isExpanded(Cell(QStringLiteral("B"))));
+        QCOMPARE(m_toc->currentIndex(), Cell(QStringLiteral("C")));
+        QCOMPARE(m_toc->selectionModel()->selectedRows(), QModelIndexList{Cell(QStringLiteral("C"))});
+        // The top entry, without children once cleared, opens with them again.
+        Click(QStringLiteral("Clear"));
+        QTest::keyClick(m_toc, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Children(), QStringLiteral("A,B,C"));
+        QVERIFY(m_toc->isExpanded(Cell(QStringLiteral("eBook"))));
     }
 
     // Each edit of the contents is one step back and one forth.
@@ -454,12 +487,7 @@ private slots:
     {
         MakeThreeEntries();
         auto release = std::make_shared<std::atomic<bool>>(false);
-        const AutoTocRoutine endless = [release](const TreeModel&, TreeModel&, const QString&,
-                                                 const std::function<void(const QString&)>&) {
-            while (!*release)
-                QThread::msleep(10);
-            return QStringList();
-        };
+        const AutoTocRoutine endless = Endless(release);
         QString progress;
         OnNextModal([&](QWidget* modal) {
             progress = modal->findChild<QLabel*>()->text();
@@ -469,6 +497,45 @@ private slots:
         *release = true;
         QVERIFY(!toc);
         QCOMPARE(progress, QStringLiteral("0 of 7 pages"));
+        QCOMPARE(Children(), QStringLiteral("A,B,C"));
+    }
+
+    // Escape cancels the run, pressed on the window before the progress
+    // dialog shows or on the dialog once it is shown. The key is posted, as
+    // the system would deliver it, from the run's own event loop. A run that
+    // missed it would wait for ever on the endless routine: a bound lets the
+    // routine end instead, and the test fails rather than hangs.
+    void escapeCancelsTheRun_data()
+    {
+        QTest::addColumn<bool>("onTheDialog");
+        QTest::addRow("on the window") << false;
+        QTest::addRow("on the dialog") << true;
+    }
+    void escapeCancelsTheRun()
+    {
+        QFETCH(bool, onTheDialog);
+        MakeThreeEntries();
+        auto release = std::make_shared<std::atomic<bool>>(false);
+        const AutoTocRoutine endless = Endless(release);
+        QTimer bound;
+        bound.setSingleShot(true);
+        connect(&bound, &QTimer::timeout, this, [release] { *release = true; });
+        bound.start(30000);
+        QWidget* pressedOn = nullptr;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            const bool shown = modal && modal->objectName() == u"dlgAutoToc" && modal->isVisible();
+            if (pressedOn || (onTheDialog && !shown))
+                return;
+            pressedOn = onTheDialog ? modal : m_page.get();
+            QCoreApplication::postEvent(pressedOn, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        });
+        watch.start(10);
+        const auto toc = RunAutoToc(m_page.get(), m_page->SourceTree(), m_site, endless);
+        *release = true;
+        QVERIFY(pressedOn);
+        QVERIFY2(!toc && bound.isActive(), "the run went on after Escape");
         QCOMPARE(Children(), QStringLiteral("A,B,C"));
     }
 
