@@ -124,12 +124,15 @@ Times ServeSeconds(const QString& book, int runs)
     });
 }
 
-Times ExtractSeconds(const QString& book, const QString& folder, int runs)
+// Each run into a folder of its own, removed only at the end: files made
+// where many were just deleted cost the file system more, which would fall
+// on whichever book came second.
+Times ExtractSeconds(const QString& book, const QString& folders, int runs)
 {
+    static int made = 0;
     return BestOf(runs, [&] {
-        QDir(folder).removeRecursively();
         pw::BookReader reader(book, pw::install::BookKey);
-        pw::ExtractBook(reader, folder);
+        pw::ExtractBook(reader, folders + QString::number(made++));
     });
 }
 
@@ -157,14 +160,15 @@ int main(int argc, char* argv[])
     std::printf("%lld MB of files (half pages, half stored pictures), best of %d runs each, one thread\n", megabytes,
                 runs);
     std::printf("%-8s %-4s %12s %12s %8s\n", "reader", "time", "no digest s", "digest s", "ratio");
-    // Alternated, so a change of load on the machine falls on both alike.
     Times read[2], serve[2], extract[2];
+    // Alternated, each book first in one round, so a change of load on the
+    // machine falls on both alike.
     for (int round = 0; round < 2; ++round) {
-        for (const int digest : {0, 1}) {
+        for (const int digest : {round, 1 - round}) {
             const QString& book = digest ? digested : plain;
             read[digest].Take(ReadSeconds(book, runs));
             serve[digest].Take(ServeSeconds(book, runs));
-            extract[digest].Take(ExtractSeconds(book, work.filePath("out"), runs));
+            extract[digest].Take(ExtractSeconds(book, work.filePath("out-"), runs));
         }
     }
     const auto row = [](const char* reader, const char* time, double without, double with) {

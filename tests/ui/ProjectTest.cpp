@@ -265,23 +265,21 @@ private slots:
 
         const QString book = source->GetSourceInfo().OutputFile();
         QFile::remove(book);
-        QStringList seen;
-        QTimer answers;
-        connect(&answers, &QTimer::timeout, this, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible() || box->property("pw_seen").toBool())
-                return;
-            box->setProperty("pw_seen", true);
-            seen << box->objectName();
+        // The warnings before it, if any, are passed; the book is not opened after.
+        QStringList boxes;
+        const Answer compileAnyway = [&boxes](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            QVERIFY(box);
+            boxes << box->objectName();
             for (QAbstractButton* button : box->buttons()) {
                 if (button->text() == u"Compile Anyway")
                     return button->click();
             }
-            box->button(QMessageBox::No) ? box->button(QMessageBox::No)->click() : box->reject();
-        });
-        answers.start(20);
+            box->button(QMessageBox::No)->click();
+        };
+        Modals modals({compileAnyway, compileAnyway});
         m_window->btnCompileClick();
-        QTRY_VERIFY_WITH_TIMEOUT(seen.contains(QStringLiteral("dlgCompiled")) && !QApplication::activeModalWidget(),
+        QTRY_VERIFY_WITH_TIMEOUT(boxes.contains(QStringLiteral("dlgCompiled")) && !QApplication::activeModalWidget(),
                                  20000);
         BookReader reader(book, install::BookKey);
         const std::string line = reader.Signature().Line();
