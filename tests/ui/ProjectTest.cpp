@@ -265,11 +265,13 @@ private slots:
 
         const QString book = source->GetSourceInfo().OutputFile();
         QFile::remove(book);
-        // The warnings before it, if any, are passed; the book is not opened after.
+        // The warnings before it, if any, are passed; the progress window is
+        // left to close by itself; the book is not opened after.
         QStringList boxes;
         const Answer compileAnyway = [&boxes](QWidget* modal) {
             auto* box = qobject_cast<QMessageBox*>(modal);
-            QVERIFY(box);
+            if (!box)
+                return;
             boxes << box->objectName();
             for (QAbstractButton* button : box->buttons()) {
                 if (button->text() == u"Compile Anyway")
@@ -277,7 +279,7 @@ private slots:
             }
             box->button(QMessageBox::No)->click();
         };
-        Modals modals({compileAnyway, compileAnyway});
+        Modals modals({compileAnyway, compileAnyway, compileAnyway, compileAnyway});
         m_window->btnCompileClick();
         QTRY_VERIFY_WITH_TIMEOUT(boxes.contains(QStringLiteral("dlgCompiled")) && !QApplication::activeModalWidget(),
                                  20000);
