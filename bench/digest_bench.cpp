@@ -1,15 +1,17 @@
 // What the book digest costs its readers: the same book read with its
 // digest and without it (as a book made before the digest), side by side in
-// one run. "serve" reads every file through the starter's reader (the
-// format library's BookArchive, as the browser reader's server does per
-// request); "extract" is `pwbook extract` (the core's BookReader writing
-// every file).
+// one run. "read" reads every file through the starter's reader (the format
+// library's BookArchive); "serve" asks the browser reader's server for every
+// file once, as a browser's first request of it does (guard, validator,
+// gzip); "extract" is `pwbook extract` (the core's BookReader writing every
+// file).
 #include "BestOf.h"
 #include "DigestlessBook.h"
 #include "FolderJob.h"
 #include "container/BookReader.h"
 #include "container/ExtractBook.h"
 #include "format/BookArchive.h"
+#include "starter/serve/BookServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -58,7 +61,9 @@ void MakeFolder(const QString& root, qint64 megabytes)
     }
 }
 
-// Wall and CPU seconds of one run; the best of several of each.
+// Wall and CPU seconds of one run; the best of several of each. The CPU time
+// counts what the readers do (in the program and, for extraction, in the
+// file system), whatever else the cores run.
 struct Times {
     double wall = 1e300, cpu = 1e300;
     void Take(const Times& other)
@@ -68,7 +73,6 @@ struct Times {
     }
 };
 
-// The CPU time counts what the readers do, whatever else the cores run.
 template <typename F>
 Times BestOf(int runs, F&& run)
 {
@@ -81,14 +85,21 @@ Times BestOf(int runs, F&& run)
     return best;
 }
 
-Times ServeSeconds(const QString& book, int runs)
+std::unique_ptr<pw::BookArchive> OpenArchive(const QString& book)
 {
     std::string error;
-    const std::unique_ptr<pw::BookArchive> archive = pw::BookArchive::Open(book.toStdString(), error);
+    std::unique_ptr<pw::BookArchive> archive = pw::BookArchive::Open(book.toStdString(), error);
     if (!archive)
         Fail(QString::fromStdString(error));
+    return archive;
+}
+
+Times ReadSeconds(const QString& book, int runs)
+{
+    const std::unique_ptr<pw::BookArchive> archive = OpenArchive(book);
     return BestOf(runs, [&] {
         std::vector<std::uint8_t> bytes;
+        std::string error;
         for (const std::string& name : archive->FileNames()) {
             if (!archive->ReadFile(name, bytes, error))
                 Fail(QString::fromStdString(error));
@@ -96,12 +107,32 @@ Times ServeSeconds(const QString& book, int runs)
     });
 }
 
-Times ExtractSeconds(const QString& book, const QString& folder, int runs)
+// A browser's first request of every file, to a server just started (its
+// file cache empty); the generated names need no percent-encoding.
+Times ServeSeconds(const QString& book, int runs)
 {
+    const std::unique_ptr<pw::BookArchive> archive = OpenArchive(book);
     return BestOf(runs, [&] {
-        QDir(folder).removeRecursively();
+        pw::serve::BookServer server(*archive, [](const pw::BookArchive&, std::string&) { return nullptr; }, {});
+        for (std::string path : archive->FileNames()) {
+            std::replace(path.begin(), path.end(), '\\', '/');
+            pw::serve::HttpRequest request{
+                "GET", "/book/" + path, "HTTP/1.1", {{"accept-encoding", "gzip"}}, pw::serve::PageListener};
+            if (const int status = server.Respond(request).status; status != 200)
+                Fail(QStringLiteral("%1 answered %2").arg(QString::fromStdString(path)).arg(status));
+        }
+    });
+}
+
+// Each run into a folder of its own, removed only at the end: files made
+// where many were just deleted cost the file system more, which would fall
+// on whichever book came second.
+Times ExtractSeconds(const QString& book, const QString& folders, int runs)
+{
+    static int made = 0;
+    return BestOf(runs, [&] {
         pw::BookReader reader(book, pw::install::BookKey);
-        pw::ExtractBook(reader, folder);
+        pw::ExtractBook(reader, folders + QString::number(made++));
     });
 }
 
@@ -129,21 +160,23 @@ int main(int argc, char* argv[])
     std::printf("%lld MB of files (half pages, half stored pictures), best of %d runs each, one thread\n", megabytes,
                 runs);
     std::printf("%-8s %-4s %12s %12s %8s\n", "reader", "time", "no digest s", "digest s", "ratio");
-    // Alternated, so a change of load on the machine falls on both alike.
-    Times serve[2], extract[2];
+    Times read[2], serve[2], extract[2];
+    // Alternated, each book first in one round, so a change of load on the
+    // machine falls on both alike.
     for (int round = 0; round < 2; ++round) {
-        serve[0].Take(ServeSeconds(plain, runs));
-        serve[1].Take(ServeSeconds(digested, runs));
-        extract[0].Take(ExtractSeconds(plain, work.filePath("out"), runs));
-        extract[1].Take(ExtractSeconds(digested, work.filePath("out"), runs));
+        for (const int digest : {round, 1 - round}) {
+            const QString& book = digest ? digested : plain;
+            read[digest].Take(ReadSeconds(book, runs));
+            serve[digest].Take(ServeSeconds(book, runs));
+            extract[digest].Take(ExtractSeconds(book, work.filePath("out-"), runs));
+        }
     }
-    const auto row = [](const char* reader, const Times* times) {
-        std::printf("%-8s %-4s %12.3f %12.3f %8.3f\n", reader, "wall", times[0].wall, times[1].wall,
-                    times[1].wall / times[0].wall);
-        std::printf("%-8s %-4s %12.3f %12.3f %8.3f\n", reader, "cpu", times[0].cpu, times[1].cpu,
-                    times[1].cpu / times[0].cpu);
+    const auto row = [](const char* reader, const char* time, double without, double with) {
+        std::printf("%-8s %-4s %12.3f %12.3f %8.3f\n", reader, time, without, with, with / without);
     };
-    row("serve", serve);
-    row("extract", extract);
+    for (const auto& [reader, times] : {std::pair{"read", read}, {"serve", serve}, {"extract", extract}}) {
+        row(reader, "wall", times[0].wall, times[1].wall);
+        row(reader, "cpu", times[0].cpu, times[1].cpu);
+    }
     return 0;
 }

@@ -353,7 +353,6 @@ int CompileWithTree(CompileJob job, TreeModel& tree, const QCommandLineParser& p
     ChoosePrograms(job, parser);
     job.BookKey = BookKey();
     job.IconImage = IconImageFor(job.Settings.ViewerOption);
-    job.SigningKeyFile = parser.value(SignOption);
     return RunCompile(std::move(job), parser.isSet(QuietOption));
 }
 
@@ -392,6 +391,13 @@ QString EscapedName(const QString& name)
             escaped += c;
     }
     return escaped;
+}
+
+// The key --sign names, in place of the project's.
+void ChooseSigningKey(TeBookSet2& settings, const QCommandLineParser& parser)
+{
+    if (parser.isSet(SignOption))
+        settings.SigningKeyFile = parser.value(SignOption);
 }
 
 // A project from someone else may name any file to pack or overwrite: what
@@ -565,6 +571,7 @@ int Build(const QStringList& args)
     if (parser.isSet(TocOption))
         AddAutoToc(job.Settings, *tree, parser.value(TocOption));
     ChoosePlatform(job.Settings, parser);
+    ChooseSigningKey(job.Settings, parser);
     if (parser.isSet(SaveProjectOption)) {
         job.ProjectFile = parser.value(SaveProjectOption);
         if (ResolvedPath(job.ProjectFile) == ResolvedPath(source.OutputFile()))
@@ -588,7 +595,10 @@ int Compile(const QStringList& args)
     if (parser.isSet(OutputOption))
         job.Settings.SourceInfo.SetOutputFile({});  // the project's own book file is not used
     ChoosePlatform(job.Settings, parser);
+    if (parser.isSet(SignOption))
+        job.Settings.SigningKeyFile.clear();  // the project's key is not used
     CheckReachOutside(job.Settings, parser);
+    ChooseSigningKey(job.Settings, parser);
     if (parser.isSet(OutputOption))
         job.Settings.SourceInfo.SetOutputFile(BookFileName(OutputPath(parser), job.Settings.Platform));
     return CompileWithTree(std::move(job), *tree, parser, project);

@@ -214,9 +214,9 @@ void RunSteps(CompileJob& job, const ProgressProc& progress, CompileResult& resu
 
     WriteLog(QStringLiteral("Compile :Load Dll"));
     // A key that cannot sign stops the compile before it has done any work.
-    const std::optional<SigningKey> signingKey = job.SigningKeyFile.isEmpty()
-                                                     ? std::nullopt
-                                                     : std::optional(ReadKeyFile(job.SigningKeyFile, true));
+    const QString& keyFile = job.Settings.SigningKeyFile;
+    const std::optional<SigningKey> signingKey = keyFile.isEmpty() ? std::nullopt
+                                                                   : std::optional(ReadKeyFile(keyFile, true));
     QByteArray viewer = ReadWholeFile(job.ViewerImagePath, QStringLiteral("viewer program"));
     const bool starterInFront = !job.StarterImagePath.isEmpty();
     QByteArray front = starterInFront ? ReadWholeFile(job.StarterImagePath, QStringLiteral("book starter")) : viewer;
@@ -231,7 +231,7 @@ void RunSteps(CompileJob& job, const ProgressProc& progress, CompileResult& resu
     book.Host().Append(front);
     front = QByteArray();
 
-    WriteProjectImage(book.Host(), job.Settings);
+    WriteProjectImage(book.Host(), job.Settings, SettingsImageFor::Book);
     WriteLog(QStringLiteral("Compile :Save complete"));
     Report(progress, QStringLiteral(" Save complete"), 10);
 

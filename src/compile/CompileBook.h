@@ -41,7 +41,6 @@ struct CompileJob {
     // its "Viewer" entry; when empty, the book begins with the viewer itself.
     QString StarterImagePath;
     QByteArray BookKey;  // key text the files are enciphered with
-    QString SigningKeyFile;  // the secret key file the book is signed with; empty: not signed
     int Threads = 0;  // compressing threads; 0 means one per core
     KnownSearchTexts SearchTexts;  // read by a check before the compile, to be taken where pages did not change
     // Leave out the files and folders of blocking problems (see FileProblems)

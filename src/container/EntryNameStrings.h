@@ -20,5 +20,6 @@ inline const QString EntryPlatform = QString::fromLatin1(entry::Platform);
 inline const QString EntryBookDigest = QString::fromLatin1(entry::BookDigest);
 inline const QString EntryBookSignature = QString::fromLatin1(entry::BookSignature);
 inline const QString EntryContentsOrder = QString::fromLatin1(entry::ContentsOrder);
+inline const QString EntrySigningKey = QString::fromLatin1(entry::SigningKey);
 
 }  // namespace pw

@@ -45,9 +45,21 @@ TocOrder TocOrderNamed(const std::optional<QByteArray>& name)
                     .arg(EntryContentsOrder, QString::fromLatin1(name->toPercentEncoding())));
 }
 
+// A path that is not UTF-8 would name another file than the one saved.
+QString SigningKeyFileNamed(const std::optional<QByteArray>& path)
+{
+    if (!path)
+        return {};
+    const QString decoded = QString::fromUtf8(*path);
+    if (decoded.toUtf8() != *path || decoded.contains(QChar(u'\0')))
+        throw Error(QStringLiteral("The settings entry \"%1\" names no file: %2")
+                        .arg(EntrySigningKey, QString::fromLatin1(path->toPercentEncoding())));
+    return decoded;
+}
+
 }  // namespace
 
-void WriteProjectImage(HostStream& host, const TeBookSet2& settings)
+void WriteProjectImage(HostStream& host, const TeBookSet2& settings, SettingsImageFor imageFor)
 {
     TResFileAccess access(host);
     access.AddEntry(settings.SourceInfo.Bytes(), EntrySourceInfo);
@@ -63,6 +75,8 @@ void WriteProjectImage(HostStream& host, const TeBookSet2& settings)
         access.AddEntry(WindowsName, EntryPlatform);
     if (settings.ContentsOrder == TocOrder::ByLinks)
         access.AddEntry(LinksName, EntryContentsOrder);
+    if (imageFor == SettingsImageFor::Project && !settings.SigningKeyFile.isEmpty())
+        access.AddEntry(settings.SigningKeyFile.toUtf8(), EntrySigningKey);
     access.FlushIndex();
 }
 
@@ -86,6 +100,8 @@ void TeBookSet2::LoadFromIndex(TResFileAccess& access)
         access.ReadEntry(EntrySourceTree, nullptr, EntryFilter::WithoutExtraData).value_or(QByteArray());
     loaded.Platform = PlatformNamed(access.ReadEntry(EntryPlatform, nullptr, EntryFilter::WithoutExtraData));
     loaded.ContentsOrder = TocOrderNamed(access.ReadEntry(EntryContentsOrder, nullptr, EntryFilter::WithoutExtraData));
+    loaded.SigningKeyFile = SigningKeyFileNamed(
+        access.ReadEntry(EntrySigningKey, nullptr, EntryFilter::WithoutExtraData));
     *this = std::move(loaded);
 }
 

@@ -31,6 +31,10 @@ struct TeBookSet2 {
     BookPlatform Platform = BookPlatform::Linux;
     // Stored only by links, in an entry older readers pass over.
     TocOrder ContentsOrder = TocOrder::ByFolders;
+    // The secret key file the books are signed with (its path, never the
+    // key); empty: not signed. Stored only in projects, in an entry older
+    // readers pass over: a book does not tell where its author keeps a key.
+    QString SigningKeyFile;
 
     // Reads the settings of the container at the end of the file at `path`.
     // Throws Error when the file cannot be read or holds no settings image.
@@ -46,12 +50,16 @@ struct TeBookSet2 {
     void LoadFromIndex(TResFileAccess& access);
 };
 
+// What a settings image goes into: a project file, or a book.
+enum class SettingsImageFor { Project, Book };
+
 // Appends the settings entries to `host` and closes them with the container
 // index: "SourceInfo", "SourceTree" (when not empty), "TOCTree" (when not
 // empty), "AboutInfo", "MenuOption", "ViewerOption", "Global", then
-// "Platform" for Windows and "ContentsOrder" by links. The same
-// settings always give the same bytes. Throws Error when the host cannot be
-// written.
-void WriteProjectImage(HostStream& host, const TeBookSet2& settings);
+// "Platform" for Windows, "ContentsOrder" by links and, in a project that
+// names a signing key file, "SigningKey". The same settings always give the
+// same bytes. Throws Error when the host cannot be written.
+void WriteProjectImage(HostStream& host, const TeBookSet2& settings,
+                       SettingsImageFor imageFor = SettingsImageFor::Project);
 
 }  // namespace pw

@@ -79,6 +79,13 @@ public:
         }
     }
 
+    std::optional<Sha256Hash> StoredHash(std::string_view name) const override
+    {
+        const container::IndexEntry* entry = Find(m_files, name);
+        const Sha256Hash* hash = entry ? m_digest.PayloadHash(std::size_t(entry - m_entries.data())) : nullptr;
+        return hash ? std::optional(*hash) : std::nullopt;
+    }
+
     bool HasRecord(std::string_view name) const override { return Find(m_records, name) != nullptr; }
 
     bool ReadSearchIndex(std::vector<std::uint8_t>& out, std::string& error) const override

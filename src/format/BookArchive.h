@@ -2,9 +2,11 @@
 #pragma once
 
 #include "format/SearchIndexLayout.h"
+#include "format/Sha256.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +52,10 @@ public:
     // Plain bytes of a packed file; the name matches in any letter case, with
     // '/' or '\' as separator. False with `error` when missing or damaged.
     virtual bool ReadFile(std::string_view name, std::vector<std::uint8_t>& out, std::string& error) const = 0;
+    // The book digest's hash of a packed file's stored bytes, which ReadFile
+    // checks: a name for the file's contents, known without hashing them
+    // again. Nothing for a book without a digest or a name it does not hold.
+    virtual std::optional<Sha256Hash> StoredHash(std::string_view) const { return std::nullopt; }
     // Stored bytes of an entry without extra data (settings, trees, search
     // index, the viewer), as they are. False with `error` when missing.
     virtual bool ReadRecord(std::string_view name, std::vector<std::uint8_t>& out, std::string& error) const = 0;

@@ -117,6 +117,11 @@ bool DigestCheck::CheckPayload(std::size_t position, std::string_view name, Byte
     return true;
 }
 
+const Sha256Hash* DigestCheck::PayloadHash(std::size_t position) const
+{
+    return m_present && position < m_position ? &m_entries[position].payload : nullptr;
+}
+
 std::string HexOf(const Sha256Hash& hash)
 {
     static constexpr char Digits[] = "0123456789abcdef";

@@ -63,6 +63,9 @@ public:
     // the digest. The book signature right after the digest passes: its own
     // check is the signature's (format/BookSignature.h).
     bool CheckPayload(std::size_t position, std::string_view name, ByteSpan stored, std::string& reason) const;
+    // The hash of the stored bytes the digest names for the entry at
+    // `position`; null when it covers no such entry.
+    const Sha256Hash* PayloadHash(std::size_t position) const;
 
 private:
     bool m_present = false;

@@ -110,8 +110,6 @@ std::string SignatureState::Line() const
         return "Not signed";
     case Verdict::Signed:
         return "Signed by " + keyName + " (" + fingerprint + ")";
-    case Verdict::Unchecked:
-        return "Signed by " + keyName + ", not checked: this reader cannot check signatures";
     case Verdict::Failed:
         break;
     }
@@ -134,10 +132,6 @@ SignatureState CheckSignature(const ByteVector* digestImage, const ByteVector* s
     state.fingerprint = ed25519::Fingerprint(signature.publicKey);
     if (!digestImage) {
         state.problem = "the book has no digest for its signature to hold";
-        return state;
-    }
-    if (!ed25519::CanVerify()) {
-        state.verdict = Verdict::Unchecked;
         return state;
     }
     if (!ed25519::Verify(signature.publicKey, SignedMessage(signature.keyName, *digestImage), signature.signature)) {

@@ -46,7 +46,6 @@ bool ParseSignature(ByteSpan image, BookSignature& out, std::string& error);
 enum class Verdict {
     NotSigned,
     Signed,  // the signature holds
-    Unchecked,  // signed, but this program cannot check signatures
     Failed,
 };
 

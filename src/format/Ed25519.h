@@ -1,7 +1,8 @@
 // Checking Ed25519 signatures and naming keys by fingerprint, for signed
-// books: nettle's hogweed on Linux (Ed25519.cpp); the Windows starter,
-// without hogweed, cannot check them (windows/Ed25519.cpp). Signing is the
-// core's (container/SigningKey.h).
+// books: nettle's hogweed on Linux (Ed25519.cpp), libgcrypt in the Windows
+// starter, which has no hogweed (windows/Ed25519.cpp); the fingerprint is
+// the same code on both (Ed25519Fingerprint.cpp). Signing is the core's
+// (container/SigningKey.h).
 #pragma once
 
 #include "format/Bytes.h"
@@ -17,9 +18,6 @@ inline constexpr std::size_t KeySize = 32;
 inline constexpr std::size_t SignatureSize = 64;
 using PublicKey = std::array<std::uint8_t, KeySize>;
 using Signature = std::array<std::uint8_t, SignatureSize>;
-
-// Whether this program can check signatures.
-bool CanVerify();
 
 bool Verify(const PublicKey& publicKey, ByteSpan message, const Signature& signature);
 

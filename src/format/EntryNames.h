@@ -27,5 +27,7 @@ inline constexpr std::string_view BookSignature = "BookSignature";
 // How "Auto TOC" orders the contents: "links"; a project without it orders
 // them by folders.
 inline constexpr std::string_view ContentsOrder = "ContentsOrder";
+// Projects only: the path of the secret key file books are signed with.
+inline constexpr std::string_view SigningKey = "SigningKey";
 
 }  // namespace pw::entry

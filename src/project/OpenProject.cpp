@@ -66,7 +66,7 @@ QStringList PathsOutsideSourceFolder(const TeBookSet2& settings)
         ReadTreeStream(settings.SourceTree, *tree);
     QStringList outside = GetPathsOutside(*tree, folder);
     const TViewerOption& viewer = settings.ViewerOption;
-    QStringList others{settings.SourceInfo.OutputFile()};
+    QStringList others{settings.SourceInfo.OutputFile(), settings.SigningKeyFile};
     if (!viewer.NoIcon())
         others << viewer.IconFile();
     if (!viewer.NoSplash())

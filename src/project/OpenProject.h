@@ -26,9 +26,10 @@ struct OpenedProject {
 OpenedProject OpenProjectSettings(const QString& path);
 
 // What a project reaches outside its source folder, links followed: the
-// included files of its stored tree, its book file, and its icon and splash
-// picture when used. A project from someone else could pack or overwrite any
-// file this way, so these are shown before it is compiled. In flat order, the
+// included files of its stored tree, its book file, its icon and splash
+// picture when used, and the secret key file it signs with. A project from
+// someone else could pack, overwrite or sign with any file this way, so
+// these are shown before it is compiled. In flat order, the
 // others last; empty for a project that stays inside.
 QStringList PathsOutsideSourceFolder(const TeBookSet2& settings);
 

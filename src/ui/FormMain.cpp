@@ -360,6 +360,7 @@ TeBookSet2 TFrmMain::ProjectSettings() const
     settings.Global = m_global;
     settings.Platform = m_frmSource->GetPlatform();
     settings.ContentsOrder = m_frmSource->GetTocOrder();
+    settings.SigningKeyFile = m_frmSource->GetSigningKeyFile();
     return settings;
 }
 
@@ -381,7 +382,6 @@ void TFrmMain::btnCompileClick()
     job.ViewerImagePath = m_appPath + ViewerFileName;
     job.StarterImagePath = m_appPath + StarterFileFor(job.Settings.Platform);
     job.BookKey = QByteArray(install::BookKey);
-    job.SigningKeyFile = m_frmSource->GetSigningKeyFile();
     job.ProjectFile = m_projectReadOnly ? QString() : m_projectFileName;  // a book may be compiled anew
     // Here, where the page's tree lives; the worker gets copies only.
     TakeFromTree(job);

@@ -625,6 +625,11 @@ QString TfrmSource::GetSigningKeyFile() const
     return m_edtSigningKey->text();
 }
 
+void TfrmSource::SetSigningKeyFile(const QString& path)
+{
+    m_edtSigningKey->setText(path);
+}
+
 void TfrmSource::btnCompileClick()
 {
     emit OnCompile(m_btnCompile);
@@ -795,6 +800,7 @@ void TfrmSource::ResetSourcePage()
     m_cboCompress->setCurrentIndex(0);
     m_cboPlatform->setCurrentIndex(0);
     m_cboTocWay->setCurrentIndex(0);
+    m_edtSigningKey->clear();
     btnClearClick();
     EnableFileSettings(false);
     m_history->Forget();

@@ -63,6 +63,7 @@ public:
     void NameBookForPlatform();
     // The secret key file the book is signed with; empty: not signed.
     QString GetSigningKeyFile() const;
+    void SetSigningKeyFile(const QString& path);
     // The file tree's stream; empty when the tree has no node.
     QByteArray GetSourceTreeStream() const;
     // Replaces the file tree by the stream's; an empty stream empties it.

@@ -69,6 +69,7 @@ void TFrmMain::LoadProject(OpenedProject opened)
     m_frmSource->SetSourceInfo(source);
     m_frmSource->SetPlatform(m_bookSet->Platform);
     m_frmSource->SetTocOrder(m_bookSet->ContentsOrder);
+    m_frmSource->SetSigningKeyFile(m_bookSet->SigningKeyFile);
     m_frmSource->LoadTocTree(m_bookSet->TocTree);
     m_frmSource->LoadSourceTree(m_bookSet->SourceTree);
     m_frmAbout->SetAboutInfo(m_bookSet->AboutInfo);

@@ -522,6 +522,41 @@ TEST_F(PwbookTest, VerifyChecksTheSignatureAndTheKey)
     EXPECT_GT(checked, 40);
 }
 
+// A project saved by `build --sign` keeps its key file's path, never the
+// key; `compile` signs with it once allowed to reach outside the source
+// folder (a project from someone else could name any key), and `--sign`
+// names another in its place.
+TEST_F(PwbookTest, AProjectKeepsItsSigningKeyFile)
+{
+    ASSERT_EQ(Pwbook({"key", "new", "Press", "-o", Path("press.pwkey")}).status, 0);
+    ASSERT_EQ(Pwbook({"key", "new", "Other", "-o", Path("other.pwkey")}).status, 0);
+    const QString book = Path("src/book"), project = Path("book.ebp");
+    ASSERT_EQ(
+        Pwbook({"build", Path("src"), "-o", book, "--quiet", "--sign", Path("press.pwkey"), "--save-project", project})
+            .status,
+        0);
+    const QByteArray saved = ReadFile(project);
+    EXPECT_TRUE(saved.contains(Path("press.pwkey").toUtf8()));
+    EXPECT_FALSE(saved.contains(ReadFile(Path("press.pwkey")).split('\n').value(1)));
+    EXPECT_FALSE(ReadFile(book).contains(Path("press.pwkey").toUtf8())) << "a book never names the key file";
+
+    const Outcome refused = Pwbook({"compile", project, "--quiet"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_TRUE(refused.err.contains(Path("press.pwkey"))) << refused.err.toStdString();
+    struct Case {
+        QStringList options;
+        const char* key;
+    };
+    for (const Case& c :
+         {Case{{"--allow-outside"}, "press.pwkey.pub"}, Case{{"--sign", Path("other.pwkey")}, "other.pwkey.pub"}}) {
+        QFile::remove(book);
+        const Outcome compiled = Pwbook(QStringList{"compile", project, "--quiet"} + c.options);
+        ASSERT_EQ(compiled.status, 0) << compiled.err.toStdString();
+        const Outcome verified = Pwbook({"verify", book, "--key", Path(c.key)});
+        EXPECT_EQ(verified.status, 0) << c.key << verified.out.toStdString();
+    }
+}
+
 // The book says who made it and what its readers may do.
 TEST_F(PwbookTest, TitleAuthorCopyrightAndReaderSwitchesAreReadBack)
 {

@@ -228,6 +228,12 @@ TEST(SettingsImage, RefusesBrokenImagesNamingTheEntryAndChangesNothing)
                     {"ViewerOption", viewer},
                     {"ContentsOrder", "alphabet"}}),
          "\"ContentsOrder\" names an unknown order: alphabet"},
+        {imageWith({{"SourceInfo", source},
+                    {"AboutInfo", about},
+                    {"MenuOption", menu},
+                    {"ViewerOption", viewer},
+                    {"SigningKey", "/keys/\xFF.pwkey"}}),
+         "\"SigningKey\" names no file: %2Fkeys%2F%FF.pwkey"},
     };
     for (const Case& c : cases) {
         MemoryHost host(c.image);
@@ -278,6 +284,39 @@ TEST(SettingsImage, TheContentsOrderIsStoredOnlyByLinks)
         loaded.LoadFromStream(host);
         EXPECT_EQ(loaded.ContentsOrder, order);
     }
+}
+
+// The signing key file is a project's alone: its path (never the key) is
+// saved and read back, but a book, which its readers get, does not tell
+// where its author keeps a key. A project without the entry (every one
+// made before it) signs nothing.
+TEST(SettingsImage, TheSigningKeyFileIsKeptByProjectsOnly)
+{
+    const QString keyFile = QStringLiteral("/home/zoë/keys/Kitchen Garden Press.pwkey");
+    for (const QString& path : {keyFile, QString()}) {
+        for (const SettingsImageFor imageFor : {SettingsImageFor::Project, SettingsImageFor::Book}) {
+            TeBookSet2 settings = SampleSettings();
+            settings.SigningKeyFile = path;
+            MemoryHost host;
+            WriteProjectImage(host, settings, imageFor);
+            const bool kept = imageFor == SettingsImageFor::Project && !path.isEmpty();
+            TResFileAccess reader(host);
+            ASSERT_GT(reader.LoadIndex(), 0);
+            EXPECT_EQ(reader.ReadEntry(QStringLiteral("SigningKey")),
+                      kept ? std::optional(path.toUtf8()) : std::nullopt);
+            TeBookSet2 loaded;
+            loaded.SigningKeyFile = QStringLiteral("/stale.pwkey");
+            loaded.LoadFromStream(host);
+            EXPECT_EQ(loaded.SigningKeyFile, kept ? path : QString());
+        }
+    }
+    EXPECT_EQ(ImageOf(SampleSettings()), [] {
+        TeBookSet2 settings = SampleSettings();
+        settings.SigningKeyFile = QStringLiteral("/keys/press.pwkey");
+        MemoryHost host;
+        WriteProjectImage(host, settings, SettingsImageFor::Book);
+        return host.TakeBytes();
+    }()) << "a book's settings image is a project's without the key file";
 }
 
 TEST(SettingsImage, LoadFromFileNamesAnUnreadableFile)

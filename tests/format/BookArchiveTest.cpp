@@ -329,6 +329,14 @@ TEST(BookArchive, ADigestedBookReadsAndVerifiesSound)
     EXPECT_EQ(bytes, Text("<p>a</p>"));
     ASSERT_TRUE(book->ReadSplash(bytes, error)) << error;
     EXPECT_EQ(bytes, Text("BM"));
+    // The digest's hash of a file's stored bytes names it to the server.
+    for (const Entry& entry : GoodEntries()) {
+        if (!entry.extra.empty()) {
+            EXPECT_EQ(book->StoredHash(entry.name), Sha256Of({entry.payload})) << entry.name;
+        }
+    }
+    EXPECT_EQ(book->StoredHash("missing.htm"), std::nullopt);
+    EXPECT_EQ(BookArchive::Open(BookFile(GoodEntries()).Path(), error)->StoredHash("dir\\a.htm"), std::nullopt);
     const BookVerification report = VerifyBook(file.Path());
     EXPECT_TRUE(report.Sound()) << report.failure;
     EXPECT_EQ(report.entriesChecked, GoodEntries().size() + 1);

@@ -18,6 +18,7 @@ public:
     std::map<std::string, std::string> records;  // record name -> bytes
     std::vector<std::string> damaged;  // listed, but fail to read
     std::vector<std::string> unreadable;  // listed, but throw when read
+    std::map<std::string, Sha256Hash> storedHashes;  // entry name -> the digest's hash of its stored bytes
     std::string path = "/home/reader/private/sample-book";  // named in errors, as a book file names itself
     BookSettings settings;
     std::vector<BookTocNode> toc;
@@ -42,6 +43,13 @@ public:
             throw std::runtime_error("Cannot read " + path);
         error = "The entry \"" + std::string(name) + "\" of " + path + " is damaged or missing";
         return false;
+    }
+    std::optional<Sha256Hash> StoredHash(std::string_view name) const override
+    {
+        for (const auto& [entry, hash] : storedHashes)
+            if (Folded(entry) == Folded(name))
+                return hash;
+        return std::nullopt;
     }
     bool ReadRecord(std::string_view name, std::vector<std::uint8_t>& out, std::string& error) const override
     {

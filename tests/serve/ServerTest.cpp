@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace pw::serve {
@@ -430,6 +431,54 @@ TEST(ServerTest, TextIsGzippedForClientsThatTakeIt)
     const std::string picture = Get(server, "/book/pics/a.png", "Accept-Encoding: gzip\r\n");
     EXPECT_EQ(HeaderOf(picture, "Content-Encoding"), "");
     EXPECT_EQ(HeaderOf(picture, "Vary"), "");
+}
+
+// A digested book's files are validated by the digest's hash of their stored
+// bytes, which the reader checked already, rather than by hashing the served
+// bytes a second time; the validator still changes wherever the served
+// bytes may: other stored bytes, or the guard a page is served with.
+TEST(ServerTest, ValidatorsOfADigestedBookComeFromItsDigest)
+{
+    const Sha256Hash stored{1, 2, 3}, otherStored{1, 2, 4};
+    const auto etagOf = [](const testing::FakeBook& book, const std::string& target) {
+        BookServer server(book, {}, {});
+        HttpRequest request{"GET", target, "HTTP/1.1", {}, PageListener};
+        const HttpResponse answer = server.Respond(request);
+        EXPECT_EQ(answer.status, 200) << target;
+        std::string etag;
+        for (const auto& [name, value] : answer.headers)
+            etag = name == "ETag" ? value : etag;
+        request.headers = {{"if-none-match", etag}};
+        EXPECT_EQ(server.Respond(request).status, 304) << target;
+        return etag;
+    };
+    testing::FakeBook digested = SampleBook();
+    digested.storedHashes = {{"index.html", stored}, {"pics\\a.png", stored}};
+    const std::string page = etagOf(digested, "/book/index.html");
+    const std::string picture = etagOf(digested, "/book/pics/a.png");
+
+    struct Case {
+        const char* what;
+        std::function<void(testing::FakeBook&)> change;
+        std::string target;
+        bool sameEtag;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"the same book again", [](testing::FakeBook&) {}, "/book/index.html", true},
+             {"other served bytes of the same stored ones",
+              [](testing::FakeBook& book) { book.files["index.html"] += " "; }, "/book/index.html", true},
+             {"other stored bytes", [&](testing::FakeBook& book) { book.storedHashes["index.html"] = otherStored; },
+              "/book/index.html", false},
+             {"the page with the copy guard", [](testing::FakeBook& book) { book.settings.allowCopy = false; },
+              "/book/index.html", false},
+             {"the book without its digest", [](testing::FakeBook& book) { book.storedHashes.clear(); },
+              "/book/index.html", false},
+         }) {
+        testing::FakeBook book = digested;
+        c.change(book);
+        EXPECT_EQ(etagOf(book, c.target) == page, c.sameEtag) << c.what;
+    }
+    EXPECT_NE(page, picture) << "a page is served with its guard, a picture as stored";
 }
 
 // A damaged book names its own file in its errors; no answer may show a

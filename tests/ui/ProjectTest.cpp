@@ -4,8 +4,10 @@
 #include "UiTestKit.h"
 
 #include "compile/SourceTree.h"
+#include "container/BookReader.h"
 #include "container/HostStream.h"
 #include "container/SettingsImage.h"
+#include "container/SigningKey.h"
 #include "project/OpenProject.h"
 #include "project/ProjectFile.h"
 #include "project/TocEditing.h"
@@ -17,6 +19,8 @@
 #include "ui/SourceTreeItemModel.h"
 #include "ui/ViewerMenuPage.h"
 #include "ui/ViewerPage.h"
+
+#include "InstallValues.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -229,6 +233,59 @@ private slots:
         QCOMPARE(m_window->ProjectFileName(), path);
         QCOMPARE(Image(), before);
         QCOMPARE(m_window->windowTitle(), QStringLiteral("Pagewright - round.ebp"));
+    }
+
+    // The signing key chosen on the basic page is the project's: saved (its
+    // path, never the key), shown again when the project is opened, and the
+    // book compiled then is signed with it.
+    void signingKeyIsSavedReopenedAndSignsTheBook()
+    {
+        Open();
+        if (!QFile::exists(m_window->AppPath() + QStringLiteral("interface.dll"))
+            || !QFile::exists(m_window->AppPath() + QStringLiteral("pwstarter")))
+            QSKIP("the viewer and the starter are not built beside the tests");
+        const QString keyFile = Path(QStringLiteral("Kitchen Garden Press.pwkey"));
+        WriteKeyPair(NewSigningKey(QStringLiteral("Kitchen Garden Press")), keyFile);
+        TfrmSource* source = m_window->SourcePage();
+        source->LoadSourceFolder(Site());
+        source->ChooseStartPage();
+        ChooseInNextFileDialog(keyFile);
+        QTest::mouseClick(source->findChild<QPushButton*>(QStringLiteral("btnSigningKey")), Qt::LeftButton);
+        const QString path = Path(QStringLiteral("signed.ebp"));
+        QFile::remove(path);
+        SaveAs(path);
+        const QByteArray saved = ReadAll(path);
+        QVERIFY(saved.contains(keyFile.toUtf8()));
+        QVERIFY(!saved.contains(ReadAll(keyFile).split('\n').value(1)));
+
+        m_window->ResetProject();
+        QVERIFY(source->GetSigningKeyFile().isEmpty());
+        QCOMPARE(OpenThroughDialog(path), QStringList{QStringLiteral("file")});
+        QCOMPARE(source->findChild<QLineEdit*>(QStringLiteral("edtSigningKey"))->text(), keyFile);
+
+        const QString book = source->GetSourceInfo().OutputFile();
+        QFile::remove(book);
+        // The warnings before it, if any, are passed; the progress window is
+        // left to close by itself; the book is not opened after.
+        QStringList boxes;
+        const Answer compileAnyway = [&boxes](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box)
+                return;
+            boxes << box->objectName();
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->text() == u"Compile Anyway")
+                    return button->click();
+            }
+            box->button(QMessageBox::No)->click();
+        };
+        Modals modals({compileAnyway, compileAnyway, compileAnyway, compileAnyway});
+        m_window->btnCompileClick();
+        QTRY_VERIFY_WITH_TIMEOUT(boxes.contains(QStringLiteral("dlgCompiled")) && !QApplication::activeModalWidget(),
+                                 20000);
+        BookReader reader(book, install::BookKey);
+        const std::string line = reader.Signature().Line();
+        QVERIFY2(line.starts_with("Signed by Kitchen Garden Press ("), line.c_str());
     }
 
     void menuAndToolButtonsRunTheProjectCommands()

@@ -149,7 +149,7 @@ TestBook::TestBook(const BookOptions& options)
         job.Settings.ViewerOption.SetIconFile(options.IconFile);
     }
     job.BookKey = options.BookKey;
-    job.SigningKeyFile = options.SigningKeyFile;
+    job.Settings.SigningKeyFile = options.SigningKeyFile;
     const CompileResult result = CompileBook(std::move(job), [](const QString&, int) { return true; });
     if (result.Outcome != CompileOutcome::Written)
         throw Error(QStringLiteral("The test book was not compiled: %1").arg(result.Error));

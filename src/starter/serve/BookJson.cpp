@@ -83,7 +83,7 @@ void AppendSnippet(std::string& out, const SearchHit& hit)
 
 void AppendSignature(std::string& out, const signature::SignatureState& state)
 {
-    static constexpr const char* States[] = {"unsigned", "signed", "unchecked", "failed"};
+    static constexpr const char* States[] = {"unsigned", "signed", "failed"};
     out += "\"Signature\":{";
     Field(out, "State", std::string_view(States[int(state.verdict)]));
     out += ',';

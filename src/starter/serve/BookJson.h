@@ -10,8 +10,8 @@ namespace pw::serve {
 
 // The settings records as `pwbook info` shows them, without the author's
 // local paths (source folder, output file, icon and splash files), and who
-// signed the book: "Signature": {"State": "unsigned", "signed", "unchecked"
-// or "failed", "Signer", "Fingerprint", "Line": as the starter prints it}.
+// signed the book: "Signature": {"State": "unsigned", "signed" or "failed",
+// "Signer", "Fingerprint", "Line": as the starter prints it}.
 std::string InfoJson(const BookArchive& book);
 // The table of contents: [{"title","path","children":[...]}], path being
 // the entry name with "/" separators, empty for a group.

@@ -400,12 +400,16 @@ HttpResponse BookServer::BookFile(std::string_view encodedPath, const HttpReques
         }
         auto served = std::make_shared<ServedFile>();
         served->contentType = contenttype::Of(entry);
-        if (contenttype::IsHtml(served->contentType))
-            bytes = GuardedPage(bytes, served->contentType != "text/html");
+        const std::string tags = contenttype::IsHtml(served->contentType) ? GuardTags() : std::string();
+        if (!tags.empty())
+            bytes = GuardedPage(bytes, tags, served->contentType != "text/html");
         if ((contenttype::IsHtml(served->contentType) || served->contentType == "text/plain")
             && !DeclaresCharset(bytes))
             served->contentType += "; charset=utf-8";
-        served->etag = EtagOf(bytes);
+        // A digest names the stored bytes already, and the served ones follow
+        // from them and the tags: they are not hashed a second time.
+        const std::optional<Sha256Hash> stored = book_.StoredHash(entry);
+        served->etag = stored ? EtagOf(*stored, tags) : EtagOf(bytes);
         // Only what the cache can keep is compressed, so nothing is compressed twice.
         if (IsCompressibleType(served->contentType) && bytes.size() <= CacheBudget / 4)
             if (Bytes packed = Gzipped(bytes); !packed.empty())
@@ -427,12 +431,17 @@ HttpResponse BookServer::BookFile(std::string_view encodedPath, const HttpReques
 
 // The page with the guard's script (and, where a switch is off, its style
 // sheet) first, and without hints that would connect elsewhere.
-Bytes BookServer::GuardedPage(const Bytes& page, bool xml) const
+std::string BookServer::GuardTags() const
 {
     const BookSettings& s = book_.Settings();
     std::string tags = "<script src=\"/guard.js\"></script>";
     if (!s.allowCopy || !s.allowPrint)
         tags += "<link rel=\"stylesheet\" href=\"/guard.css\"/>";
+    return tags;
+}
+
+Bytes BookServer::GuardedPage(const Bytes& page, const std::string& tags, bool xml) const
+{
     return WithTagsFirst(WithoutConnectionHints(page), tags, xml);
 }
 

@@ -60,7 +60,8 @@ private:
     HttpResponse ShellRoute(std::string_view route, std::string_view query, const HttpRequest& request);
     HttpResponse PageRoute(std::string_view route, const HttpRequest& request);
     HttpResponse BookFile(std::string_view encodedPath, const HttpRequest& request, const std::string& policy);
-    Bytes GuardedPage(const Bytes& page, bool xml) const;
+    std::string GuardTags() const;
+    Bytes GuardedPage(const Bytes& page, const std::string& tags, bool xml) const;
     HttpResponse Search(std::string_view query);
     HttpResponse Suggest(std::string_view typed);
     const BookSearch* LoadedSearch();

@@ -29,15 +29,37 @@ void FileCache::Put(const std::string& key, std::shared_ptr<const ServedFile> fi
     }
 }
 
+namespace {
+
+// FNV-1a: a validator within one book, not a security check.
+constexpr std::uint64_t FnvStart = 0xcbf29ce484222325ull;
+
+template <typename Range>
+std::uint64_t Fnv(std::uint64_t hash, const Range& bytes)
+{
+    for (const auto b : bytes)
+        hash = (hash ^ std::uint8_t(b)) * 0x100000001b3ull;
+    return hash;
+}
+
+std::string Quoted(std::uint64_t hash, const char* prefix)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "\"%s%016llx\"", prefix, static_cast<unsigned long long>(hash));
+    return text;
+}
+
+}  // namespace
+
 std::string EtagOf(const Bytes& bytes)
 {
-    // FNV-1a over the bytes: a validator within one book, not a security check.
-    std::uint64_t hash = 0xcbf29ce484222325ull;
-    for (const std::uint8_t b : bytes)
-        hash = (hash ^ b) * 0x100000001b3ull;
-    char text[24];
-    std::snprintf(text, sizeof text, "\"%016llx\"", static_cast<unsigned long long>(hash));
-    return text;
+    return Quoted(Fnv(FnvStart, bytes), "");
+}
+
+std::string EtagOf(const Sha256Hash& storedHash, std::string_view tags)
+{
+    // Its own prefix, so it never equals a validator of served bytes.
+    return Quoted(Fnv(Fnv(FnvStart, storedHash), tags), "d");
 }
 
 }  // namespace pw::serve

@@ -1,12 +1,14 @@
 // Decoded book files kept for repeated requests, within a byte budget.
 #pragma once
 
+#include "format/Sha256.h"
 #include "starter/serve/HttpResponse.h"
 
 #include <cstddef>
 #include <list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace pw::serve {
@@ -40,5 +42,9 @@ private:
 
 // A quoted strong validator of `bytes`.
 std::string EtagOf(const Bytes& bytes);
+// A quoted strong validator of a page or file served from stored bytes of
+// SHA-256 `storedHash`, rewritten with `tags` put first (none for a file
+// served as stored).
+std::string EtagOf(const Sha256Hash& storedHash, std::string_view tags);
 
 }  // namespace pw::serve
