@@ -19,6 +19,7 @@ public:
     std::vector<std::string> damaged;  // listed, but fail to read
     std::vector<std::string> unreadable;  // listed, but throw when read
     std::string path = "/home/reader/private/sample-book";  // named in errors, as a book file names itself
+    std::string iconImage;  // the program's icon image; none when empty
     BookSettings settings;
     std::vector<BookTocNode> toc;
 
@@ -52,6 +53,12 @@ public:
         }
         out.assign(found->second.begin(), found->second.end());
         return true;
+    }
+    bool ReadIconImage(std::vector<std::uint8_t>& out, std::string& error) const override
+    {
+        out.assign(iconImage.begin(), iconImage.end());
+        error = iconImage.empty() ? "no icon" : "";
+        return !iconImage.empty();
     }
     std::string StartEntry() const override { return settings.startFile; }
     const BookSettings& Settings() const override { return settings; }
