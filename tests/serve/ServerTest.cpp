@@ -469,10 +469,11 @@ TEST(ServerTest, IconIsServedAsAnIconFile)
     std::string image(2216, '\x07');
     const std::string header("\x28\0\0\0\x20\0\0\0\x40\0\0\0\x01\0\x08\0", 16);  // 32 x 32, 8 bits a pixel
     image.replace(0, header.size(), header);
-    const std::string iconFile = std::string("\0\0\x01\0\x01\0"  // reserved, an icon, one image
-                                             "\x20\x20\0\0\x01\0\x08\0"  // 32 x 32, 256 colours, 1 plane, 8 bits
-                                             "\xa8\x08\0\0\x16\0\0\0",  // 2216 bytes at offset 22
-                                             22)
+    const std::string iconFile = std::string(
+                                     "\0\0\x01\0\x01\0"  // reserved, an icon, one image
+                                     "\x20\x20\0\0\x01\0\x08\0"  // 32 x 32, 256 colours, 1 plane, 8 bits
+                                     "\xa8\x08\0\0\x16\0\0\0",  // 2216 bytes at offset 22
+                                     22)
                                  + image;
     std::string tooWide = image;
     tooWide[5] = 1;  // 288 pixels wide
