@@ -7,10 +7,12 @@
 #include "format/Container.h"
 #include "format/EntryNames.h"
 #include "format/FormatError.h"
+#include "format/IconImage.h"
 #include "format/ReadOnlyFile.h"
 #include "format/SearchIndexParts.h"
 #include "format/Settings.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "InstallValues.h"
@@ -24,6 +26,10 @@ std::string DamageOf(const std::string& name, const FormatError& damage)
 {
     return "entry " + name + " is damaged: " + damage.what();
 }
+
+// How far before the container the icon image is looked for: past the
+// Windows starter's icon group, version and manifest.
+constexpr std::size_t IconSearchLength = 16384;
 
 bool IsPage(std::string_view name)
 {
@@ -125,6 +131,31 @@ public:
             error = DamageOf(std::string(name), damage);
             return false;
         }
+    }
+
+    // The icon image is the last of its header words in the program; on
+    // Windows only the icon group, version and manifest follow it.
+    bool ReadIconImage(std::vector<std::uint8_t>& out, std::string& error) const override
+    {
+        std::int64_t programEnd = m_containerStart;
+        for (const container::IndexEntry& entry : m_entries)
+            if (entry.size > 0)
+                programEnd = std::min(programEnd, std::int64_t(entry.offset));
+        const std::int64_t tailStart = std::max<std::int64_t>(0, programEnd - std::int64_t(IconSearchLength));
+        ByteVector tail;
+        try {
+            tail = ReadAt(tailStart, std::size_t(programEnd - tailStart));
+        } catch (const FormatError& failure) {
+            error = failure.what();
+            return false;
+        }
+        const std::size_t header = icon::FindImageHeader(tail);
+        if (header == 0 || tail.size() - header < icon::ImageSize) {
+            error = "the program in front of " + m_path + " holds no icon image";
+            return false;
+        }
+        out.assign(tail.begin() + std::ptrdiff_t(header), tail.begin() + std::ptrdiff_t(header + icon::ImageSize));
+        return true;
     }
 
     void Verify(BookVerification& report) const
@@ -234,6 +265,7 @@ private:
             throw FormatError("the file is shorter than the index size word");
         const std::int32_t blockSize = ReadInt32(m_size - std::int64_t(container::SizeWordSize));
         const std::int64_t blockStart = container::IndexBlockStart(m_size, blockSize);
+        m_containerStart = blockStart;
         ByteVector image;
         try {
             image = codec::Decompress(ReadAt(blockStart, std::size_t(blockSize)));
@@ -293,6 +325,7 @@ private:
     std::string m_path;
     ReadOnlyFile m_file;
     std::int64_t m_size = 0;
+    std::int64_t m_containerStart = 0;  // where the index block starts
     codec::CipherKey m_key = codec::MakeCipherKey(install::BookKey);
     std::vector<container::IndexEntry> m_entries;
     digest::DigestCheck m_digest;

@@ -83,6 +83,14 @@ public:
     {
         return ReadPacked(SearchIndexEntryName, out, error);
     }
+    // The icon image of the program in front of the container (docs/FORMATS.md,
+    // "Viewer icon image"): 2216 bytes that the digest does not cover. False
+    // with `error` when the program holds none.
+    virtual bool ReadIconImage(std::vector<std::uint8_t>& /*out*/, std::string& error) const
+    {
+        error = "the book has no program in front of it";
+        return false;
+    }
     // The page the book opens with: startFile; without one the first packed
     // page, else the first packed file, else empty.
     virtual std::string StartEntry() const { return Settings().startFile; }

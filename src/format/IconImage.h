@@ -14,4 +14,9 @@ namespace pw::icon {
 // from offset size - 4 down to offset 2; 0 when there is none.
 std::size_t FindImageHeader(ByteSpan bytes);
 
+// An icon file (.ico) holding `image`, an icon image that starts with its
+// bitmap information header; empty when the header names a size of no
+// icon (not 1 to 256 pixels a side) or is cut short.
+ByteVector IconFileOf(ByteSpan image);
+
 }  // namespace pw::icon

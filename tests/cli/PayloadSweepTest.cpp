@@ -91,7 +91,7 @@ public:
                 // Book files are served on the pages' port, which the shell's names.
                 const QByteArray pages = Get(match.captured(1).toInt(), match.captured(2).toUtf8() + "pages");
                 const QRegularExpressionMatch port =
-                    QRegularExpression("\\{\"port\":(\\d+)\\}").match(QString::fromUtf8(pages));
+                    QRegularExpression("\\{\"port\":(\\d+)[,}]").match(QString::fromUtf8(pages));
                 m_port = port.hasMatch() ? port.captured(1).toInt() : 0;
                 m_base = match.captured(2).toUtf8();
                 return;

@@ -20,6 +20,7 @@ public:
     std::vector<std::string> unreadable;  // listed, but throw when read
     std::map<std::string, Sha256Hash> storedHashes;  // entry name -> the digest's hash of its stored bytes
     std::string path = "/home/reader/private/sample-book";  // named in errors, as a book file names itself
+    std::string iconImage;  // the program's icon image; none when empty
     BookSettings settings;
     std::vector<BookTocNode> toc;
 
@@ -60,6 +61,12 @@ public:
         }
         out.assign(found->second.begin(), found->second.end());
         return true;
+    }
+    bool ReadIconImage(std::vector<std::uint8_t>& out, std::string& error) const override
+    {
+        out.assign(iconImage.begin(), iconImage.end());
+        error = iconImage.empty() ? "no icon" : "";
+        return !iconImage.empty();
     }
     std::string StartEntry() const override { return settings.startFile; }
     const BookSettings& Settings() const override { return settings; }

@@ -354,7 +354,8 @@ TEST(ServerTest, JsonAnswersGiveSettingsContentsSuggestionsAndSearchInTheEngines
     EXPECT_NE(toc.find("\"title\":\"第二章\""), std::string::npos) << toc;
 
     EXPECT_NE(BodyOf(Get(server, "/")).find("shell.js"), std::string::npos);
-    EXPECT_EQ(BodyOf(Get(server, "/pages")), "{\"port\":" + std::to_string(server.Port(PageListener)) + "}");
+    EXPECT_EQ(BodyOf(Get(server, "/pages")),
+              "{\"port\":" + std::to_string(server.Port(PageListener)) + ",\"closable\":true}");
     EXPECT_NE(Get(server, "/splash").find("image/bmp"), std::string::npos);
 }
 
@@ -508,6 +509,43 @@ TEST(ServerTest, NoAnswerNamesTheBooksPath)
         EXPECT_EQ(answer.find(path), std::string::npos) << c.target << ": " << answer;
     }
     EXPECT_NE(BodyOf(Get(server, "/book/broken.html")).find("broken.html"), std::string::npos);
+}
+
+// The About view shows the program's icon image as an icon file: the
+// directory and its one entry in front, sizes taken from the image's header.
+TEST(ServerTest, IconIsServedAsAnIconFile)
+{
+    std::string image(2216, '\x07');
+    const std::string header("\x28\0\0\0\x20\0\0\0\x40\0\0\0\x01\0\x08\0", 16);  // 32 x 32, 8 bits a pixel
+    image.replace(0, header.size(), header);
+    const std::string iconFile = std::string(
+                                     "\0\0\x01\0\x01\0"  // reserved, an icon, one image
+                                     "\x20\x20\0\0\x01\0\x08\0"  // 32 x 32, 256 colours, 1 plane, 8 bits
+                                     "\xa8\x08\0\0\x16\0\0\0",  // 2216 bytes at offset 22
+                                     22)
+                                 + image;
+    std::string tooWide = image;
+    tooWide[5] = 1;  // 288 pixels wide
+    struct Case {
+        const char* what;
+        std::string image;
+        int status;
+        std::string body;
+    };
+    for (const Case& c : std::vector<Case>{{"an icon image", image, 200, iconFile},
+                                           {"no icon image", "", 404, ""},
+                                           {"a header of no icon", tooWide, 404, ""},
+                                           {"a header cut short", image.substr(0, 20), 404, ""}}) {
+        testing::FakeBook book = SampleBook();
+        book.iconImage = c.image;
+        RunningServer server(book);
+        const std::string answer = Get(server, "/icon");
+        EXPECT_EQ(StatusOf(answer), c.status) << c.what;
+        if (c.status == 200) {
+            EXPECT_EQ(HeaderOf(answer, "Content-Type"), "image/x-icon") << c.what;
+            EXPECT_EQ(BodyOf(answer), c.body) << c.what;
+        }
+    }
 }
 
 // The shell's page closes the book; no other page, link or picture can.

@@ -73,6 +73,26 @@ std::string TestPage(const std::string& folder, const std::string& name)
     return page;
 }
 
+// A 32 x 32, 256-colour icon image: a white cross on the accent colour.
+std::string SampleIcon()
+{
+    std::string image(2216, '\0');
+    const auto put32 = [&image](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            image[at + i] = static_cast<char>(value >> (8 * i));
+    };
+    put32(0, 40);  // header size
+    put32(4, 32);  // width
+    put32(8, 64);  // height: colours and mask
+    put32(12, 1 | 8 << 16);  // one plane, 8 bits a pixel
+    put32(40, 0x636ea1);  // colour 0: #636ea1 (blue, green, red, 0)
+    put32(44, 0xffffff);  // colour 1: white
+    for (std::size_t y = 0; y < 32; ++y)
+        for (std::size_t x = 0; x < 32; ++x)
+            image[1064 + 32 * y + x] = (x >= 14 && x < 18) || (y >= 14 && y < 18) ? 1 : 0;
+    return image;  // the mask is zero: every pixel shows
+}
+
 pw::testing::FakeBook SampleBook(const char* pagesFolder)
 {
     pw::testing::FakeBook book;
@@ -90,6 +110,7 @@ pw::testing::FakeBook SampleBook(const char* pagesFolder)
         "fill=\"#636ea1\"/><text x=\"60\" y=\"38\" fill=\"#fff\" text-anchor=\"middle\" "
         "font-size=\"20\">logo</text></svg>";
     book.records["SearchIndex"] = "fake";
+    book.iconImage = SampleIcon();
     book.settings.title = "Sample Book";
     book.settings.startFile = "index.html";
     book.settings.showToc = book.settings.enableToc = true;

@@ -4,6 +4,7 @@
 #include "starter/serve/BookServer.h"
 
 #include "format/ContentTypes.h"
+#include "format/IconImage.h"
 #include "starter/serve/BookJson.h"
 #include "starter/serve/Gzip.h"
 #include "starter/serve/PageGuard.h"
@@ -349,13 +350,16 @@ HttpResponse BookServer::ShellRoute(std::string_view route, std::string_view que
     if (route == "toc")
         return Json(TocJson(book_.Toc()));
     if (route == "pages")
-        return Json("{\"port\":" + std::to_string(settings_.pagePort) + "}");
+        return Json("{\"port\":" + std::to_string(settings_.pagePort)
+                    + ",\"closable\":" + (settings_.close ? "true" : "false") + "}");
     if (route == "search")
         return Search(QueryValue(query, "q"));
     if (route == "suggest")
         return Suggest(QueryValue(query, "q"));
     if (route == "splash")
         return Splash(request, ShellPolicy + OriginOnPort(request, settings_.pagePort));
+    if (route == "icon")
+        return Icon(request, ShellPolicy + OriginOnPort(request, settings_.pagePort));
     if (route == "heartbeat") {
         if (settings_.heartbeat)
             settings_.heartbeat(QueryValue(query, "hidden") == "1");
@@ -484,6 +488,21 @@ HttpResponse BookServer::Splash(const HttpRequest& request, const std::string& p
         return MessagePage(404, "This book has no splash picture.");
     ServedFile file;
     file.contentType = SplashType(bytes);
+    file.etag = EtagOf(bytes);
+    file.bytes = std::make_shared<const Bytes>(std::move(bytes));
+    return ServeFile(file, request, policy, "no-cache");
+}
+
+// The icon of the program in front of the book, for the About view.
+HttpResponse BookServer::Icon(const HttpRequest& request, const std::string& policy)
+{
+    Bytes image;
+    std::string error;
+    Bytes bytes = book_.ReadIconImage(image, error) ? icon::IconFileOf(image) : Bytes();
+    if (bytes.empty())
+        return MessagePage(404, "This book has no icon.");
+    ServedFile file;
+    file.contentType = "image/x-icon";
     file.etag = EtagOf(bytes);
     file.bytes = std::make_shared<const Bytes>(std::move(bytes));
     return ServeFile(file, request, policy, "no-cache");

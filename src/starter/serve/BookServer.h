@@ -66,6 +66,7 @@ private:
     HttpResponse Suggest(std::string_view typed);
     const BookSearch* LoadedSearch();
     HttpResponse Splash(const HttpRequest& request, const std::string& policy);
+    HttpResponse Icon(const HttpRequest& request, const std::string& policy);
     HttpResponse Close(const HttpRequest& request);
     HttpResponse Embedded(std::string_view name, const HttpRequest& request);
     std::string CookieName() const;

@@ -84,37 +84,20 @@ std::string ShownAddress(const std::string& address)
     return HostForm(address);
 }
 
-// Says that no browser could be started; false when nobody can see the
-// address to open it by hand, so serving on is pointless.
-bool TellNoBrowser()
-{
-    if (OutputIsTerminal() || ErrorIsTerminal()) {
-        std::fprintf(stderr,
-                     "The browser reader found no browser to start (set BROWSER to one): "
-                     "open the address above in one.\n");
-        return true;
-    }
-    Complain("The browser reader found no browser to start (set BROWSER to one), and ends.");
-    return false;
-}
-
 // Opens the browser and serves until the reader leaves or closes the book;
-// 2 when no browser starts and nobody sees the address.
+// 2 when no browser starts, said at once on the terminal or else on the
+// desktop, since nobody would read the address the book waits at.
 int ReadLocally(HttpServer& server, const std::string& url, const ReaderPresence& presence, const bool& closing)
 {
     std::fflush(stdout);
     BrowserLaunch launch(url);
-    bool watchLaunch = true;
     int status = 0;
     server.Run([&] {
-        if (watchLaunch && !presence.Visited() && launch.Poll() == BrowserLaunch::State::Failed) {
-            watchLaunch = false;
-            if (!TellNoBrowser()) {
-                status = 2;
-                return false;
-            }
+        if (status == 0 && !presence.Visited() && launch.Poll() == BrowserLaunch::State::Failed) {
+            Complain("The browser reader found no browser to start (set BROWSER to one), and ends.");
+            status = 2;
         }
-        return !closing && !presence.Gone(ReaderPresence::Clock::now());
+        return status == 0 && !closing && !presence.Gone(ReaderPresence::Clock::now());
     });
     return status;
 }

@@ -60,16 +60,11 @@ bool OutputIsTerminal()
     return isatty(STDOUT_FILENO);
 }
 
-bool ErrorIsTerminal()
-{
-    return isatty(STDERR_FILENO);
-}
-
 void Complain(const std::string& text)
 {
     std::fprintf(stderr, "%s\n", text.c_str());
     const bool desktop = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
-    if (ErrorIsTerminal() || !desktop)
+    if (isatty(STDERR_FILENO) || !desktop)
         return;
     const char* argv[] = {"notify-send", "--app-name=Pagewright", "--urgency=critical", "Pagewright book", text.c_str(),
                           nullptr};

@@ -19,9 +19,8 @@ void RaiseFileLimit();
 // Fills `bytes` from the system's random source; false when it fails.
 bool RandomBytes(unsigned char* bytes, std::size_t length);
 
-// Whether standard output or error is a terminal someone reads.
+// Whether standard output is a terminal someone reads.
 bool OutputIsTerminal();
-bool ErrorIsTerminal();
 
 // Tells whoever started the book why it cannot be read: on standard error
 // and, with no terminal to show it, where the desktop shows it (a

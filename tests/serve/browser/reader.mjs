@@ -4,8 +4,9 @@
 // CHECK is one of: leaks (a hostile page against local listeners), kept
 // (bookmark, place and colours across a restart), comforts (the query race,
 // marked hits, deep links, outside links, keys in the page, a phone's
-// layout), a11y (axe-core, the contents tree, the keyboard). Exits 1 on a
-// failure; every wait is for a condition, bounded.
+// layout), a11y (axe-core, the contents tree, the keyboard), close (About's
+// title and icon, "Close book" ending the server). Exits 1 on a failure;
+// every wait is for a condition, bounded.
 import { spawn } from 'node:child_process';
 import dgram from 'node:dgram';
 import fs from 'node:fs';
@@ -52,7 +53,7 @@ function startFixture(env = {}) {
     child.stdout.on('data', (chunk) => {
       out += chunk;
       const url = out.match(/http:\/\/\S+/);
-      if (url) resolve({ url: url[0], stop });
+      if (url) resolve({ url: url[0], stop, ended: stopped });
     });
     child.on('exit', () => reject(new Error('the fixture ended: ' + out)));
   });
@@ -288,12 +289,50 @@ async function a11y() {
     await page.keyboard.press('Tab');
     reached.add(await page.evaluate(() => document.activeElement.id || document.activeElement.getAttribute('role') || document.activeElement.tagName));
   }
-  const wanted = ['btnSide', 'btnBack', 'btnForward', 'btnHome', 'searchBox', 'btnBookmark', 'btnColours', 'btnAbout', 'tabToc', 'treeitem', 'page'];
+  const wanted = ['btnSide', 'btnBack', 'btnForward', 'btnHome', 'searchBox', 'btnBookmark', 'btnColours', 'btnAbout', 'btnCloseBook', 'tabToc', 'treeitem', 'page'];
   const missing = wanted.filter((id) => !reached.has(id));
   expect(missing.length === 0, 'Tab reaches every control', 'missing ' + missing.join(' '));
 }
 
-const checks = { leaks, kept, comforts, a11y };
+// Its exit code once the fixture ends within the bound; null while it runs on.
+function endOf(run) {
+  return Promise.race([run.ended, new Promise((done) => setTimeout(() => done(null), bound.timeout))]);
+}
+
+async function close() {
+  const run = await startFixture();
+  const browser = await launch(fs.mkdtempSync(path.join(os.tmpdir(), 'pw-profile-')));
+  const page = await browser.newPage();
+  await page.goto(run.url);
+  await bookFrame(page, 'index.html');
+
+  // About: the book's title over its own icon (a white cross on #636ea1).
+  await page.click('#btnAbout');
+  expect(await eventually(page, () => document.getElementById('aboutIcon').naturalWidth === 32 && !document.getElementById('aboutIcon').hidden),
+    'About shows the book\'s icon');
+  const about = await page.evaluate(() => {
+    const icon = document.getElementById('aboutIcon');
+    const canvas = document.createElement('canvas');
+    canvas.width = canvas.height = 32;
+    const context = canvas.getContext('2d');
+    context.drawImage(icon, 0, 0);
+    const colour = (x, y) => [...context.getImageData(x, y, 1, 1).data].join(',');
+    return { title: document.getElementById('aboutTitle').textContent, corner: colour(1, 1), middle: colour(16, 16) };
+  });
+  expect(about.title === 'Sample Book', 'About shows the book\'s title', about.title);
+  expect(about.corner === '99,110,161,255' && about.middle === '255,255,255,255', 'the icon is the book\'s own', JSON.stringify(about));
+  await page.click('#btnAboutClose');
+
+  // "Close book" from the keyboard ends the starter, and the shell says so.
+  await page.focus('#btnCloseBook');
+  await page.keyboard.press('Enter');
+  const status = await endOf(run);
+  expect(status === 0, '"Close book" ends the local server', 'exit status ' + status);
+  expect(await eventually(page, () => !document.getElementById('closed').hidden && document.activeElement.id === 'closed'),
+    'the shell shows that the book is closed');
+}
+
+const checks = { leaks, kept, comforts, a11y, close };
 try {
   await checks[check]();
 } catch (error) {

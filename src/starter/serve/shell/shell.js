@@ -20,6 +20,7 @@ let searchSerial = 0;
 let searchAbort = null;
 let hits = [];
 let hitIndex = -1;
+let heartbeatTimer = 0;
 
 const slashPath = (path) => (path || '').replace(/\\/g, '/');
 // A contents entry may name a place in its page after "#".
@@ -404,6 +405,29 @@ function heartbeat() {
   }, () => showBanner('The book has been closed. Start it again to go on reading.'));
 }
 
+// "Close book": the local server ends, and the shell says so in place of the book.
+async function closeBook() {
+  const answer = await fetch('close', { method: 'POST', cache: 'no-store' }).catch(() => null);
+  if (!answer || !answer.ok) {
+    showBanner('The book could not be closed.');
+    return;
+  }
+  clearInterval(heartbeatTimer);
+  frame.src = 'about:blank';
+  document.title = 'Closed: ' + document.title;
+  $('closed').hidden = false;
+  $('closed').focus();
+}
+
+// The icon of the book's program, where it has one, over the built-in one.
+function showIcon() {
+  $('aboutIcon').addEventListener('load', () => {
+    $('aboutIcon').hidden = false;
+    $('aboutIconDefault').remove();
+  }, { once: true });
+  $('aboutIcon').src = 'icon';
+}
+
 async function start() {
   showSplash();
   let toc;
@@ -415,6 +439,8 @@ async function start() {
     return;
   }
   pageOrigin = location.protocol + '//' + location.hostname + ':' + pages.port;
+  $('btnCloseBook').hidden = !pages.closable;
+  showIcon();
   const title = info.ViewerOption.Title;
   $('bookTitle').textContent = title;
   $('aboutTitle').textContent = title || 'About this book';
@@ -449,7 +475,7 @@ async function start() {
     $('searchBox').value = params.get('q');
     runSearch();
   }
-  setInterval(heartbeat, heartbeatMs);
+  heartbeatTimer = setInterval(heartbeat, heartbeatMs);
 }
 
 window.addEventListener('message', onPageMessage);
@@ -462,6 +488,7 @@ $('btnColours').addEventListener('click', nextColours);
 $('btnPrint').addEventListener('click', printPage);
 $('btnAbout').addEventListener('click', () => $('about').showModal());
 $('btnAboutClose').addEventListener('click', () => $('about').close());
+$('btnCloseBook').addEventListener('click', closeBook);
 for (const name of Object.keys(tabs)) $(tabs[name][0]).addEventListener('click', () => showPanel(name));
 $('tabs').addEventListener('keydown', (event) => {
   const names = Object.keys(tabs).filter((name) => !$(tabs[name][0]).hidden);

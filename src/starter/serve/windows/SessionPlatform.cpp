@@ -52,11 +52,6 @@ bool OutputIsTerminal()
     return IsConsole(STD_OUTPUT_HANDLE);
 }
 
-bool ErrorIsTerminal()
-{
-    return IsConsole(STD_ERROR_HANDLE);
-}
-
 // A program started without a console has no standard error at all: its
 // handle is missing, or the C library's stream leads nowhere.
 void Complain(const std::string& text)
