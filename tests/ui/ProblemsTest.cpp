@@ -68,12 +68,14 @@ private slots:
         const TreeNode* node = SourceTreeItemModel::NodeOf(tree->currentIndex());
         QVERIFY(node);
         QVERIFY(node->Cell(SourceColumn::RealPath).Text().endsWith(QStringLiteral("/chapters/two.html")));
-        // The list keeps the focus: the arrow keys walk on through it.
-        QVERIFY(list->hasFocus());
+        // The list keeps the focus: the arrow keys walk on through it. (The
+        // window's focus widget, whether or not the window is active: a
+        // loaded machine may activate it late.)
+        QCOMPARE(list->window()->focusWidget(), list);
         QTreeWidgetItem* before = list->currentItem();
         QTest::keyClick(list, Qt::Key_Up);
         QVERIFY(list->currentItem() != before);
-        QVERIFY(list->hasFocus());
+        QCOMPARE(list->window()->focusWidget(), list);
     }
 
     // 1,451 links to one missing page are one row, its findings below it;
