@@ -541,7 +541,7 @@ TEST_F(PwbookTest, AProjectKeepsItsSigningKeyFile)
     EXPECT_FALSE(ReadFile(book).contains(Path("press.pwkey").toUtf8())) << "a book never names the key file";
 
     const Outcome refused = Pwbook({"compile", project, "--quiet"});
-    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.status, 2);
     EXPECT_TRUE(refused.err.contains(Path("press.pwkey"))) << refused.err.toStdString();
     struct Case {
         QStringList options;
