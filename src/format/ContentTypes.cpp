@@ -62,7 +62,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 47> Types{{
 
 }  // namespace
 
-std::string_view Known(std::string_view entryName)
+std::string Extension(std::string_view entryName)
 {
     const std::size_t dot = entryName.rfind('.');
     const std::size_t slash = entryName.find_last_of("/\\");
@@ -71,6 +71,14 @@ std::string_view Known(std::string_view entryName)
     std::string extension(entryName.substr(dot + 1));
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
+    return extension;
+}
+
+std::string_view Known(std::string_view entryName)
+{
+    const std::string extension = Extension(entryName);
+    if (extension.empty())
+        return {};
     const auto found = std::find_if(Types.begin(), Types.end(), [&](const auto& t) { return t.first == extension; });
     return found == Types.end() ? std::string_view() : found->second;
 }

@@ -2,9 +2,14 @@
 // every reader serves by, the types browsers expect of a web server.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace pw::contenttype {
+
+// The extension of `entryName`'s last path segment, in lower case; empty
+// when it has none.
+std::string Extension(std::string_view entryName);
 
 // The type for `entryName` (any letter case of its extension); empty for an
 // extension the table does not know.

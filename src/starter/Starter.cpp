@@ -104,16 +104,25 @@ int TellChoice(const std::string& viewer, const std::string& error)
     return StarterOk;
 }
 
-int OpenBook(const StarterOptions& options)
+// The book `options` name with its signature accepted; null, the reader
+// told why, when it cannot be opened or its signature fails.
+std::unique_ptr<BookArchive> OpenAcceptedBook(const StarterOptions& options)
 {
     std::string error;
-    const std::unique_ptr<BookArchive> book = BookArchive::Open(options.bookPath, error);
+    std::unique_ptr<BookArchive> book = BookArchive::Open(options.bookPath, error);
     if (!book) {
         TellUnreadable(options, error);
-        return StarterBadBook;
+        return nullptr;
     }
-    if (!AcceptSignature(*book, options))
+    return AcceptSignature(*book, options) ? std::move(book) : nullptr;
+}
+
+int OpenBook(const StarterOptions& options)
+{
+    const std::unique_ptr<BookArchive> book = OpenAcceptedBook(options);
+    if (!book)
         return StarterBadBook;
+    std::string error;
     std::string viewer;
     if (options.serve.empty() && options.reader != ReaderChoice::Browser)
         viewer = RunnableViewer(*book, options, error);
@@ -135,13 +144,8 @@ int OpenBook(const StarterOptions& options)
 
 int ReadBookFromOutside(const StarterOptions& options, const std::string& viewer)
 {
-    std::string error;
-    const std::unique_ptr<BookArchive> book = BookArchive::Open(options.bookPath, error);
-    if (!book) {
-        serve::Complain(error);
-        return StarterBadBook;
-    }
-    if (!AcceptSignature(*book, options))
+    const std::unique_ptr<BookArchive> book = OpenAcceptedBook(options);
+    if (!book)
         return StarterBadBook;
     if (viewer.empty())
         return RunBrowserReader(*book, options);

@@ -11,14 +11,13 @@ namespace pw {
 QByteArray MimeTypeOf(const QString& entryName)
 {
     const QByteArray name = entryName.toUtf8();
-    const std::string_view known = contenttype::Known(std::string_view(name.constData(), name.size()));
-    if (!known.empty())
+    const std::string_view nameView(name.constData(), name.size());
+    if (const std::string_view known = contenttype::Known(nameView); !known.empty())
         return QByteArray(known.data(), qsizetype(known.size()));
-    const qsizetype dot = entryName.lastIndexOf(u'.');
-    const qsizetype slash = std::max(entryName.lastIndexOf(u'\\'), entryName.lastIndexOf(u'/'));
-    if (dot <= slash)
+    const std::string extension = contenttype::Extension(nameView);
+    if (extension.empty())
         return "application/octet-stream";
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + entryName.mid(dot + 1).toLower(),
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(QStringLiteral("x.") + QString::fromStdString(extension),
                                                            QMimeDatabase::MatchExtension);
     return type.isDefault() ? QByteArray("application/octet-stream") : type.name().toLatin1();
 }
