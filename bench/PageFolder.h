@@ -2,7 +2,7 @@
 #pragma once
 
 #include "compile/SourceTree.h"
-#include "text/HtmlDecoder.h"
+#include "page/HtmlDecoder.h"
 #include "tree/TreeModel.h"
 
 #include <QDir>

@@ -4,9 +4,9 @@
 // Usage: check_bench [PAGES | FOLDER]   (default 20000 generated pages)
 #include "compile/BookCheck.h"
 #include "compile/SourceTree.h"
+#include "page/HtmlDecoder.h"
 #include "project/ReadingOrder.h"
-#include "project/TocTree.h"
-#include "text/HtmlDecoder.h"
+#include "tree/TocTree.h"
 #include "tree/TreeModel.h"
 
 #include "BestOf.h"

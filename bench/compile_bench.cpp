@@ -6,11 +6,11 @@
 // peak resident size is the child's own (wait4's ru_maxrss). The book made at
 // the default level is read back and compared with the folder, file by file.
 #include "FolderJob.h"
+#include "base/SysUtils.h"
 #include "compile/CompileBook.h"
 #include "compile/SourceTree.h"
 #include "container/BookReader.h"
 #include "project/NewProject.h"
-#include "text/SysUtils.h"
 #include "tree/TreeModel.h"
 #include "tree/TreeModelStream.h"
 

@@ -9,9 +9,9 @@
 // ways' anchors, references and text without blanks are compared page by
 // page first (PageScanTest holds them to it): a mismatch ends the program.
 #include "BestOf.h"
-#include "text/HtmlTitle.h"
-#include "text/PageLinks.h"
-#include "text/PageScan.h"
+#include "page/HtmlTitle.h"
+#include "page/PageLinks.h"
+#include "page/PageScan.h"
 
 #include <QCoreApplication>
 #include <QDirIterator>

@@ -12,7 +12,7 @@
 #include "container/SettingsImage.h"
 #include "container/ShortTextField.h"
 #include "container/StreamCodec.h"
-#include "project/TocTree.h"
+#include "tree/TocTree.h"
 #include "tree/TreeModel.h"
 #include "tree/TreeModelStream.h"
 

@@ -4,16 +4,16 @@
 #include "Targets.h"
 
 #include "Error.h"
+#include "base/IniFile.h"
 #include "container/HostStream.h"
+#include "container/SettingsImage.h"
 #include "format/BookSearch.h"
 #include "format/SearchIndexWriter.h"
 #include "format/SearchPartSources.h"
 #include "format/SearchTerms.h"
-#include "container/SettingsImage.h"
+#include "page/HtmlDecoder.h"
+#include "page/HtmlTitle.h"
 #include "project/VersionConverter.h"
-#include "text/HtmlDecoder.h"
-#include "text/HtmlTitle.h"
-#include "text/IniFile.h"
 
 #include <QBuffer>
 #include <QRegularExpression>

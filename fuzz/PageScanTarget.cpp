@@ -3,7 +3,7 @@
 #include "TargetBodies.h"
 #include "Targets.h"
 #include "html/HtmlTokenizer.h"
-#include "text/PageScan.h"
+#include "page/PageScan.h"
 
 #include <algorithm>
 

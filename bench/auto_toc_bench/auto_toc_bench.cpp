@@ -5,7 +5,7 @@
 // runs offscreen unless a platform is set)
 #include "compile/SourceTree.h"
 #include "project/TocEditing.h"
-#include "project/TocTree.h"
+#include "tree/TocTree.h"
 #include "tree/TreeModel.h"
 #include "tree/TreeModelStream.h"
 #include "ui/AutoTocRun.h"

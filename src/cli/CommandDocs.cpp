@@ -1,8 +1,8 @@
 // pwbook's manual page and bash completion, from its command table.
 #include "cli/CommandDocs.h"
 
+#include "app/AppConstants.h"
 #include "cli/CommandTable.h"
-#include "text/AppConstants.h"
 
 namespace pw::cli {
 

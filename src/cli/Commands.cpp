@@ -2,6 +2,7 @@
 #include "cli/Commands.h"
 
 #include "Error.h"
+#include "base/SysUtils.h"
 #include "cli/CommandTable.h"
 #include "cli/ProgressBar.h"
 #include "compile/BookCheck.h"
@@ -22,10 +23,9 @@
 #include "project/ReadingOrder.h"
 #include "project/SettingsJson.h"
 #include "project/TocEditing.h"
-#include "project/TocTree.h"
 #include "starter/Starter.h"
 #include "starter/StarterOptions.h"
-#include "text/SysUtils.h"
+#include "tree/TocTree.h"
 #include "tree/TreeModel.h"
 #include "tree/TreeModelStream.h"
 

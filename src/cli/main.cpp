@@ -1,8 +1,8 @@
 // pwbook: Pagewright's command line.
 #include "Error.h"
+#include "app/AppConstants.h"
 #include "cli/CommandDocs.h"
 #include "cli/CommandTable.h"
-#include "text/AppConstants.h"
 
 #include <QCoreApplication>
 #include <algorithm>

@@ -2,14 +2,14 @@
 // pages reached from the start page.
 #include "compile/BookCheck.h"
 
+#include "app/AppConstants.h"
+#include "base/SysUtils.h"
 #include "compile/BookLinks.h"
 #include "compile/CompileChecks.h"
 #include "compile/MakeBook.h"
 #include "compile/SourceTree.h"
-#include "project/TocTree.h"
-#include "text/AppConstants.h"
-#include "text/PageParse.h"
-#include "text/SysUtils.h"
+#include "page/PageParse.h"
+#include "tree/TocTree.h"
 #include "tree/TreeModel.h"
 
 #include <QDir>

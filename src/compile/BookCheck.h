@@ -2,7 +2,7 @@
 // before the compile. docs/check.md describes every finding.
 #pragma once
 
-#include "text/SearchText.h"
+#include "page/SearchText.h"
 
 #include <QJsonObject>
 #include <QString>

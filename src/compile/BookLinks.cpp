@@ -5,7 +5,7 @@
 #include "compile/MakeBook.h"
 #include "compile/OrderedWorkers.h"
 #include "compile/SourceTree.h"
-#include "text/HtmlDecoder.h"
+#include "page/HtmlDecoder.h"
 #include "tree/TreeModel.h"
 
 #include <QDir>

@@ -3,8 +3,8 @@
 // leads among them.
 #pragma once
 
-#include "text/PageLinks.h"
-#include "text/SearchText.h"
+#include "page/PageLinks.h"
+#include "page/SearchText.h"
 
 #include <QHash>
 #include <QString>

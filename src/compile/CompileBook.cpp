@@ -2,6 +2,8 @@
 #include "compile/CompileBook.h"
 
 #include "Error.h"
+#include "app/DebugLog.h"
+#include "base/WholeFile.h"
 #include "compile/CompileChecks.h"
 #include "compile/IconChange.h"
 #include "compile/SourceTree.h"
@@ -13,8 +15,6 @@
 #include "container/SigningKey.h"
 #include "container/StreamCodec.h"
 #include "format/BookDigest.h"
-#include "text/DebugLog.h"
-#include "text/WholeFile.h"
 #include "tree/TreeModel.h"
 #include "tree/TreeModelStream.h"
 

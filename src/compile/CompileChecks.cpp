@@ -1,10 +1,10 @@
 // Checks of a book before it is compiled.
 #include "compile/CompileChecks.h"
 
+#include "base/SysUtils.h"
 #include "compile/MakeBook.h"
 #include "container/ShortTextField.h"
-#include "project/TocTree.h"
-#include "text/SysUtils.h"
+#include "tree/TocTree.h"
 #include "tree/TreeModel.h"
 
 #include <QDir>

@@ -2,14 +2,14 @@
 #include "compile/MakeBook.h"
 
 #include "Error.h"
+#include "base/SysUtils.h"
+#include "compile/OrderedWorkers.h"
 #include "container/BookSearchIndex.h"
 #include "container/ResFileAccess.h"
 #include "container/ShortTextField.h"
-#include "compile/OrderedWorkers.h"
 #include "container/StreamCodec.h"
 #include "format/ContainerLayout.h"
-#include "text/SearchText.h"
-#include "text/SysUtils.h"
+#include "page/SearchText.h"
 
 #include <QFile>
 #include <QFileInfo>

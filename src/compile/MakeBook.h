@@ -3,7 +3,7 @@
 // folder.
 #pragma once
 
-#include "text/SearchText.h"
+#include "page/SearchText.h"
 
 #include <QByteArray>
 #include <QStringList>

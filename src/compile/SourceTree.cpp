@@ -1,8 +1,8 @@
 // Scanning a source folder and reading the marks of its tree.
 #include "compile/SourceTree.h"
 
-#include "text/SysUtils.h"
-#include "text/WholeFile.h"
+#include "base/SysUtils.h"
+#include "base/WholeFile.h"
 #include "tree/TreeModel.h"
 
 #include <QDir>

@@ -7,8 +7,8 @@
 #include "format/SearchPartSources.h"
 #include "format/SearchPartsLayout.h"
 #include "format/TextFold.h"
-#include "text/MimeTypes.h"
-#include "text/SearchText.h"
+#include "page/MimeTypes.h"
+#include "page/SearchText.h"
 
 #include <QMutex>
 #include <algorithm>

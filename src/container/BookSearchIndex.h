@@ -7,7 +7,7 @@
 #include "format/SearchIndexLayout.h"
 #include "format/SearchIndexWriter.h"
 #include "format/SearchPartsWriter.h"
-#include "text/PageText.h"
+#include "page/PageText.h"
 
 #include <QString>
 #include <functional>

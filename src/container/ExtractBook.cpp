@@ -2,8 +2,8 @@
 #include "container/ExtractBook.h"
 
 #include "Error.h"
+#include "base/WholeFile.h"
 #include "container/BookReader.h"
-#include "text/WholeFile.h"
 
 #include <QDir>
 #include <QHash>

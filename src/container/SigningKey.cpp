@@ -2,8 +2,8 @@
 #include "container/SigningKey.h"
 
 #include "Error.h"
+#include "base/WholeFile.h"
 #include "format/BookSignature.h"
-#include "text/WholeFile.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,8 +2,8 @@
 #include "picture/IconPicture.h"
 
 #include "Error.h"
+#include "app/AppConstants.h"
 #include "compile/IconChange.h"
-#include "text/AppConstants.h"
 
 #include <QFile>
 #include <QImageReader>

@@ -2,7 +2,7 @@
 #include "project/LegacyData.h"
 
 #include "Error.h"
-#include "text/SysUtils.h"
+#include "base/SysUtils.h"
 
 #include <QIODevice>
 

@@ -1,9 +1,9 @@
 // New-project settings.
 #include "project/NewProject.h"
 
+#include "app/AppConstants.h"
+#include "base/SysUtils.h"
 #include "container/StreamCodec.h"
-#include "text/AppConstants.h"
-#include "text/SysUtils.h"
 
 #include <QUuid>
 

@@ -2,10 +2,10 @@
 #include "project/OpenProject.h"
 
 #include "Error.h"
+#include "app/DebugLog.h"
 #include "compile/SourceTree.h"
 #include "container/BookReader.h"
 #include "project/VersionConverter.h"
-#include "text/DebugLog.h"
 #include "tree/TreeModel.h"
 #include "tree/TreeModelStream.h"
 

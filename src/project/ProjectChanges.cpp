@@ -1,9 +1,9 @@
 // Unsaved changes and the caption.
 #include "project/ProjectChanges.h"
 
+#include "app/AppConstants.h"
 #include "container/HostStream.h"
 #include "container/SettingsImage.h"
-#include "text/AppConstants.h"
 
 #include <QFile>
 #include <QFileInfo>

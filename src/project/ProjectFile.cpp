@@ -1,9 +1,9 @@
 // Saving project files.
 #include "project/ProjectFile.h"
 
+#include "base/WholeFile.h"
 #include "container/HostStream.h"
 #include "container/SettingsImage.h"
-#include "text/WholeFile.h"
 
 namespace pw {
 

@@ -5,7 +5,7 @@
 #include "compile/BookLinks.h"
 #include "compile/SourceTree.h"
 #include "project/TocEditing.h"
-#include "project/TocTree.h"
+#include "tree/TocTree.h"
 #include "tree/TreeModel.h"
 
 #include <QHash>

@@ -2,12 +2,12 @@
 #include "project/TocEditing.h"
 
 #include "Error.h"
+#include "app/DebugLog.h"
+#include "base/SysUtils.h"
 #include "compile/OrderedWorkers.h"
 #include "compile/SourceTree.h"
-#include "project/TocTree.h"
-#include "text/DebugLog.h"
-#include "text/HtmlTitle.h"
-#include "text/SysUtils.h"
+#include "page/HtmlTitle.h"
+#include "tree/TocTree.h"
 #include "tree/TreeModel.h"
 
 #include <QFile>

@@ -1,8 +1,8 @@
 // The about box.
 #include "ui/AboutBox.h"
 
-#include "text/AppConstants.h"
-#include "text/Messages.h"
+#include "app/AppConstants.h"
+#include "app/Messages.h"
 #include "ui/PageLook.h"
 
 #include <QDesktopServices>

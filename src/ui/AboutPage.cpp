@@ -1,7 +1,7 @@
 // The about dialog page.
 #include "ui/AboutPage.h"
 
-#include "text/SysUtils.h"
+#include "base/SysUtils.h"
 #include "ui/PageLook.h"
 
 #include <QAction>

@@ -1,8 +1,8 @@
 // The general error handler.
 #include "ui/Application.h"
 
+#include "app/AppConstants.h"
 #include "container/ShortTextField.h"
-#include "text/AppConstants.h"
 
 #include <QMessageBox>
 #include <exception>

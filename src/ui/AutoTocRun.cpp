@@ -4,7 +4,7 @@
 #include "compile/SourceTree.h"
 #include "project/ReadingOrder.h"
 #include "project/TocEditing.h"
-#include "project/TocTree.h"
+#include "tree/TocTree.h"
 #include "tree/TreeModel.h"
 #include "tree/TreeModelStream.h"
 

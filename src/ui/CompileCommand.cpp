@@ -1,8 +1,8 @@
 // Running a compile with its progress window.
 #include "ui/CompileCommand.h"
 
-#include "text/AppConstants.h"
-#include "text/Messages.h"
+#include "app/AppConstants.h"
+#include "app/Messages.h"
 #include "ui/CompileThread.h"
 #include "ui/ProgressWindow.h"
 

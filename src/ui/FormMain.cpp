@@ -1,14 +1,14 @@
 // The main window: creation, navigation, task links and the command table.
 #include "ui/FormMain.h"
 
+#include "app/AppConstants.h"
+#include "app/DebugLog.h"
+#include "app/Messages.h"
+#include "base/SysUtils.h"
 #include "compile/CompileBook.h"
 #include "compile/CompileChecks.h"
 #include "picture/IconPicture.h"
 #include "project/NewProject.h"
-#include "text/AppConstants.h"
-#include "text/DebugLog.h"
-#include "text/Messages.h"
-#include "text/SysUtils.h"
 #include "ui/AboutBox.h"
 #include "ui/AboutPage.h"
 #include "ui/CheckCommand.h"

@@ -2,9 +2,9 @@
 #include "ui/FormSplash.h"
 
 #include "Error.h"
-#include "text/AppConstants.h"
-#include "text/DebugLog.h"
-#include "text/SysUtils.h"
+#include "app/AppConstants.h"
+#include "app/DebugLog.h"
+#include "base/SysUtils.h"
 
 #include <QImageReader>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // Walking a form's objects for their texts.
 #include "ui/FormTexts.h"
 
-#include "text/Messages.h"
+#include "app/Messages.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 // and replaced by their translations.
 #pragma once
 
-#include "text/SysUtils.h"
+#include "base/SysUtils.h"
 
 class QWidget;
 

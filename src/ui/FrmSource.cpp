@@ -4,11 +4,11 @@
 
 #include "compile/CompileBook.h"
 
+#include "app/AppConstants.h"
 #include "compile/SourceMarks.h"
 #include "compile/SourceTree.h"
 #include "project/TocEditing.h"
-#include "project/TocTree.h"
-#include "text/AppConstants.h"
+#include "tree/TocTree.h"
 #include "tree/TreeModel.h"
 #include "tree/TreeModelStream.h"
 #include "ui/Application.h"

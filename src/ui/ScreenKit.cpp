@@ -1,7 +1,7 @@
 // The on-screen kit over Qt: folder dialog, synthetic clicks, flashing frame.
 #include "ui/ScreenKit.h"
 
-#include "text/SysUtils.h"
+#include "base/SysUtils.h"
 #include "ui/UserSettings.h"
 
 #include <QApplication>

@@ -1,8 +1,8 @@
 // The language template mode.
 #include "ui/TemplateMode.h"
 
-#include "text/AppConstants.h"
-#include "text/MultiLang.h"
+#include "app/AppConstants.h"
+#include "app/MultiLang.h"
 #include "ui/AboutBox.h"
 #include "ui/AboutPage.h"
 #include "ui/FormMain.h"

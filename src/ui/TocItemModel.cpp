@@ -2,7 +2,7 @@
 #include "ui/TocItemModel.h"
 
 #include "project/TocEditing.h"
-#include "project/TocTree.h"
+#include "tree/TocTree.h"
 #include "tree/TreeModel.h"
 
 namespace pw {

@@ -1,9 +1,9 @@
 // The update check.
 #include "ui/UpdateCheck.h"
 
-#include "text/AppConstants.h"
-#include "text/Messages.h"
-#include "text/UpdateReply.h"
+#include "app/AppConstants.h"
+#include "app/Messages.h"
+#include "app/UpdateReply.h"
 #include "ui/UserSettings.h"
 
 #include <QDesktopServices>

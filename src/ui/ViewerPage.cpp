@@ -2,7 +2,7 @@
 #include "ui/ViewerPage.h"
 
 #include "Error.h"
-#include "text/AppConstants.h"
+#include "app/AppConstants.h"
 #include "ui/Application.h"
 #include "ui/PageLook.h"
 #include "ui/UserSettings.h"

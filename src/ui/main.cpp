@@ -1,5 +1,5 @@
 // Pagewright's authoring program: splash window, main window, event loop.
-#include "text/AppConstants.h"
+#include "app/AppConstants.h"
 #include "ui/Application.h"
 #include "ui/FormMain.h"
 #include "ui/FormSplash.h"

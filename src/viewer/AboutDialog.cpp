@@ -1,7 +1,7 @@
 // About dialog layout.
 #include "viewer/AboutDialog.h"
 
-#include "text/Messages.h"
+#include "app/Messages.h"
 #include "viewer/BookUrl.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 // that cannot trap the reader in dialogs or an endless script.
 #pragma once
 
-#include "text/Messages.h"
+#include "app/Messages.h"
 #include "viewer/ReaderStore.h"
 
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // The reader's bookmarks in the side panel.
 #pragma once
 
-#include "text/Messages.h"
+#include "app/Messages.h"
 #include "viewer/ReaderStore.h"
 
 #include <QWidget>

@@ -2,8 +2,8 @@
 #include "viewer/PageDecoding.h"
 
 #include "Error.h"
-#include "text/CharsetDecoder.h"
-#include "text/HtmlDecoder.h"
+#include "page/CharsetDecoder.h"
+#include "page/HtmlDecoder.h"
 
 namespace pw::viewer {
 

@@ -8,7 +8,7 @@
 namespace pw::viewer {
 
 // The bytes read in `charset` (a web charset name ICU knows); as DecodePage
-// (text/HtmlDecoder.h) when the name is empty or unknown. Never throws.
+// (page/HtmlDecoder.h) when the name is empty or unknown. Never throws.
 QString DecodePageAs(QByteArrayView bytes, const QByteArray& charset);
 
 }  // namespace pw::viewer

@@ -3,8 +3,8 @@
 // its pages on first use, with its progress shown. Results follow the typing.
 #pragma once
 
+#include "app/Messages.h"
 #include "format/BookSearch.h"
-#include "text/Messages.h"
 
 #include <QFutureWatcher>
 #include <QHash>

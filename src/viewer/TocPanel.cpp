@@ -1,7 +1,7 @@
 // Table of contents: the tree model shown as a tree view.
 #include "viewer/TocPanel.h"
 
-#include "project/TocTree.h"
+#include "tree/TocTree.h"
 #include "tree/TreeModel.h"
 
 #include <QHeaderView>

@@ -4,10 +4,10 @@
 #include "Error.h"
 #include "compile/IconChange.h"
 #include "format/IconImage.h"
-#include "project/TocTree.h"
+#include "page/HtmlDecoder.h"
+#include "page/MimeTypes.h"
+#include "tree/TocTree.h"
 #include "tree/TreeModelStream.h"
-#include "text/HtmlDecoder.h"
-#include "text/MimeTypes.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // contents, search and bookmarks, and the reader functions the author allowed.
 #pragma once
 
-#include "text/Messages.h"
+#include "app/Messages.h"
 #include "viewer/ReaderStore.h"
 
 #include <QMainWindow>

@@ -3,7 +3,7 @@
 #include "compile/BookCheck.h"
 #include "compile/SourceMarks.h"
 #include "compile/SourceTree.h"
-#include "project/TocTree.h"
+#include "tree/TocTree.h"
 #include "tree/TreeModel.h"
 #include "tree/TreeModelStream.h"
 

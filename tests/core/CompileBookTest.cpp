@@ -1,6 +1,7 @@
 // The compile: the book it writes, its progress calls, every way it ends,
 // and the faults it guards against.
 #include "Error.h"
+#include "app/AppConstants.h"
 #include "compile/BookCheck.h"
 #include "compile/CompileBook.h"
 #include "compile/CompileChecks.h"
@@ -15,7 +16,6 @@
 #include "format/BookArchive.h"
 #include "format/SearchPartSources.h"
 #include "project/NewProject.h"
-#include "text/AppConstants.h"
 #include "tree/TreeModel.h"
 #include "tree/TreeModelStream.h"
 

@@ -1,7 +1,7 @@
 // The "/debug" switch and the lines the debug log appends.
-#include "text/DebugLog.h"
+#include "app/DebugLog.h"
 
-#include "text/AppConstants.h"
+#include "app/AppConstants.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,7 @@
 // Every save onto a full disk: it fails naming the file and the reason, and
 // the old file stays whole, with no temporary file left beside it.
 #include "Error.h"
+#include "base/IniFile.h"
 #include "compile/CompileBook.h"
 #include "container/BookReader.h"
 #include "container/ExtractBook.h"
@@ -9,7 +10,6 @@
 #include "container/StreamCodec.h"
 #include "project/NewProject.h"
 #include "project/ProjectFile.h"
-#include "text/IniFile.h"
 
 #include "DiskFull.h"
 #include "TestFiles.h"

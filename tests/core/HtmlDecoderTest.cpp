@@ -1,8 +1,8 @@
 // Page decoding: byte-order marks, the first charset declaration, the cut at
 // the first zero byte, and the strict UTF-7 and UTF-8 rules.
 #include "Error.h"
-#include "text/CharsetDecoder.h"
-#include "text/HtmlDecoder.h"
+#include "page/CharsetDecoder.h"
+#include "page/HtmlDecoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Page titles, read from the decoded page as an HTML5 parser reads them.
 #include "Error.h"
-#include "text/HtmlTitle.h"
+#include "page/HtmlTitle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Order-keeping INI files: reading, replacing in place, appending, writing.
 #include "Error.h"
-#include "text/IniFile.h"
+#include "base/IniFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 // The built-in message table and lookups by key.
 #include "Error.h"
-#include "text/Messages.h"
+#include "app/Messages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The language files: lookups, the language list, the current language and
 // the translators' template.
 #include "Error.h"
-#include "text/Messages.h"
-#include "text/MultiLang.h"
+#include "app/Messages.h"
+#include "app/MultiLang.h"
 
 #include <QFile>
 #include <QTemporaryDir>

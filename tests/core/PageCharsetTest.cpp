@@ -1,10 +1,10 @@
 // Pages in the East Asian charsets, declared by <meta charset> or not at
 // all: their titles, their search text and the charset the viewer tells the
 // web view must all come out right.
-#include "text/HtmlDecoder.h"
-#include "text/HtmlTitle.h"
-#include "text/SearchText.h"
 #include "QtPrinters.h"
+#include "page/HtmlDecoder.h"
+#include "page/HtmlTitle.h"
+#include "page/SearchText.h"
 
 #include <gtest/gtest.h>
 #include <unicode/ucnv.h>

@@ -1,9 +1,9 @@
 // The page scan against gumbo's tree: the same title, anchors and
 // references, and the same text but for blanks (docs/PAGE-TEXT.md), on
 // tricky pages, generated pages and, where installed, the Python docs.
-#include "text/PageLinks.h"
-#include "text/PageScan.h"
-#include "text/PageText.h"
+#include "page/PageLinks.h"
+#include "page/PageScan.h"
+#include "page/PageText.h"
 
 #include <QDirIterator>
 #include <QFile>

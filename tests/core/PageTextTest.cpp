@@ -1,5 +1,5 @@
 // A page's search text: title, headings and body.
-#include "text/PageText.h"
+#include "page/PageText.h"
 
 #include <gtest/gtest.h>
 

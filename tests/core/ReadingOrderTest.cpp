@@ -3,7 +3,7 @@
 #include "compile/SourceMarks.h"
 #include "compile/SourceTree.h"
 #include "project/ReadingOrder.h"
-#include "project/TocTree.h"
+#include "tree/TocTree.h"
 #include "tree/TreeModel.h"
 
 #include "TestFiles.h"

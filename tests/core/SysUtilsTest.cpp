@@ -1,6 +1,6 @@
 // Path, text-splitting, version and GUID helpers.
 #include "Error.h"
-#include "text/SysUtils.h"
+#include "base/SysUtils.h"
 
 #include <QDir>
 #include <QFile>

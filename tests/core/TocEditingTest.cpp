@@ -3,7 +3,7 @@
 #include "QtPrinters.h"
 #include "compile/SourceTree.h"
 #include "project/TocEditing.h"
-#include "project/TocTree.h"
+#include "tree/TocTree.h"
 #include "tree/TreeModel.h"
 
 #include "TestFiles.h"

@@ -1,6 +1,6 @@
 // Reading the update service's reply and building the question.
-#include "text/Messages.h"
-#include "text/UpdateReply.h"
+#include "app/Messages.h"
+#include "app/UpdateReply.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // compile at a time.
 #include "UiTestKit.h"
 
+#include "app/Messages.h"
 #include "compile/CompileBook.h"
 #include "project/NewProject.h"
-#include "text/Messages.h"
 #include "ui/CompileCommand.h"
 #include "ui/CompileThread.h"
 #include "ui/ProgressWindow.h"

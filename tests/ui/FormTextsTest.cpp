@@ -2,7 +2,7 @@
 // twice to the same file, and translated back into the controls.
 #include "UiTestKit.h"
 
-#include "text/MultiLang.h"
+#include "app/MultiLang.h"
 #include "ui/FormTexts.h"
 #include "ui/FrmSource.h"
 #include "ui/NavBar.h"

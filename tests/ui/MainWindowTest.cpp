@@ -5,7 +5,7 @@
 #include "project/NewProject.h"
 #include "project/ProjectFile.h"
 #include "project/TocEditing.h"
-#include "project/TocTree.h"
+#include "tree/TocTree.h"
 #include "tree/TreeModel.h"
 #include "tree/TreeModelStream.h"
 #include "ui/AboutPage.h"

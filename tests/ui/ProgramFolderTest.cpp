@@ -5,7 +5,7 @@
 // Usage: ui_program_tests /debug | /saveform
 #include "UiTestKit.h"
 
-#include "text/SysUtils.h"
+#include "base/SysUtils.h"
 #include "ui/FormMain.h"
 #include "ui/FormSplash.h"
 #include "ui/FrmSource.h"

@@ -11,7 +11,7 @@
 #include "project/OpenProject.h"
 #include "project/ProjectFile.h"
 #include "project/TocEditing.h"
-#include "project/TocTree.h"
+#include "tree/TocTree.h"
 #include "tree/TreeModel.h"
 #include "ui/AboutPage.h"
 #include "ui/FormMain.h"

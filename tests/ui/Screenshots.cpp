@@ -1,13 +1,13 @@
 // Draws the window's pages offscreen into PNG files for the documentation.
 // Usage: ui_screenshots OUT_DIR [SCALE]   (SCALE 1.5 adds "-150" to the names)
-#include "text/Messages.h"
+#include "app/Messages.h"
 #include "ui/AboutBox.h"
+#include "ui/CheckCommand.h"
 #include "ui/FormMain.h"
 #include "ui/FormSplash.h"
 #include "ui/FrmSource.h"
 #include "ui/NavBar.h"
 #include "ui/PageLook.h"
-#include "ui/CheckCommand.h"
 #include "ui/ProblemsDock.h"
 #include "ui/UpdateCheck.h"
 

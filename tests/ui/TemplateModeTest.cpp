@@ -2,7 +2,7 @@
 // that the tool bar ignores clicks without "/saveform".
 #include "UiTestKit.h"
 
-#include "text/Messages.h"
+#include "app/Messages.h"
 #include "ui/AboutBox.h"
 #include "ui/FormMain.h"
 #include "ui/ProgressWindow.h"

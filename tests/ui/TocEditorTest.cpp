@@ -4,7 +4,7 @@
 #include "UiTestKit.h"
 
 #include "compile/SourceTree.h"
-#include "project/TocTree.h"
+#include "tree/TocTree.h"
 #include "tree/TreeModel.h"
 #include "project/TocEditing.h"
 #include "ui/AutoTocRun.h"

@@ -2,8 +2,8 @@
 // 127.0.0.1: what the replies lead to, and the switch on the Tools menu.
 #include "UiTestKit.h"
 
-#include "text/AppConstants.h"
-#include "text/Messages.h"
+#include "app/AppConstants.h"
+#include "app/Messages.h"
 #include "ui/FormMain.h"
 #include "ui/UpdateCheck.h"
 

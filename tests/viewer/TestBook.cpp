@@ -5,7 +5,7 @@
 #include "compile/CompileBook.h"
 #include "container/SigningKey.h"
 #include "project/NewProject.h"
-#include "project/TocTree.h"
+#include "tree/TocTree.h"
 #include "tree/TreeModel.h"
 #include "tree/TreeModelStream.h"
 

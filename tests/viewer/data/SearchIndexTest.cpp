@@ -3,8 +3,8 @@
 #include "container/BookReader.h"
 #include "container/BookSearchIndex.h"
 #include "format/SearchPartSources.h"
-#include "text/PageText.h"
-#include "text/SearchText.h"
+#include "page/PageText.h"
+#include "page/SearchText.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 #include "container/HostStream.h"
 #include "container/ResFileAccess.h"
 #include "container/SettingsImage.h"
+#include "format/ContentTypes.h"
+#include "page/MimeTypes.h"
 #include "project/NewProject.h"
 #include "viewer/BookUrl.h"
-#include "format/ContentTypes.h"
-#include "text/MimeTypes.h"
 #include "viewer/ViewerBook.h"
 
 #include <QtEndian>

@@ -1,10 +1,10 @@
 // The viewer window with a real web view: pages, links and pictures, the
 // table of contents, search, bookmarks and the author's switches.
 #include "TestBook.h"
-#include "text/Messages.h"
+#include "app/Messages.h"
 #include "viewer/AboutDialog.h"
-#include "viewer/BookSchemeHandler.h"
 #include "viewer/BookPage.h"
+#include "viewer/BookSchemeHandler.h"
 #include "viewer/BookmarkPanel.h"
 #include "viewer/SearchPanel.h"
 #include "viewer/TocPanel.h"

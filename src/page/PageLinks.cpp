@@ -1,9 +1,9 @@
 // References of a page through gumbo, and of style sheets through a small
 // scanner of their comments, strings, url() and @import.
-#include "text/PageLinks.h"
+#include "page/PageLinks.h"
 
-#include "text/PageParse.h"
-#include "text/PageScan.h"
+#include "page/PageParse.h"
+#include "page/PageScan.h"
 
 #include <QByteArray>
 #include <algorithm>

@@ -2,7 +2,7 @@
 // anchors it offers, with the line each stands on.
 #pragma once
 
-#include "text/PageText.h"
+#include "page/PageText.h"
 
 #include <QByteArrayView>
 #include <QString>

@@ -1,5 +1,5 @@
 // The built-in message table and the provider answering from it.
-#include "text/Messages.h"
+#include "app/Messages.h"
 
 #include "Error.h"
 

@@ -1,5 +1,5 @@
 // Table of contents helpers.
-#include "project/TocTree.h"
+#include "tree/TocTree.h"
 
 #include "tree/TreeModel.h"
 

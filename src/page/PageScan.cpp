@@ -1,10 +1,10 @@
 // One pass over a page's tokens: a small stack of the open elements' kinds
 // stands in for the tree, enough to tell hidden text, headings, navigation,
 // template contents and SVG or MathML apart.
-#include "text/PageScan.h"
+#include "page/PageScan.h"
 
 #include "html/HtmlTokenizer.h"
-#include "text/PageParse.h"
+#include "page/PageParse.h"
 
 #include <algorithm>
 #include <cstdint>

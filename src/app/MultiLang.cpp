@@ -1,5 +1,5 @@
 // Translations from the language files and the translators' template.
-#include "text/MultiLang.h"
+#include "app/MultiLang.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 // What the reader's search knows of a page: its title and readable text.
 #pragma once
 
-#include "text/PageText.h"
+#include "page/PageText.h"
 
 #include <QByteArrayView>
 #include <QHash>

@@ -1,8 +1,8 @@
 // The document title through the page scan, reading no more of the page than needed.
-#include "text/HtmlTitle.h"
+#include "page/HtmlTitle.h"
 
-#include "text/HtmlDecoder.h"
-#include "text/PageScan.h"
+#include "page/HtmlDecoder.h"
+#include "page/PageScan.h"
 
 #include <QByteArray>
 

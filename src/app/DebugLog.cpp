@@ -1,7 +1,7 @@
 // Writing the debug log.
-#include "text/DebugLog.h"
+#include "app/DebugLog.h"
 
-#include "text/AppConstants.h"
+#include "app/AppConstants.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

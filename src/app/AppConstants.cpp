@@ -1,5 +1,5 @@
 // The application information and where the debug log goes.
-#include "text/AppConstants.h"
+#include "app/AppConstants.h"
 
 #include "InstallValues.h"
 

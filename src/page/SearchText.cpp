@@ -1,8 +1,8 @@
 // Search text by content type: HTML through the page decoder and parser.
-#include "text/SearchText.h"
+#include "page/SearchText.h"
 
-#include "text/HtmlDecoder.h"
-#include "text/MimeTypes.h"
+#include "page/HtmlDecoder.h"
+#include "page/MimeTypes.h"
 
 namespace pw {
 

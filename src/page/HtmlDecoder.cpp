@@ -1,8 +1,8 @@
 // Page decoding: byte-order marks, the charset declaration, UTF-7 and UTF-8.
-#include "text/HtmlDecoder.h"
+#include "page/HtmlDecoder.h"
 
 #include "Error.h"
-#include "text/CharsetDecoder.h"
+#include "page/CharsetDecoder.h"
 
 #include <QRegularExpression>
 #include <QStringDecoder>

@@ -1,5 +1,5 @@
 // Path, text, version and GUID helpers.
-#include "text/SysUtils.h"
+#include "base/SysUtils.h"
 
 #include "Error.h"
 

@@ -1,9 +1,9 @@
 // Reading and writing order-keeping INI files.
-#include "text/IniFile.h"
+#include "base/IniFile.h"
 
 #include "Error.h"
-#include "text/SysUtils.h"
-#include "text/WholeFile.h"
+#include "base/SysUtils.h"
+#include "base/WholeFile.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // Reading the update service's reply.
-#include "text/UpdateReply.h"
+#include "app/UpdateReply.h"
 
-#include "text/SysUtils.h"
+#include "base/SysUtils.h"
 
 #include <cmath>
 

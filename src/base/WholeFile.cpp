@@ -1,5 +1,5 @@
 // Writing files whole: temporary file, sync, rename, folder sync.
-#include "text/WholeFile.h"
+#include "base/WholeFile.h"
 
 #include "Error.h"
 

@@ -3,9 +3,9 @@
 // writes the translators' template into the current language file.
 #pragma once
 
-#include "text/IniFile.h"
-#include "text/Messages.h"
-#include "text/SysUtils.h"
+#include "app/Messages.h"
+#include "base/IniFile.h"
+#include "base/SysUtils.h"
 
 #include <QString>
 #include <QStringList>

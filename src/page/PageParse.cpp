@@ -1,7 +1,7 @@
 // One parse of a page for every walk that reads it.
-#include "text/PageParse.h"
+#include "page/PageParse.h"
 
-#include "text/GumboArena.h"
+#include "page/GumboArena.h"
 
 #include <algorithm>
 #include <cctype>

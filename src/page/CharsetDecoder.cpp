@@ -1,5 +1,5 @@
 // Charset selection over ICU's alias table and conversion with its converters.
-#include "text/CharsetDecoder.h"
+#include "page/CharsetDecoder.h"
 
 #include "Error.h"
 

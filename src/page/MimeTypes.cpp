@@ -1,6 +1,6 @@
 // MIME types: the book's own table, then Qt's copy of the shared MIME
 // database for the extensions the table does not know.
-#include "text/MimeTypes.h"
+#include "page/MimeTypes.h"
 
 #include "format/ContentTypes.h"
 

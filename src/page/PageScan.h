@@ -2,8 +2,8 @@
 // HTML tokenizer, without building a tree.
 #pragma once
 
-#include "text/PageLinks.h"
-#include "text/PageText.h"
+#include "page/PageLinks.h"
+#include "page/PageText.h"
 
 #include <QByteArrayView>
 

@@ -1,8 +1,8 @@
 // Page text through the scan, and through gumbo's tree for comparison.
-#include "text/PageText.h"
+#include "page/PageText.h"
 
-#include "text/PageParse.h"
-#include "text/PageScan.h"
+#include "page/PageParse.h"
+#include "page/PageScan.h"
 
 #include <vector>
 
