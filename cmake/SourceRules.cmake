@@ -1,5 +1,22 @@
 # Rules of the source tree the build holds: which core folders may include
-# which. See docs/DEVELOPING.md, "Layers".
+# which, and that a windows/ folder holds only replacements of its parent's
+# files. See docs/DEVELOPING.md, "Layers" and "CMake".
+
+# pw_windows_namesakes(ROOT): fails the configure when a C++ file in a
+# windows/ folder below ROOT has no file of the same name in the folder
+# above it to replace; Windows-only files belong in a win32/ folder.
+function(pw_windows_namesakes root)
+  file(GLOB_RECURSE replacements CONFIGURE_DEPENDS ${root}/*/windows/*.cpp ${root}/*/windows/*.h)
+  foreach(file ${replacements})
+    get_filename_component(folder ${file} DIRECTORY)
+    get_filename_component(name ${file} NAME)
+    if(NOT EXISTS ${folder}/../${name})
+      file(RELATIVE_PATH shown ${root} ${file})
+      message(FATAL_ERROR "${shown} replaces nothing: a windows/ folder holds only files of the same name as "
+                          "its parent folder's; put a Windows-only file in a win32/ folder")
+    endif()
+  endforeach()
+endfunction()
 
 # pw_core_layer(FOLDER [MAY_USE ...]): before the core builds, fails the
 # build when a file of the core folder src/FOLDER includes a header of a

@@ -2,7 +2,7 @@
 #include "format/ReadOnlyFile.h"
 
 #include "format/FormatError.h"
-#include "format/windows/WideText.h"
+#include "format/win32/WideText.h"
 
 #include <windows.h>
 

@@ -2,7 +2,7 @@
 // program, never runs here.
 #include "starter/StarterPlatform.h"
 
-#include "format/windows/WideText.h"
+#include "format/win32/WideText.h"
 
 #include <windows.h>
 

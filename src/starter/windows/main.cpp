@@ -3,7 +3,7 @@
 // it has to say of a failure comes in a message box (Complain).
 #include "starter/Starter.h"
 
-#include "format/windows/WideText.h"
+#include "format/win32/WideText.h"
 
 #include <windows.h>
 

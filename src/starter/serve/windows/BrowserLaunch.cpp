@@ -2,7 +2,7 @@
 // addresses, which answers at once whether it could open the address.
 #include "starter/serve/BrowserLaunch.h"
 
-#include "format/windows/WideText.h"
+#include "format/win32/WideText.h"
 
 #include <windows.h>
 #include <shellapi.h>

@@ -2,8 +2,8 @@
 // own calls.
 #include "starter/serve/SessionPlatform.h"
 
+#include "format/win32/WideText.h"
 #include "starter/serve/HttpServer.h"
-#include "format/windows/WideText.h"
 
 #include <windows.h>
 #include <bcrypt.h>

@@ -2,7 +2,7 @@
 // within the wait's timeout (a second).
 #include "starter/serve/Sockets.h"
 
-#include "format/windows/WideText.h"
+#include "format/win32/WideText.h"
 #include "starter/serve/SocketNames.h"
 
 #include <algorithm>

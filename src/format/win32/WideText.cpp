@@ -1,5 +1,5 @@
 // Text conversions through Windows' own code page functions.
-#include "format/windows/WideText.h"
+#include "format/win32/WideText.h"
 
 #include <windows.h>
 
