@@ -112,8 +112,9 @@ TEST_F(ShelfTest, CatalogueListsEveryBookAndEachDamagedFileWithItsReason)
     for (const Case& c : std::vector<Case>{
              {"the Linux book",
               "{\"bookId\":\"garden-linux\",\"title\":\"Kitchen Garden\",\"author\":\"Ada\",\"signer\":\"\",\"size\":"
-                  + std::to_string(fs::file_size(shelf_ / "garden")) + ",\"entryCount\":10,\"file\":\"garden\","
-                  "\"url\":\"/b/garden-linux/\",\"iconUrl\":\"/b/garden-linux/icon\"}",
+                  + std::to_string(fs::file_size(shelf_ / "garden"))
+                  + ",\"entryCount\":10,\"file\":\"garden\","
+                    "\"url\":\"/b/garden-linux/\",\"iconUrl\":\"/b/garden-linux/icon\"}",
               "<a href=\"/b/garden-linux/\">"},
              {"the Windows book", "\"bookId\":\"garden-windows\",\"title\":\"Garden for Windows\"",
               "<a href=\"/b/garden-windows/\">"},
@@ -276,8 +277,8 @@ TEST_F(ShelfTest, HostileRequestsGetWhatABookServedAloneGives)
     const std::string host = "127.0.0.1:" + std::to_string(http.Port());
     routes = std::make_unique<ShelfServer>(books, "", std::vector<std::string>{host});
     std::thread thread([&http] { http.Run(); });
-    std::vector<serve::httptest::HostileCase> cases =
-        serve::httptest::SharedHostileCases("/b/garden-linux", "CHAPTERS/1-SOIL.HTML");
+    std::vector<serve::httptest::HostileCase> cases = serve::httptest::SharedHostileCases("/b/garden-linux",
+                                                                                          "CHAPTERS/1-SOIL.HTML");
     const std::vector<serve::httptest::HostileCase> own = {
         {"a book by dot-dot", "GET /b/../etc/passwd HTTP/1.1\r\nHost: HOST\r\n\r\n", 404},
         {"a book by encoded dot-dot", "GET /b/%2e%2e%2f%2e%2e%2fetc/ HTTP/1.1\r\nHost: HOST\r\n\r\n", 404},
@@ -286,8 +287,8 @@ TEST_F(ShelfTest, HostileRequestsGetWhatABookServedAloneGives)
     };
     cases.insert(cases.end(), own.begin(), own.end());
     for (serve::httptest::HostileCase c : cases) {
-        for (const auto& [mark, value] : std::vector<std::pair<std::string, std::string>>{
-                 {"HOST", host}, {"COOKIELF", ""}, {"COOKIE", ""}})
+        for (const auto& [mark, value] :
+             std::vector<std::pair<std::string, std::string>>{{"HOST", host}, {"COOKIELF", ""}, {"COOKIE", ""}})
             for (std::size_t at; (at = c.request.find(mark)) != std::string::npos;)
                 c.request.replace(at, mark.size(), value);
         EXPECT_EQ(serve::httptest::StatusOf(serve::httptest::Exchange(http.Port(), c.request)), c.status) << c.name;
