@@ -68,6 +68,14 @@ const Option ServeOption({"serve"},
                          "[ADDRESS:]PORT", ValueKind::Text);
 const Option PageOption({"page"}, "The page to open first, by its name in the book.", "ENTRY", ValueKind::Text);
 const Option IgnoreSignatureOption({"ignore-signature"}, "Open a book whose signature fails all the same.");
+const Option ListenOption({"listen"}, "Serve on PORT of ADDRESS (of every address without one).", "[ADDRESS:]PORT",
+                          ValueKind::Text, {}, "127.0.0.1:8080");
+const Option PrefixOption({"prefix"}, "Serve every address below PATH, for a reverse proxy that forwards PATH.", "PATH",
+                          ValueKind::Text);
+const Option IgnoreSignaturesOption({"ignore-signatures"}, "Serve books whose signature fails all the same.");
+const Option MaxOpenOption({"max-open"}, "Keep at most N books open at once.", "N", ValueKind::Text, {}, "32");
+const Option CacheMemoryOption({"cache-mb"}, "Keep at most MB megabytes of the books' decoded files in memory.", "MB",
+                               ValueKind::Text, {}, "256");
 
 namespace {
 
@@ -148,6 +156,16 @@ QList<Command> MakeCommands()
          "read this way, and the book file needs no permission to run. The book's signer is named first; a book "
          "whose signature fails is not opened unless --ignore-signature is given.",
          Read},
+        {"serve",
+         {{"DIR|BOOK", ValueKind::File, false, true}},
+         {&ListenOption, &PrefixOption, &IgnoreSignaturesOption, &MaxOpenOption, &CacheMemoryOption},
+         "serve a shelf of books to browsers",
+         "Serves every book in the folders DIR and the books BOOK, for Linux or Windows, without running any of "
+         "them: a catalogue at /, its JSON at /catalog.json, each book's reader at /b/BOOKID/ and a search of "
+         "every book at /search?q=WORDS. Books are opened when first read and closed when least recently used; "
+         "a book added to, replaced in or removed from DIR shows at the next request. A file that is no book, is "
+         "damaged or whose signature fails is listed with the reason and not served. Nothing is written.",
+         Serve},
         {"toc",
          {{"FILE", ValueKind::File}},
          {},

@@ -23,6 +23,7 @@ struct Operand {
     QString Name;  // as in the usage line: "SOURCE_DIR"
     ValueKind Kind;
     bool Optional = false;
+    bool Repeated = false;  // the last operand only: given once or more
 };
 
 struct Command {
@@ -37,7 +38,8 @@ struct Command {
 extern const Option OutputOption, ViewerOption, QuietOption, LevelOption, SaveProjectOption, BookIdOption, TocOption,
     StartOption, PlatformOption, JsonOption, StrictOption, IncludeHiddenOption, AllowOutsideOption, LimitOption,
     StdinOption, KeyOption, SignOption, LeaveOutOption, TitleOption, AuthorOption, CopyrightOption, IconOption,
-    SplashOption, AllowOption, KeyOutputOption, InstalledViewerOption, ServeOption, PageOption, IgnoreSignatureOption;
+    SplashOption, AllowOption, KeyOutputOption, InstalledViewerOption, ServeOption, PageOption, IgnoreSignatureOption,
+    ListenOption, PrefixOption, IgnoreSignaturesOption, MaxOpenOption, CacheMemoryOption;
 
 // An option's names as typed: "-o", "--output".
 QStringList TypedNames(const Option& option);

@@ -25,6 +25,7 @@
 #include "project/TocTree.h"
 #include "starter/Starter.h"
 #include "starter/StarterOptions.h"
+#include "shelf/RunShelf.h"
 #include "text/SysUtils.h"
 #include "tree/TreeModel.h"
 #include "tree/TreeModelStream.h"
@@ -82,7 +83,8 @@ QStringList Parse(QCommandLineParser& parser, const QStringList& args, const QSt
     const qsizetype given = parser.positionalArguments().size();
     const qsizetype required = std::count_if(command.Operands.begin(), command.Operands.end(),
                                              [](const Operand& operand) { return !operand.Optional; });
-    if (given < required || given > command.Operands.size())
+    const bool repeated = !command.Operands.isEmpty() && command.Operands.back().Repeated;
+    if (given < required || (given > command.Operands.size() && !repeated))
         throw Error(QStringLiteral("Usage: %1").arg(UsageLine(command)));
     return parser.positionalArguments();
 }
@@ -780,6 +782,33 @@ int Read(const QStringList& args)
     }
     // Any failure of the reader has been told; its status is an error's.
     return ReadBookFromOutside(options, QFile::encodeName(viewer).toStdString()) == 0 ? Success : Failure;
+}
+
+// A count option's value; throws Error naming the option when it is not
+// a whole number from 1 up.
+std::size_t CountOf(const QCommandLineParser& parser, const Option& option)
+{
+    bool number = false;
+    const qulonglong value = parser.value(option).toULongLong(&number);
+    if (!number || value == 0)
+        throw Error(QStringLiteral("--%1 takes a whole number from 1 up, not \"%2\"")
+                        .arg(option.names().constFirst(), parser.value(option)));
+    return static_cast<std::size_t>(value);
+}
+
+int Serve(const QStringList& args)
+{
+    QCommandLineParser parser;
+    shelf::ShelfOptions options;
+    for (const QString& root : Parse(parser, args, "serve"))
+        options.roots.push_back(QFile::encodeName(QFileInfo(root).absoluteFilePath()).toStdString());
+    options.listen = parser.value(ListenOption).toStdString();
+    options.prefix = parser.value(PrefixOption).toStdString();
+    options.limits.ignoreSignatures = parser.isSet(IgnoreSignaturesOption);
+    options.limits.maxOpenBooks = CountOf(parser, MaxOpenOption);
+    options.limits.cacheBytes = CountOf(parser, CacheMemoryOption) * 1024 * 1024;
+    const int status = shelf::RunShelf(options);
+    return status == 0 ? Success : Failure;
 }
 
 }  // namespace pw::cli

@@ -17,5 +17,6 @@ int Toc(const QStringList& args);
 int Search(const QStringList& args);
 int Key(const QStringList& args);
 int Read(const QStringList& args);
+int Serve(const QStringList& args);
 
 }  // namespace pw::cli

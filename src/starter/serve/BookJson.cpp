@@ -140,7 +140,7 @@ std::string TocJson(const std::vector<BookTocNode>& toc)
     return out;
 }
 
-std::string SearchJson(const SearchResults& results)
+std::string SearchJson(const SearchResults& results, const std::vector<HitBook>& books)
 {
     const std::vector<SearchHit>& hits = results.hits;
     std::string out = "{\"total\":" + std::to_string(results.total) + ",";
@@ -148,6 +148,12 @@ std::string SearchJson(const SearchResults& results)
     out += ",\"hits\":[";
     for (std::size_t i = 0; i < hits.size(); ++i) {
         out += i ? ",{" : "{";
+        if (i < books.size()) {
+            Field(out, "bookId", books[i].bookId);
+            out += ',';
+            Field(out, "bookTitle", books[i].bookTitle);
+            out += ',';
+        }
         Field(out, "path", SlashPath(hits[i].path));
         out += ',';
         Field(out, "title", hits[i].title);
@@ -159,6 +165,17 @@ std::string SearchJson(const SearchResults& results)
     }
     out += "]}";
     return out;
+}
+
+std::string PagesJson(std::uint16_t port, std::string_view base, bool closable)
+{
+    std::string out = "{\"port\":" + std::to_string(port) + ",";
+    if (!base.empty()) {
+        Field(out, "base", base);
+        out += ',';
+    }
+    Field(out, "closable", closable);
+    return out + "}";
 }
 
 std::string SuggestJson(const std::vector<SearchSuggestion>& suggestions)

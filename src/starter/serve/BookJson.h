@@ -4,6 +4,7 @@
 #include "format/BookArchive.h"
 #include "format/BookSearch.h"
 
+#include <cstdint>
 #include <string>
 
 namespace pw::serve {
@@ -16,9 +17,18 @@ std::string InfoJson(const BookArchive& book);
 // The table of contents: [{"title","path","children":[...]}], path being
 // the entry name with "/" separators, empty for a group.
 std::string TocJson(const std::vector<BookTocNode>& toc);
+// The book a search hit comes from, on a shelf.
+struct HitBook {
+    std::string bookId, bookTitle;
+};
+
 // Hits in the engine's order (every reader shows the same); each snippet
-// split into parts, marked parts being the matched words.
-std::string SearchJson(const SearchResults& results);
+// split into parts, marked parts being the matched words. Where `books` is
+// given, hit i names books[i] ("bookId", "bookTitle").
+std::string SearchJson(const SearchResults& results, const std::vector<HitBook>& books = {});
+// Where the shell finds the pages: {"port","closable"}, and on a shelf
+// "base", the path of the book's routes.
+std::string PagesJson(std::uint16_t port, std::string_view base, bool closable);
 // {"suggestions":[{"title","path"}]}, path with "/" separators.
 std::string SuggestJson(const std::vector<SearchSuggestion>& suggestions);
 std::string ErrorJson(std::string_view message);

@@ -20,7 +20,6 @@ namespace pw::serve {
 
 namespace {
 
-constexpr std::size_t CacheBudget = 48 * 1024 * 1024;
 constexpr std::size_t MaxQueryBytes = 256;
 constexpr std::size_t MaxSearchHits = 50;
 constexpr std::size_t MaxSuggestions = 8;
@@ -32,6 +31,10 @@ constexpr const char* PagePolicy =
     "style-src 'self' 'unsafe-inline' data:; img-src 'self' data: blob:; media-src 'self' data: blob:; "
     "font-src 'self' data:; connect-src 'self'; frame-src 'self'; object-src 'self'; "
     "form-action 'self'; base-uri 'self'; frame-ancestors 'self' ";
+// On a shelf every book file is an opaque origin: it reaches neither the
+// catalogue's nor another book's window or storage.
+constexpr const char* ShelfPageSandbox =
+    "; sandbox allow-scripts allow-forms allow-popups allow-popups-to-escape-sandbox";
 constexpr const char* ShellPolicy =
     "default-src 'self'; img-src 'self' data:; object-src 'none'; base-uri 'self'; form-action 'none'; "
     "frame-ancestors 'none'; frame-src ";
@@ -40,14 +43,6 @@ constexpr const char* PagePermissions =
     "camera=(), microphone=(), geolocation=(), display-capture=(), payment=(), usb=(), serial=(), hid=(), "
     "bluetooth=(), midi=(), publickey-credentials-get=(), screen-wake-lock=(), idle-detection=()";
 constexpr std::string_view OpenPrefix = "/open/";
-
-std::string Lower(std::string_view text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
 
 // A fault's full text names the book's file: it goes to the terminal of
 // whoever serves the book, and clients get a short text without it.
@@ -140,20 +135,6 @@ std::string EntryOfPath(std::string_view encodedPath)
         entry += '\\';
         start = end + 1;
     }
-}
-
-std::string QueryValue(std::string_view query, std::string_view name)
-{
-    while (!query.empty()) {
-        const std::size_t amp = query.find('&');
-        const std::string_view pair = query.substr(0, amp);
-        if (pair.substr(0, pair.find('=')) == name && pair.size() > name.size()) {
-            const std::optional<std::string> value = PercentDecoded(pair.substr(name.size() + 1), true);
-            return value ? *value : std::string();
-        }
-        query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
-    }
-    return {};
 }
 
 bool ParseNumber(std::string_view text, std::size_t& value)
@@ -269,7 +250,7 @@ HttpResponse ServeFile(const ServedFile& file, const HttpRequest& request, const
 }  // namespace
 
 BookServer::BookServer(const BookArchive& book, SearchLoader loadSearch, ServeSettings settings)
-    : book_(book), loadSearch_(std::move(loadSearch)), settings_(std::move(settings)), cache_(CacheBudget)
+    : book_(book), loadSearch_(std::move(loadSearch)), settings_(std::move(settings)), cache_(settings_.cacheBudget)
 {
     for (const std::string& name : book_.FileNames())
         lowerNames_.insert(Lower(name));
@@ -350,16 +331,15 @@ HttpResponse BookServer::ShellRoute(std::string_view route, std::string_view que
     if (route == "toc")
         return Json(TocJson(book_.Toc()));
     if (route == "pages")
-        return Json("{\"port\":" + std::to_string(settings_.pagePort)
-                    + ",\"closable\":" + (settings_.close ? "true" : "false") + "}");
+        return Json(PagesJson(settings_.pagePort, settings_.pageBase, bool(settings_.close)));
     if (route == "search")
         return Search(QueryValue(query, "q"));
     if (route == "suggest")
         return Suggest(QueryValue(query, "q"));
     if (route == "splash")
-        return Splash(request, ShellPolicy + OriginOnPort(request, settings_.pagePort));
+        return Splash(request, ShellPolicyFor(request));
     if (route == "icon")
-        return Icon(request, ShellPolicy + OriginOnPort(request, settings_.pagePort));
+        return Icon(request, ShellPolicyFor(request));
     if (route == "heartbeat") {
         if (settings_.heartbeat)
             settings_.heartbeat(QueryValue(query, "hidden") == "1");
@@ -374,9 +354,9 @@ HttpResponse BookServer::PageRoute(std::string_view route, const HttpRequest& re
 {
     if (request.method == "POST")
         return PostRefused();
-    const std::string policy = PagePolicy + OriginOnPort(request, settings_.shellPort);
+    const std::string policy = PagePolicyFor(request, "text/css");
     if (route.substr(0, 5) == "book/")
-        return BookFile(route.substr(5), request, policy);
+        return BookFile(route.substr(5), request);
     if (route == "guard.css")
         return Text("text/css", GuardCss(), policy);
     if (route == "guard.js")
@@ -384,7 +364,22 @@ HttpResponse BookServer::PageRoute(std::string_view route, const HttpRequest& re
     return MessagePage(404, "Not found.");
 }
 
-HttpResponse BookServer::BookFile(std::string_view encodedPath, const HttpRequest& request, const std::string& policy)
+// Documents that would run scripts without the guard run none; on a shelf
+// every other file is an opaque origin.
+std::string BookServer::PagePolicyFor(const HttpRequest& request, const std::string& contentType) const
+{
+    if (!settings_.pageBase.empty())
+        return std::string(PagePolicy) + (IsScriptableDocument(contentType) ? "; sandbox" : ShelfPageSandbox);
+    const std::string policy = PagePolicy + OriginOnPort(request, settings_.shellPort);
+    return IsScriptableDocument(contentType) ? policy + "; sandbox" : policy;
+}
+
+std::string BookServer::ShellPolicyFor(const HttpRequest& request) const
+{
+    return ShellPolicy + (settings_.pageBase.empty() ? OriginOnPort(request, settings_.pagePort) : "'self'");
+}
+
+HttpResponse BookServer::BookFile(std::string_view encodedPath, const HttpRequest& request)
 {
     const std::string entry = EntryOfPath(encodedPath);
     if (entry.empty())
@@ -415,7 +410,7 @@ HttpResponse BookServer::BookFile(std::string_view encodedPath, const HttpReques
         const std::optional<Sha256Hash> stored = book_.StoredHash(entry);
         served->etag = stored ? EtagOf(*stored, tags) : EtagOf(bytes);
         // Only what the cache can keep is compressed, so nothing is compressed twice.
-        if (IsCompressibleType(served->contentType) && bytes.size() <= CacheBudget / 4)
+        if (IsCompressibleType(served->contentType) && bytes.size() <= settings_.cacheBudget / 4)
             if (Bytes packed = Gzipped(bytes); !packed.empty())
                 served->gzipped = std::make_shared<const Bytes>(std::move(packed));
         served->bytes = std::make_shared<const Bytes>(std::move(bytes));
@@ -423,8 +418,7 @@ HttpResponse BookServer::BookFile(std::string_view encodedPath, const HttpReques
         cache_.Put(key, file);
     }
     // A served book never changes: its files may be kept for good.
-    HttpResponse response = ServeFile(*file, request,
-                                      IsScriptableDocument(file->contentType) ? policy + "; sandbox" : policy,
+    HttpResponse response = ServeFile(*file, request, PagePolicyFor(request, file->contentType),
                                       "public, max-age=31536000, immutable");
     response.AddHeader("X-Content-Type-Options", "nosniff");
     response.AddHeader("Referrer-Policy", "no-referrer");
@@ -438,9 +432,9 @@ HttpResponse BookServer::BookFile(std::string_view encodedPath, const HttpReques
 std::string BookServer::GuardTags() const
 {
     const BookSettings& s = book_.Settings();
-    std::string tags = "<script src=\"/guard.js\"></script>";
+    std::string tags = "<script src=\"" + settings_.pageBase + "/guard.js\"></script>";
     if (!s.allowCopy || !s.allowPrint)
-        tags += "<link rel=\"stylesheet\" href=\"/guard.css\"/>";
+        tags += "<link rel=\"stylesheet\" href=\"" + settings_.pageBase + "/guard.css\"/>";
     return tags;
 }
 
@@ -536,7 +530,7 @@ HttpResponse BookServer::Embedded(std::string_view name, const HttpRequest& requ
     const std::string_view type = name.ends_with(".css")  ? "text/css; charset=utf-8"
                                   : name.ends_with(".js") ? "text/javascript; charset=utf-8"
                                                           : "text/html; charset=utf-8";
-    return Text(type, text, ShellPolicy + OriginOnPort(request, settings_.pagePort));
+    return Text(type, text, ShellPolicyFor(request));
 }
 
 std::string BookServer::GuardCss() const
@@ -553,7 +547,8 @@ std::string BookServer::GuardCss() const
     return css;
 }
 
-// The guard's script, a function of the shell's port and the Copy switch.
+// The guard's script, a function of the shell's port (0: the page's own
+// address, on a shelf) and the Copy switch.
 std::string BookServer::GuardJs() const
 {
     return std::string(ShellFile("guard.js")) + "(" + std::to_string(settings_.shellPort) + ", "

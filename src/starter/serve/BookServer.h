@@ -41,6 +41,12 @@ struct ServeSettings {
     std::function<void()> close;
     std::uint16_t shellPort = 0;
     std::uint16_t pagePort = 0;
+    // On a shelf: the path this book's routes lie under ("/b/BOOKID", after
+    // any prefix), all on one origin. Each book file is then sandboxed as an
+    // opaque origin of its own, and the shell talks to it by messages alone.
+    std::string pageBase;
+    // The bytes of decoded files kept for repeated requests.
+    std::size_t cacheBudget = 48 * 1024 * 1024;
 };
 
 class BookServer {
@@ -53,18 +59,22 @@ public:
     HttpResponse Respond(const HttpRequest& request);
     // The path to open first: "/open/KEY" while the key is unspent, else "/".
     std::string OpeningPath() const;
+    // The book's search, opened at the first call; null when the book has
+    // none or it is damaged.
+    const BookSearch* LoadedSearch();
 
 private:
     HttpResponse Open(std::string_view key, std::string_view query);
     bool HasSession(const HttpRequest& request) const;
     HttpResponse ShellRoute(std::string_view route, std::string_view query, const HttpRequest& request);
     HttpResponse PageRoute(std::string_view route, const HttpRequest& request);
-    HttpResponse BookFile(std::string_view encodedPath, const HttpRequest& request, const std::string& policy);
+    HttpResponse BookFile(std::string_view encodedPath, const HttpRequest& request);
     std::string GuardTags() const;
     Bytes GuardedPage(const Bytes& page, const std::string& tags, bool xml) const;
     HttpResponse Search(std::string_view query);
     HttpResponse Suggest(std::string_view typed);
-    const BookSearch* LoadedSearch();
+    std::string PagePolicyFor(const HttpRequest& request, const std::string& contentType) const;
+    std::string ShellPolicyFor(const HttpRequest& request) const;
     HttpResponse Splash(const HttpRequest& request, const std::string& policy);
     HttpResponse Icon(const HttpRequest& request, const std::string& policy);
     HttpResponse Close(const HttpRequest& request);

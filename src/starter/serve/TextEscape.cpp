@@ -1,6 +1,8 @@
 // Escaping for the server's HTML and JSON answers and its URLs.
 #include "starter/serve/TextEscape.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 namespace pw::serve {
@@ -109,6 +111,28 @@ std::string PercentEncodedPath(std::string_view text)
         }
     }
     return out;
+}
+
+std::string Lower(std::string_view text)
+{
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+std::string QueryValue(std::string_view query, std::string_view name)
+{
+    while (!query.empty()) {
+        const std::size_t amp = query.find('&');
+        const std::string_view pair = query.substr(0, amp);
+        if (pair.substr(0, pair.find('=')) == name && pair.size() > name.size()) {
+            const std::optional<std::string> value = PercentDecoded(pair.substr(name.size() + 1), true);
+            return value ? *value : std::string();
+        }
+        query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+    }
+    return {};
 }
 
 }  // namespace pw::serve

@@ -16,5 +16,9 @@ void AppendJsonString(std::string& out, std::string_view text);
 std::optional<std::string> PercentDecoded(std::string_view text, bool plusIsSpace);
 // Encodes everything but unreserved characters and "/".
 std::string PercentEncodedPath(std::string_view text);
+// ASCII letters in lower case.
+std::string Lower(std::string_view text);
+// The decoded value of `name` in a query string; empty when absent or malformed.
+std::string QueryValue(std::string_view query, std::string_view name);
 
 }  // namespace pw::serve

@@ -3,13 +3,14 @@
 // content policy (WebRTC, hints that connect ahead) in the page and in every
 // same-origin frame it makes, and carries the reader's keys, place and
 // outside links to the shell, which lives on another origin. The server
-// calls this function with the shell's port and the book's Copy switch.
+// calls this function with the shell's port (0 on a shelf, where the shell
+// has the page's own address) and the book's Copy switch.
 (function (shellPort, allowCopy) {
   'use strict';
-  const shellOrigin = location.protocol + '//' + location.hostname + ':' + shellPort;
+  const shellOrigin = shellPort ? location.protocol + '//' + location.hostname + ':' + shellPort : location.origin;
   const guarded = new WeakSet();
   const hintRel = /preconnect|dns-prefetch|prefetch|prerender/i;
-  const guardTag = '<script src="/guard.js"></script>';
+  const guardTag = '<script src="' + new URL(document.currentScript.src).pathname + '"></script>';
 
   const withGuard = (html) => (String(html).startsWith(guardTag) ? String(html) : guardTag + html);
 

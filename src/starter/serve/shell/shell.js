@@ -11,6 +11,7 @@ const narrowScreen = window.matchMedia('(max-width: 700px)');
 const colourSchemes = ['original', 'dark', 'sepia'];
 let info = null;
 let pageOrigin = '';
+let pageBase = '';  // on a shelf: the book's path; its pages are opaque origins there
 let startPath = '';
 let bookKey = '';
 let current = { path: null, title: '' };  // the page in the frame, as its guard reports it
@@ -26,7 +27,7 @@ const slashPath = (path) => (path || '').replace(/\\/g, '/');
 // A contents entry may name a place in its page after "#".
 function bookUrl(path) {
   const [file, ...place] = slashPath(path).split('#');
-  return pageOrigin + '/book/' + file.split('/').map(encodeURIComponent).join('/') + (place.length ? '#' + place.join('#') : '');
+  return pageOrigin + pageBase + '/book/' + file.split('/').map(encodeURIComponent).join('/') + (place.length ? '#' + place.join('#') : '');
 }
 const pageOf = (path) => slashPath(path).split('#')[0].toLowerCase();
 
@@ -41,8 +42,9 @@ function openPage(path) {
   frame.contentWindow.location.href = bookUrl(path);
 }
 
+// A shelf's page has an opaque origin, which no target origin can name.
 function tellPage(message) {
-  frame.contentWindow.postMessage(message, pageOrigin);
+  frame.contentWindow.postMessage(message, pageBase ? '*' : pageOrigin);
 }
 
 function showBanner(text) {
@@ -338,7 +340,7 @@ function showSplash() {
 
 // The page in the frame told where it is: title, contents, address, place.
 function onPlace(message) {
-  const prefix = '/book/';
+  const prefix = pageBase + '/book/';
   if (typeof message.path !== 'string' || !message.path.startsWith(prefix)) return;
   const [file, ...fragment] = message.path.slice(prefix.length).split('#');
   let path;
@@ -388,7 +390,7 @@ function printPage() {
 }
 
 function onPageMessage(event) {
-  if (event.origin !== pageOrigin || event.source !== frame.contentWindow || !event.data || !event.data.pagewright) return;
+  if (event.origin !== (pageBase ? 'null' : pageOrigin) || event.source !== frame.contentWindow || !event.data || !event.data.pagewright) return;
   const message = event.data;
   if (message.type === 'place') onPlace(message);
   if (message.type === 'key') runKey(String(message.combo));
@@ -438,7 +440,8 @@ async function start() {
     showBanner('The book cannot be read.');
     return;
   }
-  pageOrigin = location.protocol + '//' + location.hostname + ':' + pages.port;
+  pageBase = pages.base || '';
+  pageOrigin = pageBase ? location.origin : location.protocol + '//' + location.hostname + ':' + pages.port;
   $('btnCloseBook').hidden = !pages.closable;
   showIcon();
   const title = info.ViewerOption.Title;
