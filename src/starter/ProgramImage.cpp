@@ -1,5 +1,6 @@
 // A program's extent from its own headers: for ELF the furthest segment or
-// section header table, for PE the furthest section's raw data.
+// section header table, for PE the furthest section's raw data; and the
+// starter's mark near its start.
 #include "starter/ProgramImage.h"
 
 #include "format/Bytes.h"
@@ -9,6 +10,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 namespace pw {
 
@@ -69,6 +72,22 @@ ProgramShape ShapeOfProgram(const std::string& path)
         // Too short for its own headers.
     }
     return ProgramShape::NotAProgram;
+}
+
+bool CarriesBookMark(const std::string& path)
+{
+    try {
+        const ReadOnlyFile file(path);
+        std::vector<std::uint8_t> start(std::size_t(std::min<std::int64_t>(file.Size(), BookMarkReach)));
+        file.ReadAt(0, start.data(), start.size());
+        const std::string_view text(reinterpret_cast<const char*>(start.data()), start.size());
+        if (text.starts_with("\177ELF"))
+            return text.find(BookMark) != std::string_view::npos;
+        return text.starts_with("MZ") && text.size() > BookMarkInStub
+               && text.substr(BookMarkInStub).starts_with(BookMark);
+    } catch (const FormatError&) {
+        return false;  // unreadable
+    }
 }
 
 }  // namespace pw

@@ -29,10 +29,13 @@ void Print(FILE* stream, const std::string& text)
 
 // Why no book opens, to a reader who must hear it (on Windows, without a
 // console, in a message box): a program cut short or with bytes behind it is
-// a damaged book, named by its real file; the starter alone says what it is.
+// a damaged book, named by its real file, when it is this starter's own file
+// or carries the starter's mark (any other program named is no book); the
+// starter alone says what it is.
 void TellUnreadable(const StarterOptions& options, const std::string& error)
 {
-    if (ShapeOfProgram(options.bookPath) == ProgramShape::Other) {
+    if (ShapeOfProgram(options.bookPath) == ProgramShape::Other
+        && (!options.bookNamed || CarriesBookMark(options.bookPath))) {
         const std::string prefix = options.bookPath + " is not a Pagewright book: ";
         const std::string reason = error.starts_with(prefix) ? error.substr(prefix.size()) : error;
         serve::Complain("The book " + RealPath(options.bookPath) + " is damaged and cannot be opened (" + reason
