@@ -728,6 +728,8 @@ TEST(ServerTest, ConcurrentReadersOnSeveralLoopsGetExactBytes)
         for (std::size_t b = 0; b < bytes.size(); ++b)
             bytes[b] = static_cast<char>((b * 2654435761u >> 13) + i);
         book.files["large" + std::to_string(i) + ".bin"] = bytes;
+        // As a digested book has: no second hash over each large file.
+        book.storedHashes["large" + std::to_string(i) + ".bin"] = Sha256Hash{static_cast<std::uint8_t>(i)};
     }
     struct Case {
         std::size_t loops;
