@@ -538,26 +538,106 @@ TEST(ServerTest, SlowClientsAreDisconnected)
     close(idle);
 }
 
-// Thousands of connections never hold more than the limit, and a reader
-// arriving last is still answered.
+// Thousands of connections never hold more than the limit, however many
+// loops share it, and a reader arriving last is still answered.
 TEST(ServerTest, ConnectionFloodStaysWithinTheLimit)
 {
     const testing::FakeBook book = SampleBook();
-    ServerLimits limits;
-    limits.maxConnections = 100;
-    RunningServer server(book, limits);
-    rlimit files{};
-    getrlimit(RLIMIT_NOFILE, &files);
-    const int clients = static_cast<int>(std::min<rlim_t>(2000, files.rlim_cur - 250));
-    std::vector<int> flood;
-    for (int i = 0; i < clients; ++i) {
-        flood.push_back(Connect(server.Port()));
-        SendAll(flood.back(), "GET / HT");
+    for (const std::size_t loops : {1, 3}) {
+        ServerLimits limits;
+        limits.maxConnections = 100;
+        limits.loops = loops;
+        RunningServer server(book, limits);
+        rlimit files{};
+        getrlimit(RLIMIT_NOFILE, &files);
+        const int clients = static_cast<int>(std::min<rlim_t>(2000, files.rlim_cur - 250));
+        std::vector<int> flood;
+        for (int i = 0; i < clients; ++i) {
+            flood.push_back(Connect(server.Port()));
+            SendAll(flood.back(), "GET / HT");
+        }
+        EXPECT_EQ(StatusOf(Get(server, "/book/index.html")), 200) << loops << " loops";
+        EXPECT_LE(server.Connections(), 100u) << loops << " loops";
+        for (const int fd : flood)
+            close(fd);
     }
-    EXPECT_EQ(StatusOf(Get(server, "/book/index.html")), 200);
-    EXPECT_LE(server.Connections(), 100u);
-    for (const int fd : flood)
-        close(fd);
+}
+
+// A keep-alive connection asking for `paths` in turn with `extra` headers;
+// each answer's body, or its status line when it is not 200.
+std::vector<std::string> FetchInTurn(const RunningServer& server, const std::vector<std::string>& paths,
+                                     const std::string& extra)
+{
+    const int fd = Connect(server.Port(PageListener));
+    std::vector<std::string> bodies;
+    for (const std::string& path : paths) {
+        SendAll(fd, "GET " + path + " HTTP/1.1\r\nHost: " + server.Host(PageListener) + "\r\n" + server.Cookie() + extra
+                        + "\r\n");
+        const std::string answer = Receive(fd, [](const std::string& text) { return WholeAnswers(text) >= 1; });
+        bodies.push_back(StatusOf(answer) == 200 ? BodyOf(answer) : answer.substr(0, answer.find('\r')));
+    }
+    close(fd);
+    return bodies;
+}
+
+// Many readers at once on several loops, each on its own connection, get
+// every file byte for byte: pages (plain and gzipped), and files large
+// enough to be sent in many parts and to push others out of the cache
+// while they are being served.
+TEST(ServerTest, ConcurrentReadersOnSeveralLoopsGetExactBytes)
+{
+    testing::FakeBook book = SampleBook();
+    std::vector<std::string> paths;
+    for (int i = 0; i < 40; ++i) {
+        std::string page = "<html><body>";
+        for (int p = 0; p < 40 * (i + 1); ++p)
+            page += "<p>Page " + std::to_string(i) + ", paragraph " + std::to_string(p) + ".</p>";
+        book.files["page" + std::to_string(i) + ".html"] = page + "</body></html>";
+        paths.push_back("/book/page" + std::to_string(i) + ".html");
+    }
+    // Five files of 11 MB pass the cache's budget together.
+    for (int i = 0; i < 5; ++i) {
+        std::string bytes(11'000'000, '\0');
+        for (std::size_t b = 0; b < bytes.size(); ++b)
+            bytes[b] = static_cast<char>((b * 2654435761u >> 13) + i);
+        book.files["large" + std::to_string(i) + ".bin"] = bytes;
+        // As a digested book has: no second hash over each large file.
+        book.storedHashes["large" + std::to_string(i) + ".bin"] = Sha256Hash{static_cast<std::uint8_t>(i)};
+    }
+    struct Case {
+        std::size_t loops;
+        int readers;
+    };
+    for (const Case& c : std::vector<Case>{{2, 12}, {4, 36}}) {
+        ServerLimits limits;
+        limits.loops = c.loops;
+        RunningServer server(book, limits);
+        const std::string first = BodyOf(Get(server, paths[0]));
+        const std::string guard = first.substr(0, first.find("<html>"));
+        std::vector<std::vector<std::string>> asked(c.readers), got(c.readers);
+        std::vector<std::thread> readers;
+        for (int r = 0; r < c.readers; ++r) {
+            for (std::size_t k = 0; k < paths.size(); ++k)
+                asked[r].push_back(paths[(k * 7 + r) % paths.size()]);
+            if (r % 6 == 0)
+                asked[r].push_back("/book/large" + std::to_string(r / 6 % 5) + ".bin");
+            readers.emplace_back(
+                [&, r] { got[r] = FetchInTurn(server, asked[r], r % 2 ? "Accept-Encoding: gzip\r\n" : ""); });
+        }
+        for (std::thread& reader : readers)
+            reader.join();
+        for (int r = 0; r < c.readers; ++r) {
+            ASSERT_EQ(got[r].size(), asked[r].size());
+            for (std::size_t k = 0; k < asked[r].size(); ++k) {
+                const std::string entry = asked[r][k].substr(6);
+                const bool page = entry.ends_with(".html");
+                const std::string expected = page ? guard + book.files[entry] : book.files[entry];
+                const std::string plain = page && r % 2 ? Gunzipped(got[r][k]) : got[r][k];
+                EXPECT_TRUE(plain == expected) << c.loops << " loops, reader " << r << ", " << entry << ": "
+                                               << plain.size() << " bytes for " << expected.size();
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -258,6 +258,7 @@ BookServer::BookServer(const BookArchive& book, SearchLoader loadSearch, ServeSe
 
 std::string BookServer::OpeningPath() const
 {
+    const std::lock_guard<std::mutex> hold(opening_);
     return settings_.openKey.empty() ? "/" : std::string(OpenPrefix) + settings_.openKey;
 }
 
@@ -303,9 +304,12 @@ HttpResponse BookServer::Respond(const HttpRequest& request)
 // a cookie no other program sees, and forgotten.
 HttpResponse BookServer::Open(std::string_view key, std::string_view query)
 {
-    if (settings_.openKey.empty() || !SameSecret(key, settings_.openKey))
-        return MessagePage(403, "This reader's address has been used already: start the book again to read it.");
-    settings_.openKey.clear();
+    {
+        const std::lock_guard<std::mutex> hold(opening_);
+        if (settings_.openKey.empty() || !SameSecret(key, settings_.openKey))
+            return MessagePage(403, "This reader's address has been used already: start the book again to read it.");
+        settings_.openKey.clear();
+    }
     HttpResponse opened = MessagePage(303, "See Other");
     opened.AddHeader("Location", query.empty() ? std::string("/") : "/?" + std::string(query));
     opened.AddHeader("Set-Cookie", CookieName() + "=" + settings_.session + "; Path=/; HttpOnly; SameSite=Strict");
@@ -461,8 +465,7 @@ HttpResponse BookServer::Suggest(std::string_view typed)
 
 const BookSearch* BookServer::LoadedSearch()
 {
-    if (!searchLoaded_) {
-        searchLoaded_ = true;
+    std::call_once(searchLoaded_, [this] {
         search_ = loadSearch_(book_, searchError_);
         if (!search_ && searchError_.empty()) {
             searchError_ = "This book has no search index.";
@@ -470,7 +473,7 @@ const BookSearch* BookServer::LoadedSearch()
             LogFault(searchError_);
             searchError_ = "The search index of this book is damaged.";
         }
-    }
+    });
     return search_.get();
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -55,7 +56,9 @@ public:
     // first search or suggestion.
     BookServer(const BookArchive& book, SearchLoader loadSearch, ServeSettings settings);
 
-    // Answers one request; never throws for any request.
+    // Answers one request; never throws for any request. Safe from several
+    // threads at once; the settings' heartbeat and close are called on the
+    // thread of the request.
     HttpResponse Respond(const HttpRequest& request);
     // The path to open first: "/open/KEY" while the key is unspent, else "/".
     std::string OpeningPath() const;
@@ -88,9 +91,10 @@ private:
     ServeSettings settings_;
     std::unordered_set<std::string> lowerNames_;  // entry names, ASCII lower case, '\' separators
     FileCache cache_;
+    mutable std::mutex opening_;  // guards settings_.openKey, spent once
     std::unique_ptr<BookSearch> search_;
     std::string searchError_;
-    bool searchLoaded_ = false;
+    std::once_flag searchLoaded_;
 };
 
 }  // namespace pw::serve

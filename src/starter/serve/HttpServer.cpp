@@ -1,11 +1,14 @@
-// The server's event loop. Each connection reads one request head at a time
-// (bounded by MaxRequestHead), answers it, and reads the next only once the
-// answer is sent, so a connection never holds more than one head and one
+// The server's event loops. Each connection reads one request head at a
+// time (bounded by MaxRequestHead), answers it, and reads the next only once
+// the answer is sent, so a connection never holds more than one head and one
 // answer. Bodies are shared with the cache, never copied per connection.
+// Loops share only the listeners and the handler: a connection stays with
+// the loop that accepted it.
 #include "starter/serve/HttpServer.h"
 
 #include "starter/serve/Sockets.h"
 
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -42,16 +45,31 @@ std::uint64_t TagOf(const Connection& c)
 
 }  // namespace
 
-struct HttpServer::Impl {
-    Handler handler;
+// What every loop reads: set before Run, never changed while it runs.
+struct Shared {
+    HttpServer::Handler handler;
     ServerLimits limits;
     std::vector<int> listenFds;
-    std::vector<std::uint16_t> ports;
+    std::atomic<bool> stopping{false};
+    // Set when the first loop has been told to end: the others end too once
+    // their answers are sent.
+    std::atomic<bool> ending{false};
+};
+
+// One event loop: its poller and the connections it accepted.
+struct Loop {
+    Shared& shared;
+    const HttpServer::Handler& handler = shared.handler;
+    ServerLimits limits;
     net::Poller poller;
     std::uint32_t nextSerial = 1;
     std::unordered_map<int, Connection> connections;
     std::atomic<std::size_t> connectionCount{0};
-    std::atomic<bool> stopping{false};
+
+    Loop(Shared& s, std::size_t maxConnections) : shared(s), limits(s.limits)
+    {
+        limits.maxConnections = maxConnections;
+    }
 
     void Close(int fd)
     {
@@ -71,16 +89,19 @@ struct HttpServer::Impl {
         return oldest;
     }
 
-    void Accept(std::size_t listener)
+    // Takes the waiting clients; only one when other loops share the
+    // listener, so that a burst of clients is spread over the loops.
+    void Accept(std::size_t listener, bool alone)
     {
-        for (;;) {
+        for (bool first = true; alone || first;) {
             bool again = false;
-            const int fd = net::AcceptClient(listenFds[listener], again);
+            const int fd = net::AcceptClient(shared.listenFds[listener], again);
             if (fd < 0) {
                 if (again)
                     continue;
                 return;
             }
+            first = false;
             if (connections.size() >= limits.maxConnections) {
                 // Full: the client idling longest makes room, so slow or idle
                 // clients cannot lock readers out.
@@ -281,20 +302,62 @@ struct HttpServer::Impl {
                 return true;
         return false;
     }
+
+    // Serves until the server stops, or `carryOn` answers false and no
+    // answer is in progress.
+    void Run(const std::function<bool()>& carryOn, bool alone)
+    {
+        Clock::time_point lastSweep = Clock::now();
+        net::ReadyEvent events[256];
+        while (!shared.stopping) {
+            const int count = poller.Wait(events, 256, 1000);
+            for (int i = 0; i < count; ++i) {
+                const std::uint64_t listener = ListenerTag - events[i].tag;
+                if (listener < shared.listenFds.size())
+                    Accept(static_cast<std::size_t>(listener), alone);
+                else
+                    OnEvent(events[i]);
+            }
+            const Clock::time_point now = Clock::now();
+            if (now - lastSweep >= std::chrono::seconds(1)) {
+                Sweep(now);
+                lastSweep = now;
+            }
+            if (carryOn && !carryOn() && !AnyAnswerInProgress())
+                break;
+        }
+    }
+
+    ~Loop()
+    {
+        for (auto& [fd, c] : connections)
+            net::CloseSocket(fd);
+    }
+};
+
+struct HttpServer::Impl {
+    Shared shared;
+    std::vector<std::unique_ptr<Loop>> loops;
+    std::vector<std::uint16_t> ports;
 };
 
 HttpServer::HttpServer(Handler handler, ServerLimits limits) : impl_(std::make_unique<Impl>())
 {
-    impl_->handler = std::move(handler);
-    impl_->limits = limits;
-    impl_->limits.maxConnections = net::ConnectionRoom(limits.maxConnections);
+    Shared& shared = impl_->shared;
+    shared.handler = std::move(handler);
+    shared.limits = limits;
+    shared.limits.loops = std::max<std::size_t>(limits.loops, 1);
+    shared.limits.maxConnections = net::ConnectionRoom(limits.maxConnections);
+    // Each loop evicts among its own connections, so each has its share.
+    const std::size_t share = std::max<std::size_t>(shared.limits.maxConnections / shared.limits.loops, 1);
+    for (std::size_t i = 0; i < shared.limits.loops; ++i)
+        impl_->loops.push_back(std::make_unique<Loop>(shared, share));
 }
 
 HttpServer::~HttpServer()
 {
-    for (auto& [fd, c] : impl_->connections)
-        net::CloseSocket(fd);
-    for (const int fd : impl_->listenFds)
+    impl_->loops.clear();
+    for (const int fd : impl_->shared.listenFds)
         net::CloseSocket(fd);
 }
 
@@ -303,8 +366,15 @@ bool HttpServer::Listen(const std::string& address, std::uint16_t port, std::str
     const int fd = net::OpenListener(address, port, error);
     if (fd < 0)
         return false;
-    impl_->poller.Add(fd, ListenerTag - impl_->listenFds.size(), false);
-    impl_->listenFds.push_back(fd);
+    std::vector<int>& listenFds = impl_->shared.listenFds;
+    const std::uint64_t tag = ListenerTag - listenFds.size();
+    for (const auto& loop : impl_->loops) {
+        if (impl_->loops.size() > 1)
+            loop->poller.AddShared(fd, tag);
+        else
+            loop->poller.Add(fd, tag, false);
+    }
+    listenFds.push_back(fd);
     impl_->ports.push_back(net::BoundPort(fd));
     return true;
 }
@@ -316,37 +386,34 @@ std::uint16_t HttpServer::Port(std::size_t listener) const
 
 void HttpServer::Run(const std::function<bool()>& carryOn)
 {
-    Impl& s = *impl_;
-    Clock::time_point lastSweep = Clock::now();
-    net::ReadyEvent events[256];
-    while (!s.stopping) {
-        const int count = s.poller.Wait(events, 256, 1000);
-        for (int i = 0; i < count; ++i) {
-            const std::uint64_t listener = ListenerTag - events[i].tag;
-            if (listener < s.listenFds.size())
-                s.Accept(static_cast<std::size_t>(listener));
-            else
-                s.OnEvent(events[i]);
-        }
-        const Clock::time_point now = Clock::now();
-        if (now - lastSweep >= std::chrono::seconds(1)) {
-            s.Sweep(now);
-            lastSweep = now;
-        }
-        if (carryOn && !carryOn() && !s.AnyAnswerInProgress())
-            break;
-    }
+    Shared& shared = impl_->shared;
+    const bool alone = impl_->loops.size() == 1;
+    shared.ending = false;
+    std::vector<std::thread> others;
+    for (std::size_t i = 1; i < impl_->loops.size(); ++i)
+        others.emplace_back(
+            [&shared, loop = impl_->loops[i].get()] { loop->Run([&shared] { return !shared.ending; }, false); });
+    impl_->loops.front()->Run(carryOn, alone);
+    shared.ending = true;
+    for (std::size_t i = 1; i < impl_->loops.size(); ++i)
+        impl_->loops[i]->poller.Wake();
+    for (std::thread& other : others)
+        other.join();
 }
 
 void HttpServer::Stop()
 {
-    impl_->stopping = true;
-    impl_->poller.Wake();
+    impl_->shared.stopping = true;
+    for (const auto& loop : impl_->loops)
+        loop->poller.Wake();
 }
 
 std::size_t HttpServer::ConnectionCount() const
 {
-    return impl_->connectionCount;
+    std::size_t count = 0;
+    for (const auto& loop : impl_->loops)
+        count += loop->connectionCount;
+    return count;
 }
 
 }  // namespace pw::serve

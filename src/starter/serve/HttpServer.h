@@ -1,5 +1,5 @@
-// A small HTTP/1.1 server on one thread: a poller over non-blocking sockets,
-// with limits on connections, request sizes and slow clients.
+// A small HTTP/1.1 server: event loops over non-blocking sockets, one per
+// thread, with limits on connections, request sizes and slow clients.
 #pragma once
 
 #include "starter/serve/HttpRequest.h"
@@ -22,10 +22,15 @@ struct ServerLimits {
     std::chrono::milliseconds idleTimeout{30'000};
     // An answer whose client reads nothing for this long is dropped.
     std::chrono::milliseconds writeTimeout{30'000};
+    // Event loops sharing the listeners, each with its own connections (and
+    // its share of maxConnections); all but the first on threads of their own.
+    std::size_t loops = 1;
 };
 
 class HttpServer {
 public:
+    // Called on the loops' threads: with more than one loop, from several
+    // threads at once.
     using Handler = std::function<HttpResponse(const HttpRequest&)>;
 
     explicit HttpServer(Handler handler, ServerLimits limits = {});
@@ -40,9 +45,10 @@ public:
     // The port of the `listener`th Listen call; 0 when there is none.
     std::uint16_t Port(std::size_t listener = 0) const;
 
-    // Serves on the calling thread until Stop, or until `carryOn` (asked
-    // after every round of events, at least once a second) answers false and
-    // no answer is still being sent.
+    // Serves until Stop, or until `carryOn` (asked on the calling thread
+    // after every round of its loop's events, at least once a second)
+    // answers false and no loop is still sending an answer. The first loop
+    // runs on the calling thread; the others are started and joined here.
     void Run(const std::function<bool()>& carryOn = {});
     // Ends Run from any thread or from a signal handler.
     void Stop();

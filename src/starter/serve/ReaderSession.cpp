@@ -55,9 +55,9 @@ std::vector<std::string> LoopbackHosts(const std::string& address, std::uint16_t
 // Binds the shell's port and the pages' port, `port` and the next one (any
 // two free ones for 0). Null with `error` when they cannot be bound.
 std::unique_ptr<HttpServer> ListenOnPair(const std::string& address, std::uint16_t port, HttpServer::Handler handler,
-                                         std::string& error)
+                                         std::string& error, ServerLimits limits = {})
 {
-    auto server = std::make_unique<HttpServer>(std::move(handler));
+    auto server = std::make_unique<HttpServer>(std::move(handler), limits);
     if (!server->Listen(address, port, error) || !server->Listen(address, port ? port + 1 : 0, error))
         return nullptr;
     return server;
@@ -173,11 +173,16 @@ int RunReaderSession(const BookArchive& book, const StarterOptions& options, Sea
     ReaderPresence presence(times, ReaderPresence::Clock::now());
     bool closing = false;
     std::unique_ptr<BookServer> routes;
-    const HttpServer::Handler handler = [&](const HttpRequest& request) {
-        presence.Heard(ReaderPresence::Clock::now());
+    // Publishing runs a loop per core and never asks whether anyone reads;
+    // the local reader has one reader and one loop, which keeps the presence.
+    const HttpServer::Handler handler = [&, serve](const HttpRequest& request) {
+        if (!serve)
+            presence.Heard(ReaderPresence::Clock::now());
         return routes->Respond(request);
     };
-    const std::unique_ptr<HttpServer> listening = serve ? ListenOnPair(address, port, handler, error)
+    ServerLimits publishing;
+    publishing.loops = net::LoopsWorthRunning();
+    const std::unique_ptr<HttpServer> listening = serve ? ListenOnPair(address, port, handler, error, publishing)
                                                         : ListenForBook(book.Settings().bookId, handler, error);
     if (!listening) {
         Complain(error);

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace pw::serve::net {
 
@@ -26,8 +28,14 @@ int& ReserveDescriptor()
     return reserve;
 }
 
+// More loops than this only share the same cores' time.
+constexpr std::size_t MaxLoops = 16;
+
 void DropOneClient(int listener)
 {
+    // Loops out of descriptors at once take turns with the one reserve.
+    static std::mutex turn;
+    const std::lock_guard<std::mutex> hold(turn);
     int& reserve = ReserveDescriptor();
     close(reserve);
     const int fd = accept(listener, nullptr, nullptr);
@@ -119,6 +127,11 @@ std::size_t ConnectionRoom(std::size_t wanted)
     return limit.rlim_cur > 64 ? std::min<std::size_t>(wanted, limit.rlim_cur - 64) : 1;
 }
 
+std::size_t LoopsWorthRunning()
+{
+    return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, MaxLoops);
+}
+
 struct Poller::Impl {
     int epollFd = epoll_create1(EPOLL_CLOEXEC);
     int wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -128,10 +141,10 @@ namespace {
 
 constexpr std::uint64_t WakeTag = ~0ull - 1;
 
-void Control(int epollFd, int op, int socket, std::uint64_t tag, bool output)
+void Control(int epollFd, int op, int socket, std::uint64_t tag, std::uint32_t events)
 {
     epoll_event event{};
-    event.events = output ? EPOLLOUT : EPOLLIN;
+    event.events = events;
     event.data.u64 = tag;
     epoll_ctl(epollFd, op, socket, &event);
 }
@@ -140,7 +153,7 @@ void Control(int epollFd, int op, int socket, std::uint64_t tag, bool output)
 
 Poller::Poller() : impl_(std::make_unique<Impl>())
 {
-    Control(impl_->epollFd, EPOLL_CTL_ADD, impl_->wakeFd, WakeTag, false);
+    Control(impl_->epollFd, EPOLL_CTL_ADD, impl_->wakeFd, WakeTag, EPOLLIN);
 }
 
 Poller::~Poller()
@@ -151,12 +164,17 @@ Poller::~Poller()
 
 void Poller::Add(int socket, std::uint64_t tag, bool output)
 {
-    Control(impl_->epollFd, EPOLL_CTL_ADD, socket, tag, output);
+    Control(impl_->epollFd, EPOLL_CTL_ADD, socket, tag, output ? EPOLLOUT : EPOLLIN);
+}
+
+void Poller::AddShared(int listener, std::uint64_t tag)
+{
+    Control(impl_->epollFd, EPOLL_CTL_ADD, listener, tag, EPOLLIN | EPOLLEXCLUSIVE);
 }
 
 void Poller::Change(int socket, std::uint64_t tag, bool output)
 {
-    Control(impl_->epollFd, EPOLL_CTL_MOD, socket, tag, output);
+    Control(impl_->epollFd, EPOLL_CTL_MOD, socket, tag, output ? EPOLLOUT : EPOLLIN);
 }
 
 void Poller::Remove(int socket)

@@ -43,6 +43,11 @@ std::string HostName();
 // Room for `wanted` connections within the process's descriptor limit.
 std::size_t ConnectionRoom(std::size_t wanted);
 
+// How many event loops, each on a thread of its own, serve best here: one
+// per core where a client wakes only one of the pollers sharing a listener;
+// one where every poller would wake for every client.
+std::size_t LoopsWorthRunning();
+
 struct ReadyEvent {
     std::uint64_t tag;
     bool failed;  // an error or hang-up on the socket
@@ -58,6 +63,9 @@ public:
 
     // Watches `socket` for input, or for room for output, under `tag`.
     void Add(int socket, std::uint64_t tag, bool output);
+    // Watches a listening socket that other pollers watch too, so that a
+    // waiting client wakes only one of them.
+    void AddShared(int listener, std::uint64_t tag);
     void Change(int socket, std::uint64_t tag, bool output);
     void Remove(int socket);
     // Up to `capacity` ready sockets, waiting at most `timeoutMs`.

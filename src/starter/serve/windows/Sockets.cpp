@@ -106,6 +106,12 @@ std::size_t ConnectionRoom(std::size_t wanted)
     return wanted;  // sockets are not counted against a descriptor limit here
 }
 
+// WSAPoll wakes every poller of a listener for each client.
+std::size_t LoopsWorthRunning()
+{
+    return 1;
+}
+
 struct Poller::Impl {
     struct Watch {
         std::uint64_t tag;
@@ -129,6 +135,11 @@ Poller::~Poller()
 void Poller::Add(int socket, std::uint64_t tag, bool output)
 {
     impl_->watched[socket] = {tag, output};
+}
+
+void Poller::AddShared(int listener, std::uint64_t tag)
+{
+    Add(listener, tag, false);
 }
 
 void Poller::Change(int socket, std::uint64_t tag, bool output)
