@@ -16,7 +16,7 @@
 #include "container/ShortTextField.h"
 #include "container/SigningKey.h"
 #include "format/BookArchive.h"
-#include "picture/IconPicture.h"
+#include "picture/IconFile.h"
 #include "project/NewProject.h"
 #include "project/OpenProject.h"
 #include "project/ProjectFile.h"
@@ -354,7 +354,7 @@ int CompileWithTree(CompileJob job, TreeModel& tree, const QCommandLineParser& p
     job.SourceTree = &tree;
     ChoosePrograms(job, parser);
     job.BookKey = BookKey();
-    job.IconImage = IconImageFor(job.Settings.ViewerOption);
+    job.IconImage = IconImageFor(job.Settings.ViewerOption, ViewerIconImageOnDemand);
     return RunCompile(std::move(job), parser.isSet(QuietOption));
 }
 

@@ -1,11 +1,11 @@
-// Converting a picture into the viewer's icon image.
+// Converting a picture into the viewer's icon image with Qt Gui's image
+// readers.
 #include "picture/IconPicture.h"
 
 #include "Error.h"
 #include "app/AppConstants.h"
 #include "compile/IconChange.h"
 
-#include <QFile>
 #include <QImageReader>
 #include <QPainter>
 #include <QtEndian>
@@ -98,14 +98,6 @@ QByteArray Header()
 
 }  // namespace
 
-bool IsViewerIconFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxIconSize)
-        return false;
-    return file.read(4) == QByteArray("\0\0\1\0", 4);  // an icon directory
-}
-
 QByteArray ViewerIconImage(const QString& path)
 {
     const QImage square = SquarePicture(path);
@@ -130,13 +122,6 @@ QByteArray ViewerIconImage(const QString& path)
     image += mask;
     Q_ASSERT(image.size() == TIconChange::IconImageSize);
     return image;
-}
-
-QByteArray IconImageFor(const TViewerOption& option)
-{
-    if (option.NoIcon() || option.IconFile().isEmpty() || IsViewerIconFile(option.IconFile()))
-        return {};
-    return ViewerIconImage(option.IconFile());
 }
 
 }  // namespace pw

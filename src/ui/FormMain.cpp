@@ -7,6 +7,7 @@
 #include "base/SysUtils.h"
 #include "compile/CompileBook.h"
 #include "compile/CompileChecks.h"
+#include "picture/IconFile.h"
 #include "picture/IconPicture.h"
 #include "project/NewProject.h"
 #include "ui/AboutBox.h"
@@ -449,7 +450,7 @@ bool TFrmMain::LeaveOutBlockingProblems(CompileJob& job)
 bool TFrmMain::TakeIconPicture(CompileJob& job)
 {
     try {
-        job.IconImage = IconImageFor(job.Settings.ViewerOption);
+        job.IconImage = IconImageFor(job.Settings.ViewerOption, ViewerIconImage);
     } catch (const std::exception& failure) {
         QMessageBox::critical(this, m_messages->GetMsg(QStringLiteral("Note")), QString::fromUtf8(failure.what()));
         m_compileFailed = true;

@@ -159,6 +159,33 @@ TEST_F(PwbookTest, SearchAnswersFromTheStoredIndex)
     EXPECT_EQ(plain.out, "1 page(s) found\n\nnotes.txt\tnotes.txt\n    some notes\n");
 }
 
+// Whether a run of pwbook loaded Qt Gui, as the dynamic loader reports it.
+bool LoadsQtGui(const QStringList& args)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LD_DEBUG", "libs");
+    const Outcome run = Pwbook(args, environment);
+    EXPECT_EQ(run.status, 0) << args.join(' ').toStdString();
+    return run.err.contains("libQt6Gui");
+}
+
+// Reading a book needs no pictures, and Qt Gui (with GL, fonts and X behind
+// it) doubled the cost of starting a search.
+TEST_F(PwbookTest, OnlyAPictureToConvertLoadsQtGui)
+{
+    const QString book = Path("book.exe");
+    ASSERT_EQ(Pwbook({"build", Path("src"), "-o", book, "--viewer", Path("interface.dll"), "--quiet"}).status, 0);
+    const QStringList runs[] = {
+        {"--version"},
+        {"search", book, "welcome"},
+        {"info", book},
+        {"check", Path("src")},
+        {"build", Path("src"), "-o", Path("again.exe"), "--viewer", Path("interface.dll"), "--quiet"},
+    };
+    for (const QStringList& args : runs)
+        EXPECT_FALSE(LoadsQtGui(args)) << args.join(' ').toStdString();
+}
+
 TEST_F(PwbookTest, BadArgumentsFailWithAMessage)
 {
     const QStringList cases[] = {
@@ -332,9 +359,7 @@ TEST_F(PwbookTest, IconPictureIsConvertedForTheViewer)
     opened.Settings.ViewerOption.SetNoIcon(false);
     opened.Settings.ViewerOption.SetIconFile(Path("icon.bmp"));
     pw::SaveProjectToFile(project, opened.Settings);
-    const Outcome compile = Pwbook(
-        {"compile", project, "--viewer", Path("interface.dll"), "--quiet", "--allow-outside"});
-    ASSERT_EQ(compile.status, 0) << compile.err.toStdString();
+    EXPECT_TRUE(LoadsQtGui({"compile", project, "--viewer", Path("interface.dll"), "--quiet", "--allow-outside"}));
     const QByteArray image = ReadFile(book).mid(14, 2216);
     EXPECT_EQ(image.first(16).toHex(), "28000000200000004000000001000800");
     // Scaled to 32 x 16 and centred: the mask at the image's end hides 8

@@ -2,6 +2,7 @@
 // limit and record round trips.
 #include "UiTestKit.h"
 
+#include "picture/IconFile.h"
 #include "picture/IconPicture.h"
 #include "ui/AboutPage.h"
 #include "ui/ViewerMenuPage.h"
