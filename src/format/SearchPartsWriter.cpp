@@ -84,32 +84,83 @@ std::string_view TitleTail(std::string_view title)
 
 }  // namespace
 
-void SearchWords::Add(std::string_view word)
+void SearchFieldTerms::Add(std::string_view term, std::uint32_t position)
 {
-    m_chars += word;
-    m_ends.push_back(std::uint32_t(m_chars.size()));
+    const auto found = m_index.find(term);
+    Term* counted = found != m_index.end() ? &m_terms[found->second] : nullptr;
+    if (!counted) {
+        counted = &m_terms.emplace_back();
+        counted->text = term;
+        counted->hash = std::hash<std::string_view>()(term);
+        m_index.emplace(counted->text, std::uint32_t(m_terms.size() - 1));
+    }
+    if (counted->count < SearchPositionsKept)
+        counted->positions[counted->count] = position;
+    ++counted->count;
 }
+
+namespace {
+
+// Each anchor name folded, and the part after its last dot ("join" of
+// "os.path.join", with its dot), under the anchor mark.
+void CountAnchorNames(std::string_view anchors, SearchFieldTerms& terms)
+{
+    const auto count = [&](std::string_view name) {
+        if (!name.empty() && name.size() < SearchTermMaxBytes)
+            terms.Add(std::string(1, SearchAnchorMark).append(name), 0);
+    };
+    for (std::size_t at = 0; at < anchors.size();) {
+        const std::size_t end = std::min(anchors.find(' ', at), anchors.size());
+        const std::string folded = FoldText(anchors.substr(at, end - at));
+        at = end + 1;
+        count(folded);
+        if (const std::size_t dot = folded.rfind('.'); dot != std::string::npos && dot + 1 < folded.size())
+            count(std::string_view(folded).substr(dot));
+    }
+}
+
+// The terms of `text`'s words; answers the number of words.
+std::uint32_t CountWords(const SearchWordSplitter& split, std::string_view text, SearchFieldTerms& terms)
+{
+    std::uint32_t words = 0;
+    TermSequence sequence([&](std::string_view term, std::uint32_t position) { terms.Add(term, position); });
+    split(text, [&](std::string_view word) {
+        sequence.AddWord(word);
+        ++words;
+    });
+    return words;
+}
+
+}  // namespace
 
 SearchPageWords SplitSearchPage(const SearchWordSplitter& split, const SearchPageText& page)
 {
     SearchPageWords words;
-    split(page.body, [&](std::string_view word) { words.body.Add(word); });
-    split(std::string(page.headings) + " " + std::string(page.anchors),
-          [&](std::string_view word) { words.headings.Add(word); });
+    std::vector<std::uint64_t> wordHashes;
+    TermSequence body([&](std::string_view term, std::uint32_t position) { words.body.Add(term, position); });
+    split(page.body, [&](std::string_view word) {
+        body.AddWord(word);
+        wordHashes.push_back(HashOf(word));
+    });
+    words.bodyWords = std::uint32_t(wordHashes.size());
+    words.sketch = SketchOf(wordHashes);
+    words.headingWords = CountWords(split, std::string(page.headings) + " " + std::string(page.anchors),
+                                    words.headings);
+    CountAnchorNames(page.anchors, words.anchors);
     return words;
 }
 
 SearchPartsWriter::SearchPartsWriter(SearchWordSplitter split) : m_split(std::move(split))
 {}
 
-std::uint32_t SearchPartsWriter::TermId(std::string_view term)
+std::uint32_t SearchPartsWriter::TermId(std::string_view term, std::size_t hash)
 {
-    const auto found = m_termIds.find(term);
+    const auto found = m_termIds.find(TermKey{term, hash});
     if (found != m_termIds.end())
         return found->second;
     const std::uint32_t id = std::uint32_t(m_terms.size());
     m_terms.emplace_back(term);
-    m_termIds.emplace(m_terms.back(), id);
+    m_termIds.emplace(TermKey{m_terms.back(), hash}, id);
     m_postings.emplace_back();
     return id;
 }
@@ -137,66 +188,34 @@ void SearchPartsWriter::AddPage(const SearchPageText& text, const SearchPageWord
     record.title = text.title;
     record.flags = text.plainText ? PlainTextPage : 0;
     record.linkShare = std::uint8_t(std::lround(std::clamp(text.linkShare, 0.0, 1.0) * 255));
-    CountBody(page, words.body);
-    CountField(page, HeadingsField, words.headings);
-    CountAnchors(page, text.anchors);
+    record.sketch = words.sketch;
+    record.lengths[BodyField] = words.bodyWords;
+    m_totals[BodyField] += words.bodyWords;
+    AddBody(page, words.body);
+    record.lengths[HeadingsField] = words.headingWords;
+    m_totals[HeadingsField] += words.headingWords;
+    AddCounts(page, HeadingsField, words.headings);
+    AddCounts(page, HeadingsField, words.anchors);
     if (!text.plainText)
         AddToTextBlock(page, text.body);
 }
 
-void SearchPartsWriter::CountBody(std::uint32_t page, const SearchWords& body)
+// The page's first counts: each body term gets its posting, in page order.
+void SearchPartsWriter::AddBody(std::uint32_t page, const SearchFieldTerms& body)
 {
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> seen;  // term, position
-    std::vector<std::uint64_t> wordHashes;
-    TermSequence terms(
-        [&](std::string_view term, std::uint32_t position) { seen.emplace_back(TermId(term), position); });
-    body.ForEach([&](std::string_view word) {
-        terms.AddWord(word);
-        wordHashes.push_back(HashOf(word));
-    });
-    m_pages[page].sketch = SketchOf(wordHashes);
-    m_pages[page].lengths[BodyField] = std::uint32_t(wordHashes.size());
-    m_totals[BodyField] += wordHashes.size();
-    std::sort(seen.begin(), seen.end());
-    for (std::size_t i = 0; i < seen.size();) {
-        std::size_t end = i;
-        while (end < seen.size() && seen[end].first == seen[i].first)
-            ++end;
-        Posting& posting = m_postings[seen[i].first].emplace_back(Posting{page, {}, 0, 0});
-        posting.counts[BodyField] = std::uint32_t(end - i);
+    for (const SearchFieldTerms::Term& term : body.Terms()) {
+        Posting& posting = m_postings[TermId(term.text, term.hash)].emplace_back(Posting{page, {}, 0, 0});
+        posting.counts[BodyField] = term.count;
         posting.firstPosition = std::uint32_t(m_positions.size());
-        posting.positions = std::uint8_t(std::min(end - i, SearchPositionsKept));
-        for (std::size_t k = 0; k < posting.positions; ++k)
-            m_positions.push_back(seen[i + k].second);
-        i = end;
+        posting.positions = std::uint8_t(std::min<std::size_t>(term.count, SearchPositionsKept));
+        m_positions.insert(m_positions.end(), term.positions.begin(), term.positions.begin() + posting.positions);
     }
 }
 
-void SearchPartsWriter::CountField(std::uint32_t page, SearchField field, const SearchWords& words)
+void SearchPartsWriter::AddCounts(std::uint32_t page, SearchField field, const SearchFieldTerms& terms)
 {
-    std::vector<std::uint32_t> seen;
-    TermSequence terms([&](std::string_view term, std::uint32_t) { seen.push_back(TermId(term)); });
-    words.ForEach([&](std::string_view word) { terms.AddWord(word); });
-    m_pages[page].lengths[field] = std::uint32_t(words.Count());
-    m_totals[field] += words.Count();
-    for (std::uint32_t term : seen)
-        ++PostingOf(term, page).counts[field];
-}
-
-void SearchPartsWriter::CountAnchors(std::uint32_t page, std::string_view anchors)
-{
-    const auto count = [&](std::string_view name) {
-        if (!name.empty() && name.size() < SearchTermMaxBytes)
-            ++PostingOf(TermId(std::string(1, SearchAnchorMark).append(name)), page).counts[HeadingsField];
-    };
-    for (std::size_t at = 0; at < anchors.size();) {
-        const std::size_t end = std::min(anchors.find(' ', at), anchors.size());
-        const std::string folded = FoldText(anchors.substr(at, end - at));
-        at = end + 1;
-        count(folded);
-        if (const std::size_t dot = folded.rfind('.'); dot != std::string::npos && dot + 1 < folded.size())
-            count(std::string_view(folded).substr(dot));
-    }
+    for (const SearchFieldTerms::Term& term : terms.Terms())
+        PostingOf(TermId(term.text, term.hash), page).counts[field] += term.count;
 }
 
 void SearchPartsWriter::AddToTextBlock(std::uint32_t page, std::string_view body)
@@ -241,10 +260,10 @@ void SearchPartsWriter::IndexTitles()
         Page& page = m_pages[i];
         page.keptTitle = strip && TitleTail(page.title) == shared->first ? page.title.size() - shared->first.size()
                                                                          : page.title.size();
-        SearchWords words;
-        m_split(std::string_view(page.title).substr(0, page.keptTitle),
-                [&](std::string_view word) { words.Add(word); });
-        CountField(i, TitleField, words);
+        SearchFieldTerms terms;
+        page.lengths[TitleField] = CountWords(m_split, std::string_view(page.title).substr(0, page.keptTitle), terms);
+        m_totals[TitleField] += page.lengths[TitleField];
+        AddCounts(i, TitleField, terms);
     }
 }
 

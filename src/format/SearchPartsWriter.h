@@ -38,31 +38,35 @@ struct SearchPageText {
 using SearchWordSplitter =
     std::function<void(std::string_view utf8, const std::function<void(std::string_view)>& word)>;
 
-// Folded words in order, in one buffer.
-class SearchWords {
+// The terms of one field of a page, each once, in the order first met, with
+// its count, its first positions and its hash: counted apart from the
+// writer, so that a caller counts pages on other threads and the writer
+// looks up each term of a page once.
+class SearchFieldTerms {
 public:
-    void Add(std::string_view word);
-    template <typename Word>
-    void ForEach(Word word) const
-    {
-        std::size_t start = 0;
-        for (std::uint32_t end : m_ends) {
-            word(std::string_view(m_chars).substr(start, end - start));
-            start = end;
-        }
-    }
-    std::size_t Count() const { return m_ends.size(); }
+    struct Term {
+        std::string text;
+        std::size_t hash = 0;
+        std::uint32_t count = 0;
+        std::array<std::uint32_t, SearchPositionsKept> positions{};  // the first ones, ascending
+    };
+
+    // Counts `term` met at `position` (the positions of a term come ascending).
+    void Add(std::string_view term, std::uint32_t position);
+    const std::deque<Term>& Terms() const { return m_terms; }
 
 private:
-    std::string m_chars;
-    std::vector<std::uint32_t> m_ends;
+    std::deque<Term> m_terms;  // a deque: its strings never move
+    std::unordered_map<std::string_view, std::uint32_t> m_index;  // views into m_terms' strings
 };
 
-// The words of a page's body and of its headings and anchors: split apart
-// from AddPage, so that a caller can split pages on other threads (the
-// splitting is most of the cost of a page).
+// A page's words counted: the terms of its body (with positions), of its
+// headings and of its anchor names, the number of words of each field, and
+// the min-hash sketch of its body's words.
 struct SearchPageWords {
-    SearchWords body, headings;
+    SearchFieldTerms body, headings, anchors;
+    std::uint32_t bodyWords = 0, headingWords = 0;
+    std::vector<std::uint64_t> sketch;
 };
 
 // Splits a page's words with `split`; reentrant when `split` is.
@@ -102,11 +106,20 @@ private:
         std::vector<std::uint64_t> sketch;  // min-hashes of the body's words
     };
 
-    std::uint32_t TermId(std::string_view term);
+    // A term's text and its hash (std::hash of the text), as the table looks it up.
+    struct TermKey {
+        std::string_view text;
+        std::size_t hash;
+        bool operator==(const TermKey& other) const { return text == other.text; }
+    };
+    struct TermKeyHash {
+        std::size_t operator()(const TermKey& key) const { return key.hash; }
+    };
+
+    std::uint32_t TermId(std::string_view term, std::size_t hash);
     Posting& PostingOf(std::uint32_t term, std::uint32_t page);
-    void CountBody(std::uint32_t page, const SearchWords& body);
-    void CountField(std::uint32_t page, SearchField field, const SearchWords& words);
-    void CountAnchors(std::uint32_t page, std::string_view anchors);
+    void AddBody(std::uint32_t page, const SearchFieldTerms& body);
+    void AddCounts(std::uint32_t page, SearchField field, const SearchFieldTerms& terms);
     void AddToTextBlock(std::uint32_t page, std::string_view body);
     void CloseTextBlock();
     void IndexTitles();
@@ -119,7 +132,7 @@ private:
     std::vector<Page> m_pages;
     // Terms by id, their ids, and each one's postings in page order.
     std::deque<std::string> m_terms;  // a deque: its strings never move
-    std::unordered_map<std::string_view, std::uint32_t> m_termIds;  // views into m_terms' strings
+    std::unordered_map<TermKey, std::uint32_t, TermKeyHash> m_termIds;  // views into m_terms' strings
     std::vector<std::vector<Posting>> m_postings;
     std::vector<std::uint32_t> m_positions;
     std::vector<SearchPart> m_closed;
