@@ -84,30 +84,44 @@ std::string_view TitleTail(std::string_view title)
 
 }  // namespace
 
-void SearchFieldTerms::Add(std::string_view term, std::uint32_t position)
-{
-    const auto found = m_index.find(term);
-    Term* counted = found != m_index.end() ? &m_terms[found->second] : nullptr;
-    if (!counted) {
-        counted = &m_terms.emplace_back();
-        counted->text = term;
-        counted->hash = std::hash<std::string_view>()(term);
-        m_index.emplace(counted->text, std::uint32_t(m_terms.size() - 1));
-    }
-    if (counted->count < SearchPositionsKept)
-        counted->positions[counted->count] = position;
-    ++counted->count;
-}
-
 namespace {
+
+// Counts the terms of one field into SearchFieldTerms.
+class FieldCounter {
+public:
+    explicit FieldCounter(SearchFieldTerms& terms) : m_terms(terms) {}
+
+    // Counts `term` met at `position` (a term's positions come ascending).
+    void Add(std::string_view term, std::uint32_t position)
+    {
+        const SearchTermKey key{term, std::hash<std::string_view>()(term)};
+        const auto found = m_index.find(key);
+        SearchFieldTerms::Term* counted = found != m_index.end() ? &m_terms.terms[found->second] : nullptr;
+        if (!counted) {
+            m_index.emplace(SearchTermKey{m_texts.emplace_back(term), key.hash}, std::uint32_t(m_terms.terms.size()));
+            counted = &m_terms.terms.emplace_back(SearchFieldTerms::Term{
+                std::uint32_t(m_terms.chars.size()), std::uint32_t(term.size()), key.hash, 0, {}});
+            m_terms.chars += term;
+        }
+        if (counted->count < SearchPositionsKept)
+            counted->positions[counted->count] = position;
+        ++counted->count;
+    }
+
+private:
+    SearchFieldTerms& m_terms;
+    std::deque<std::string> m_texts;  // a deque: its strings never move
+    std::unordered_map<SearchTermKey, std::uint32_t, SearchTermKeyHash> m_index;  // views into m_texts
+};
 
 // Each anchor name folded, and the part after its last dot ("join" of
 // "os.path.join", with its dot), under the anchor mark.
 void CountAnchorNames(std::string_view anchors, SearchFieldTerms& terms)
 {
+    FieldCounter counter(terms);
     const auto count = [&](std::string_view name) {
         if (!name.empty() && name.size() < SearchTermMaxBytes)
-            terms.Add(std::string(1, SearchAnchorMark).append(name), 0);
+            counter.Add(std::string(1, SearchAnchorMark).append(name), 0);
     };
     for (std::size_t at = 0; at < anchors.size();) {
         const std::size_t end = std::min(anchors.find(' ', at), anchors.size());
@@ -123,7 +137,8 @@ void CountAnchorNames(std::string_view anchors, SearchFieldTerms& terms)
 std::uint32_t CountWords(const SearchWordSplitter& split, std::string_view text, SearchFieldTerms& terms)
 {
     std::uint32_t words = 0;
-    TermSequence sequence([&](std::string_view term, std::uint32_t position) { terms.Add(term, position); });
+    FieldCounter counter(terms);
+    TermSequence sequence([&](std::string_view term, std::uint32_t position) { counter.Add(term, position); });
     split(text, [&](std::string_view word) {
         sequence.AddWord(word);
         ++words;
@@ -137,7 +152,8 @@ SearchPageWords SplitSearchPage(const SearchWordSplitter& split, const SearchPag
 {
     SearchPageWords words;
     std::vector<std::uint64_t> wordHashes;
-    TermSequence body([&](std::string_view term, std::uint32_t position) { words.body.Add(term, position); });
+    FieldCounter bodyCounter(words.body);
+    TermSequence body([&](std::string_view term, std::uint32_t position) { bodyCounter.Add(term, position); });
     split(page.body, [&](std::string_view word) {
         body.AddWord(word);
         wordHashes.push_back(HashOf(word));
@@ -153,14 +169,14 @@ SearchPageWords SplitSearchPage(const SearchWordSplitter& split, const SearchPag
 SearchPartsWriter::SearchPartsWriter(SearchWordSplitter split) : m_split(std::move(split))
 {}
 
-std::uint32_t SearchPartsWriter::TermId(std::string_view term, std::size_t hash)
+std::uint32_t SearchPartsWriter::TermId(const SearchTermKey& key)
 {
-    const auto found = m_termIds.find(TermKey{term, hash});
+    const auto found = m_termIds.find(key);
     if (found != m_termIds.end())
         return found->second;
     const std::uint32_t id = std::uint32_t(m_terms.size());
-    m_terms.emplace_back(term);
-    m_termIds.emplace(TermKey{m_terms.back(), hash}, id);
+    m_terms.emplace_back(key.text);
+    m_termIds.emplace(SearchTermKey{m_terms.back(), key.hash}, id);
     m_postings.emplace_back();
     return id;
 }
@@ -203,8 +219,8 @@ void SearchPartsWriter::AddPage(const SearchPageText& text, const SearchPageWord
 // The page's first counts: each body term gets its posting, in page order.
 void SearchPartsWriter::AddBody(std::uint32_t page, const SearchFieldTerms& body)
 {
-    for (const SearchFieldTerms::Term& term : body.Terms()) {
-        Posting& posting = m_postings[TermId(term.text, term.hash)].emplace_back(Posting{page, {}, 0, 0});
+    for (const SearchFieldTerms::Term& term : body.terms) {
+        Posting& posting = m_postings[TermId(body.KeyOf(term))].emplace_back(Posting{page, {}, 0, 0});
         posting.counts[BodyField] = term.count;
         posting.firstPosition = std::uint32_t(m_positions.size());
         posting.positions = std::uint8_t(std::min<std::size_t>(term.count, SearchPositionsKept));
@@ -214,8 +230,8 @@ void SearchPartsWriter::AddBody(std::uint32_t page, const SearchFieldTerms& body
 
 void SearchPartsWriter::AddCounts(std::uint32_t page, SearchField field, const SearchFieldTerms& terms)
 {
-    for (const SearchFieldTerms::Term& term : terms.Terms())
-        PostingOf(TermId(term.text, term.hash), page).counts[field] += term.count;
+    for (const SearchFieldTerms::Term& term : terms.terms)
+        PostingOf(TermId(terms.KeyOf(term)), page).counts[field] += term.count;
 }
 
 void SearchPartsWriter::AddToTextBlock(std::uint32_t page, std::string_view body)

@@ -38,26 +38,35 @@ struct SearchPageText {
 using SearchWordSplitter =
     std::function<void(std::string_view utf8, const std::function<void(std::string_view)>& word)>;
 
+// A term's text and its hash (std::hash of the text), as term tables look
+// it up: the hash is computed once, where the term is first counted.
+struct SearchTermKey {
+    std::string_view text;
+    std::size_t hash;
+    bool operator==(const SearchTermKey& other) const { return text == other.text; }
+};
+struct SearchTermKeyHash {
+    std::size_t operator()(const SearchTermKey& key) const { return key.hash; }
+};
+
 // The terms of one field of a page, each once, in the order first met, with
-// its count, its first positions and its hash: counted apart from the
-// writer, so that a caller counts pages on other threads and the writer
-// looks up each term of a page once.
-class SearchFieldTerms {
-public:
+// its count and first positions: counted apart from the writer, so that a
+// caller counts pages on other threads and the writer looks up each term of
+// a page once.
+struct SearchFieldTerms {
     struct Term {
-        std::string text;
-        std::size_t hash = 0;
-        std::uint32_t count = 0;
-        std::array<std::uint32_t, SearchPositionsKept> positions{};  // the first ones, ascending
+        std::uint32_t start, size;  // of its text in `chars`
+        std::size_t hash;
+        std::uint32_t count;
+        std::array<std::uint32_t, SearchPositionsKept> positions;  // the first ones, ascending
     };
+    SearchTermKey KeyOf(const Term& term) const
+    {
+        return {std::string_view(chars).substr(term.start, term.size), term.hash};
+    }
 
-    // Counts `term` met at `position` (the positions of a term come ascending).
-    void Add(std::string_view term, std::uint32_t position);
-    const std::deque<Term>& Terms() const { return m_terms; }
-
-private:
-    std::deque<Term> m_terms;  // a deque: its strings never move
-    std::unordered_map<std::string_view, std::uint32_t> m_index;  // views into m_terms' strings
+    std::string chars;
+    std::vector<Term> terms;
 };
 
 // A page's words counted: the terms of its body (with positions), of its
@@ -106,17 +115,7 @@ private:
         std::vector<std::uint64_t> sketch;  // min-hashes of the body's words
     };
 
-    // A term's text and its hash (std::hash of the text), as the table looks it up.
-    struct TermKey {
-        std::string_view text;
-        std::size_t hash;
-        bool operator==(const TermKey& other) const { return text == other.text; }
-    };
-    struct TermKeyHash {
-        std::size_t operator()(const TermKey& key) const { return key.hash; }
-    };
-
-    std::uint32_t TermId(std::string_view term, std::size_t hash);
+    std::uint32_t TermId(const SearchTermKey& key);
     Posting& PostingOf(std::uint32_t term, std::uint32_t page);
     void AddBody(std::uint32_t page, const SearchFieldTerms& body);
     void AddCounts(std::uint32_t page, SearchField field, const SearchFieldTerms& terms);
@@ -132,7 +131,7 @@ private:
     std::vector<Page> m_pages;
     // Terms by id, their ids, and each one's postings in page order.
     std::deque<std::string> m_terms;  // a deque: its strings never move
-    std::unordered_map<TermKey, std::uint32_t, TermKeyHash> m_termIds;  // views into m_terms' strings
+    std::unordered_map<SearchTermKey, std::uint32_t, SearchTermKeyHash> m_termIds;  // views into m_terms' strings
     std::vector<std::vector<Posting>> m_postings;
     std::vector<std::uint32_t> m_positions;
     std::vector<SearchPart> m_closed;
