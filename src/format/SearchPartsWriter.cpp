@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <iterator>
 #include <map>
 #include <numeric>
+#include <unordered_map>
 #include <utility>
 
 namespace pw {
@@ -85,6 +87,10 @@ std::string_view TitleTail(std::string_view title)
 }  // namespace
 
 namespace {
+
+struct SearchTermKeyHash {
+    std::size_t operator()(const SearchTermKey& key) const { return key.hash; }
+};
 
 // Counts the terms of one field into SearchFieldTerms.
 class FieldCounter {
@@ -169,16 +175,45 @@ SearchPageWords SplitSearchPage(const SearchWordSplitter& split, const SearchPag
 SearchPartsWriter::SearchPartsWriter(SearchWordSplitter split) : m_split(std::move(split))
 {}
 
+namespace {
+
+std::uint32_t HighHalf(std::size_t hash)
+{
+    return std::uint32_t(std::uint64_t(hash) >> 32);
+}
+
+}  // namespace
+
 std::uint32_t SearchPartsWriter::TermId(const SearchTermKey& key)
 {
-    const auto found = m_termIds.find(key);
-    if (found != m_termIds.end())
-        return found->second;
-    const std::uint32_t id = std::uint32_t(m_terms.size());
-    m_terms.emplace_back(key.text);
-    m_termIds.emplace(SearchTermKey{m_terms.back(), key.hash}, id);
-    m_postings.emplace_back();
-    return id;
+    if ((m_terms.size() + 1) * 2 > m_termSlots.size())
+        GrowTermSlots();
+    const std::size_t mask = m_termSlots.size() - 1;
+    for (std::size_t at = key.hash & mask;; at = (at + 1) & mask) {
+        TermSlot& slot = m_termSlots[at];
+        if (slot.idPlusOne == 0) {
+            const std::uint32_t id = std::uint32_t(m_terms.size());
+            slot = {id + 1, HighHalf(key.hash)};
+            m_terms.emplace_back(key.text);
+            m_termHashes.push_back(key.hash);
+            m_postings.emplace_back();
+            return id;
+        }
+        if (slot.hashHigh == HighHalf(key.hash) && m_terms[slot.idPlusOne - 1] == key.text)
+            return slot.idPlusOne - 1;
+    }
+}
+
+void SearchPartsWriter::GrowTermSlots()
+{
+    m_termSlots.assign(std::max<std::size_t>(1024, m_termSlots.size() * 2), TermSlot{});
+    const std::size_t mask = m_termSlots.size() - 1;
+    for (std::uint32_t id = 0; id < m_terms.size(); ++id) {
+        std::size_t at = m_termHashes[id] & mask;
+        while (m_termSlots[at].idPlusOne != 0)
+            at = (at + 1) & mask;
+        m_termSlots[at] = {id + 1, HighHalf(m_termHashes[id])};
+    }
 }
 
 SearchPartsWriter::Posting& SearchPartsWriter::PostingOf(std::uint32_t term, std::uint32_t page)

@@ -10,8 +10,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <deque>
-#include <unordered_map>
 #include <vector>
 
 namespace pw {
@@ -44,9 +42,6 @@ struct SearchTermKey {
     std::string_view text;
     std::size_t hash;
     bool operator==(const SearchTermKey& other) const { return text == other.text; }
-};
-struct SearchTermKeyHash {
-    std::size_t operator()(const SearchTermKey& key) const { return key.hash; }
 };
 
 // The terms of one field of a page, each once, in the order first met, with
@@ -115,7 +110,15 @@ private:
         std::vector<std::uint64_t> sketch;  // min-hashes of the body's words
     };
 
+    // A slot of the term table: the term's id + 1 (0: free) and the high
+    // half of its hash.
+    struct TermSlot {
+        std::uint32_t idPlusOne = 0;
+        std::uint32_t hashHigh = 0;
+    };
+
     std::uint32_t TermId(const SearchTermKey& key);
+    void GrowTermSlots();
     Posting& PostingOf(std::uint32_t term, std::uint32_t page);
     void AddBody(std::uint32_t page, const SearchFieldTerms& body);
     void AddCounts(std::uint32_t page, SearchField field, const SearchFieldTerms& terms);
@@ -130,8 +133,12 @@ private:
     SearchWordSplitter m_split;
     std::vector<Page> m_pages;
     // Terms by id, their ids, and each one's postings in page order.
-    std::deque<std::string> m_terms;  // a deque: its strings never move
-    std::unordered_map<SearchTermKey, std::uint32_t, SearchTermKeyHash> m_termIds;  // views into m_terms' strings
+    std::vector<std::string> m_terms;
+    std::vector<std::size_t> m_termHashes;
+    // Term ids by hash, open addressing, at most half full: a look-up reads
+    // one slot and the term's text, where std::unordered_map read a bucket,
+    // a node and the text (a fifth of the appending thread's time).
+    std::vector<TermSlot> m_termSlots;
     std::vector<std::vector<Posting>> m_postings;
     std::vector<std::uint32_t> m_positions;
     std::vector<SearchPart> m_closed;
