@@ -51,10 +51,14 @@ std::uint64_t HashOf(std::string_view text)
 
 // Min-hashes of the set of a page's words: markup between words (a text
 // file's source form of a page) changes word sequences, hardly the set.
-std::vector<std::uint64_t> SketchOf(const std::vector<std::uint64_t>& wordHashes)
+std::vector<std::uint64_t> SketchOf(std::vector<std::uint64_t> wordHashes)
 {
     if (wordHashes.size() < SketchMinWords)
         return {};
+    // The minima of the set are those of its distinct words; a page repeats
+    // most of its words, and each costs SketchSize mixes.
+    std::sort(wordHashes.begin(), wordHashes.end());
+    wordHashes.erase(std::unique(wordHashes.begin(), wordHashes.end()), wordHashes.end());
     std::vector<std::uint64_t> sketch(SketchSize, ~std::uint64_t(0));
     for (std::uint64_t word : wordHashes) {
         for (std::size_t k = 0; k < SketchSize; ++k)
@@ -165,7 +169,7 @@ SearchPageWords SplitSearchPage(const SearchWordSplitter& split, const SearchPag
         wordHashes.push_back(HashOf(word));
     });
     words.bodyWords = std::uint32_t(wordHashes.size());
-    words.sketch = SketchOf(wordHashes);
+    words.sketch = SketchOf(std::move(wordHashes));
     words.headingWords = CountWords(split, std::string(page.headings) + " " + std::string(page.anchors),
                                     words.headings);
     CountAnchorNames(page.anchors, words.anchors);
