@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <iterator>
 #include <map>
 #include <numeric>
+#include <unordered_map>
 #include <utility>
 
 namespace pw {
@@ -49,10 +51,14 @@ std::uint64_t HashOf(std::string_view text)
 
 // Min-hashes of the set of a page's words: markup between words (a text
 // file's source form of a page) changes word sequences, hardly the set.
-std::vector<std::uint64_t> SketchOf(const std::vector<std::uint64_t>& wordHashes)
+std::vector<std::uint64_t> SketchOf(std::vector<std::uint64_t> wordHashes)
 {
     if (wordHashes.size() < SketchMinWords)
         return {};
+    // The minima of the set are those of its distinct words; a page repeats
+    // most of its words, and each costs SketchSize mixes.
+    std::sort(wordHashes.begin(), wordHashes.end());
+    wordHashes.erase(std::unique(wordHashes.begin(), wordHashes.end()), wordHashes.end());
     std::vector<std::uint64_t> sketch(SketchSize, ~std::uint64_t(0));
     for (std::uint64_t word : wordHashes) {
         for (std::size_t k = 0; k < SketchSize; ++k)
@@ -84,34 +90,134 @@ std::string_view TitleTail(std::string_view title)
 
 }  // namespace
 
-void SearchWords::Add(std::string_view word)
+namespace {
+
+struct SearchTermKeyHash {
+    std::size_t operator()(const SearchTermKey& key) const { return key.hash; }
+};
+
+// Counts the terms of one field into SearchFieldTerms.
+class FieldCounter {
+public:
+    explicit FieldCounter(SearchFieldTerms& terms) : m_terms(terms) {}
+
+    // Counts `term` met at `position` (a term's positions come ascending).
+    void Add(std::string_view term, std::uint32_t position)
+    {
+        const SearchTermKey key{term, std::hash<std::string_view>()(term)};
+        const auto found = m_index.find(key);
+        SearchFieldTerms::Term* counted = found != m_index.end() ? &m_terms.terms[found->second] : nullptr;
+        if (!counted) {
+            m_index.emplace(SearchTermKey{m_texts.emplace_back(term), key.hash}, std::uint32_t(m_terms.terms.size()));
+            counted = &m_terms.terms.emplace_back(SearchFieldTerms::Term{
+                std::uint32_t(m_terms.chars.size()), std::uint32_t(term.size()), key.hash, 0, {}});
+            m_terms.chars += term;
+        }
+        if (counted->count < SearchPositionsKept)
+            counted->positions[counted->count] = position;
+        ++counted->count;
+    }
+
+private:
+    SearchFieldTerms& m_terms;
+    std::deque<std::string> m_texts;  // a deque: its strings never move
+    std::unordered_map<SearchTermKey, std::uint32_t, SearchTermKeyHash> m_index;  // views into m_texts
+};
+
+// Each anchor name folded, and the part after its last dot ("join" of
+// "os.path.join", with its dot), under the anchor mark.
+void CountAnchorNames(std::string_view anchors, SearchFieldTerms& terms)
 {
-    m_chars += word;
-    m_ends.push_back(std::uint32_t(m_chars.size()));
+    FieldCounter counter(terms);
+    const auto count = [&](std::string_view name) {
+        if (!name.empty() && name.size() < SearchTermMaxBytes)
+            counter.Add(std::string(1, SearchAnchorMark).append(name), 0);
+    };
+    for (std::size_t at = 0; at < anchors.size();) {
+        const std::size_t end = std::min(anchors.find(' ', at), anchors.size());
+        const std::string folded = FoldText(anchors.substr(at, end - at));
+        at = end + 1;
+        count(folded);
+        if (const std::size_t dot = folded.rfind('.'); dot != std::string::npos && dot + 1 < folded.size())
+            count(std::string_view(folded).substr(dot));
+    }
 }
+
+// The terms of `text`'s words; answers the number of words.
+std::uint32_t CountWords(const SearchWordSplitter& split, std::string_view text, SearchFieldTerms& terms)
+{
+    std::uint32_t words = 0;
+    FieldCounter counter(terms);
+    TermSequence sequence([&](std::string_view term, std::uint32_t position) { counter.Add(term, position); });
+    split(text, [&](std::string_view word) {
+        sequence.AddWord(word);
+        ++words;
+    });
+    return words;
+}
+
+}  // namespace
 
 SearchPageWords SplitSearchPage(const SearchWordSplitter& split, const SearchPageText& page)
 {
     SearchPageWords words;
-    split(page.body, [&](std::string_view word) { words.body.Add(word); });
-    split(std::string(page.headings) + " " + std::string(page.anchors),
-          [&](std::string_view word) { words.headings.Add(word); });
+    std::vector<std::uint64_t> wordHashes;
+    FieldCounter bodyCounter(words.body);
+    TermSequence body([&](std::string_view term, std::uint32_t position) { bodyCounter.Add(term, position); });
+    split(page.body, [&](std::string_view word) {
+        body.AddWord(word);
+        wordHashes.push_back(HashOf(word));
+    });
+    words.bodyWords = std::uint32_t(wordHashes.size());
+    words.sketch = SketchOf(std::move(wordHashes));
+    words.headingWords = CountWords(split, std::string(page.headings) + " " + std::string(page.anchors),
+                                    words.headings);
+    CountAnchorNames(page.anchors, words.anchors);
     return words;
 }
 
 SearchPartsWriter::SearchPartsWriter(SearchWordSplitter split) : m_split(std::move(split))
 {}
 
-std::uint32_t SearchPartsWriter::TermId(std::string_view term)
+namespace {
+
+std::uint32_t HighHalf(std::size_t hash)
 {
-    const auto found = m_termIds.find(term);
-    if (found != m_termIds.end())
-        return found->second;
-    const std::uint32_t id = std::uint32_t(m_terms.size());
-    m_terms.emplace_back(term);
-    m_termIds.emplace(m_terms.back(), id);
-    m_postings.emplace_back();
-    return id;
+    return std::uint32_t(std::uint64_t(hash) >> 32);
+}
+
+}  // namespace
+
+std::uint32_t SearchPartsWriter::TermId(const SearchTermKey& key)
+{
+    if ((m_terms.size() + 1) * 2 > m_termSlots.size())
+        GrowTermSlots();
+    const std::size_t mask = m_termSlots.size() - 1;
+    for (std::size_t at = key.hash & mask;; at = (at + 1) & mask) {
+        TermSlot& slot = m_termSlots[at];
+        if (slot.idPlusOne == 0) {
+            const std::uint32_t id = std::uint32_t(m_terms.size());
+            slot = {id + 1, HighHalf(key.hash)};
+            m_terms.emplace_back(key.text);
+            m_termHashes.push_back(key.hash);
+            m_postings.emplace_back();
+            return id;
+        }
+        if (slot.hashHigh == HighHalf(key.hash) && m_terms[slot.idPlusOne - 1] == key.text)
+            return slot.idPlusOne - 1;
+    }
+}
+
+void SearchPartsWriter::GrowTermSlots()
+{
+    m_termSlots.assign(std::max<std::size_t>(1024, m_termSlots.size() * 2), TermSlot{});
+    const std::size_t mask = m_termSlots.size() - 1;
+    for (std::uint32_t id = 0; id < m_terms.size(); ++id) {
+        std::size_t at = m_termHashes[id] & mask;
+        while (m_termSlots[at].idPlusOne != 0)
+            at = (at + 1) & mask;
+        m_termSlots[at] = {id + 1, HighHalf(m_termHashes[id])};
+    }
 }
 
 SearchPartsWriter::Posting& SearchPartsWriter::PostingOf(std::uint32_t term, std::uint32_t page)
@@ -137,66 +243,34 @@ void SearchPartsWriter::AddPage(const SearchPageText& text, const SearchPageWord
     record.title = text.title;
     record.flags = text.plainText ? PlainTextPage : 0;
     record.linkShare = std::uint8_t(std::lround(std::clamp(text.linkShare, 0.0, 1.0) * 255));
-    CountBody(page, words.body);
-    CountField(page, HeadingsField, words.headings);
-    CountAnchors(page, text.anchors);
+    record.sketch = words.sketch;
+    record.lengths[BodyField] = words.bodyWords;
+    m_totals[BodyField] += words.bodyWords;
+    AddBody(page, words.body);
+    record.lengths[HeadingsField] = words.headingWords;
+    m_totals[HeadingsField] += words.headingWords;
+    AddCounts(page, HeadingsField, words.headings);
+    AddCounts(page, HeadingsField, words.anchors);
     if (!text.plainText)
         AddToTextBlock(page, text.body);
 }
 
-void SearchPartsWriter::CountBody(std::uint32_t page, const SearchWords& body)
+// The page's first counts: each body term gets its posting, in page order.
+void SearchPartsWriter::AddBody(std::uint32_t page, const SearchFieldTerms& body)
 {
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> seen;  // term, position
-    std::vector<std::uint64_t> wordHashes;
-    TermSequence terms(
-        [&](std::string_view term, std::uint32_t position) { seen.emplace_back(TermId(term), position); });
-    body.ForEach([&](std::string_view word) {
-        terms.AddWord(word);
-        wordHashes.push_back(HashOf(word));
-    });
-    m_pages[page].sketch = SketchOf(wordHashes);
-    m_pages[page].lengths[BodyField] = std::uint32_t(wordHashes.size());
-    m_totals[BodyField] += wordHashes.size();
-    std::sort(seen.begin(), seen.end());
-    for (std::size_t i = 0; i < seen.size();) {
-        std::size_t end = i;
-        while (end < seen.size() && seen[end].first == seen[i].first)
-            ++end;
-        Posting& posting = m_postings[seen[i].first].emplace_back(Posting{page, {}, 0, 0});
-        posting.counts[BodyField] = std::uint32_t(end - i);
+    for (const SearchFieldTerms::Term& term : body.terms) {
+        Posting& posting = m_postings[TermId(body.KeyOf(term))].emplace_back(Posting{page, {}, 0, 0});
+        posting.counts[BodyField] = term.count;
         posting.firstPosition = std::uint32_t(m_positions.size());
-        posting.positions = std::uint8_t(std::min(end - i, SearchPositionsKept));
-        for (std::size_t k = 0; k < posting.positions; ++k)
-            m_positions.push_back(seen[i + k].second);
-        i = end;
+        posting.positions = std::uint8_t(std::min<std::size_t>(term.count, SearchPositionsKept));
+        m_positions.insert(m_positions.end(), term.positions.begin(), term.positions.begin() + posting.positions);
     }
 }
 
-void SearchPartsWriter::CountField(std::uint32_t page, SearchField field, const SearchWords& words)
+void SearchPartsWriter::AddCounts(std::uint32_t page, SearchField field, const SearchFieldTerms& terms)
 {
-    std::vector<std::uint32_t> seen;
-    TermSequence terms([&](std::string_view term, std::uint32_t) { seen.push_back(TermId(term)); });
-    words.ForEach([&](std::string_view word) { terms.AddWord(word); });
-    m_pages[page].lengths[field] = std::uint32_t(words.Count());
-    m_totals[field] += words.Count();
-    for (std::uint32_t term : seen)
-        ++PostingOf(term, page).counts[field];
-}
-
-void SearchPartsWriter::CountAnchors(std::uint32_t page, std::string_view anchors)
-{
-    const auto count = [&](std::string_view name) {
-        if (!name.empty() && name.size() < SearchTermMaxBytes)
-            ++PostingOf(TermId(std::string(1, SearchAnchorMark).append(name)), page).counts[HeadingsField];
-    };
-    for (std::size_t at = 0; at < anchors.size();) {
-        const std::size_t end = std::min(anchors.find(' ', at), anchors.size());
-        const std::string folded = FoldText(anchors.substr(at, end - at));
-        at = end + 1;
-        count(folded);
-        if (const std::size_t dot = folded.rfind('.'); dot != std::string::npos && dot + 1 < folded.size())
-            count(std::string_view(folded).substr(dot));
-    }
+    for (const SearchFieldTerms::Term& term : terms.terms)
+        PostingOf(TermId(terms.KeyOf(term)), page).counts[field] += term.count;
 }
 
 void SearchPartsWriter::AddToTextBlock(std::uint32_t page, std::string_view body)
@@ -241,10 +315,10 @@ void SearchPartsWriter::IndexTitles()
         Page& page = m_pages[i];
         page.keptTitle = strip && TitleTail(page.title) == shared->first ? page.title.size() - shared->first.size()
                                                                          : page.title.size();
-        SearchWords words;
-        m_split(std::string_view(page.title).substr(0, page.keptTitle),
-                [&](std::string_view word) { words.Add(word); });
-        CountField(i, TitleField, words);
+        SearchFieldTerms terms;
+        page.lengths[TitleField] = CountWords(m_split, std::string_view(page.title).substr(0, page.keptTitle), terms);
+        m_totals[TitleField] += page.lengths[TitleField];
+        AddCounts(i, TitleField, terms);
     }
 }
 

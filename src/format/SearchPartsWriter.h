@@ -10,8 +10,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <deque>
-#include <unordered_map>
 #include <vector>
 
 namespace pw {
@@ -38,31 +36,41 @@ struct SearchPageText {
 using SearchWordSplitter =
     std::function<void(std::string_view utf8, const std::function<void(std::string_view)>& word)>;
 
-// Folded words in order, in one buffer.
-class SearchWords {
-public:
-    void Add(std::string_view word);
-    template <typename Word>
-    void ForEach(Word word) const
-    {
-        std::size_t start = 0;
-        for (std::uint32_t end : m_ends) {
-            word(std::string_view(m_chars).substr(start, end - start));
-            start = end;
-        }
-    }
-    std::size_t Count() const { return m_ends.size(); }
-
-private:
-    std::string m_chars;
-    std::vector<std::uint32_t> m_ends;
+// A term's text and its hash (std::hash of the text), as term tables look
+// it up: the hash is computed once, where the term is first counted.
+struct SearchTermKey {
+    std::string_view text;
+    std::size_t hash;
+    bool operator==(const SearchTermKey& other) const { return text == other.text; }
 };
 
-// The words of a page's body and of its headings and anchors: split apart
-// from AddPage, so that a caller can split pages on other threads (the
-// splitting is most of the cost of a page).
+// The terms of one field of a page, each once, in the order first met, with
+// its count and first positions: counted apart from the writer, so that a
+// caller counts pages on other threads and the writer looks up each term of
+// a page once.
+struct SearchFieldTerms {
+    struct Term {
+        std::uint32_t start, size;  // of its text in `chars`
+        std::size_t hash;
+        std::uint32_t count;
+        std::array<std::uint32_t, SearchPositionsKept> positions;  // the first ones, ascending
+    };
+    SearchTermKey KeyOf(const Term& term) const
+    {
+        return {std::string_view(chars).substr(term.start, term.size), term.hash};
+    }
+
+    std::string chars;
+    std::vector<Term> terms;
+};
+
+// A page's words counted: the terms of its body (with positions), of its
+// headings and of its anchor names, the number of words of each field, and
+// the min-hash sketch of its body's words.
 struct SearchPageWords {
-    SearchWords body, headings;
+    SearchFieldTerms body, headings, anchors;
+    std::uint32_t bodyWords = 0, headingWords = 0;
+    std::vector<std::uint64_t> sketch;
 };
 
 // Splits a page's words with `split`; reentrant when `split` is.
@@ -102,11 +110,18 @@ private:
         std::vector<std::uint64_t> sketch;  // min-hashes of the body's words
     };
 
-    std::uint32_t TermId(std::string_view term);
+    // A slot of the term table: the term's id + 1 (0: free) and the high
+    // half of its hash.
+    struct TermSlot {
+        std::uint32_t idPlusOne = 0;
+        std::uint32_t hashHigh = 0;
+    };
+
+    std::uint32_t TermId(const SearchTermKey& key);
+    void GrowTermSlots();
     Posting& PostingOf(std::uint32_t term, std::uint32_t page);
-    void CountBody(std::uint32_t page, const SearchWords& body);
-    void CountField(std::uint32_t page, SearchField field, const SearchWords& words);
-    void CountAnchors(std::uint32_t page, std::string_view anchors);
+    void AddBody(std::uint32_t page, const SearchFieldTerms& body);
+    void AddCounts(std::uint32_t page, SearchField field, const SearchFieldTerms& terms);
     void AddToTextBlock(std::uint32_t page, std::string_view body);
     void CloseTextBlock();
     void IndexTitles();
@@ -118,8 +133,12 @@ private:
     SearchWordSplitter m_split;
     std::vector<Page> m_pages;
     // Terms by id, their ids, and each one's postings in page order.
-    std::deque<std::string> m_terms;  // a deque: its strings never move
-    std::unordered_map<std::string_view, std::uint32_t> m_termIds;  // views into m_terms' strings
+    std::vector<std::string> m_terms;
+    std::vector<std::size_t> m_termHashes;
+    // Term ids by hash, open addressing, at most half full: a look-up reads
+    // one slot and the term's text, where std::unordered_map read a bucket,
+    // a node and the text (a fifth of the appending thread's time).
+    std::vector<TermSlot> m_termSlots;
     std::vector<std::vector<Posting>> m_postings;
     std::vector<std::uint32_t> m_positions;
     std::vector<SearchPart> m_closed;
