@@ -1,12 +1,16 @@
-// Fuzz target for the starter's reader of a book (the format library alone),
-// checked against the core's reading of the same bytes.
+// Fuzz targets for the starter's reader of a book (the format library
+// alone): a whole book, checked against the core's reading of the same
+// bytes; and the record of the program in front of a book.
 #include "TargetBodies.h"
 #include "Targets.h"
 
 #include "Error.h"
+#include "container/EntryNameStrings.h"
 #include "container/HostStream.h"
+#include "container/ResFileAccess.h"
 #include "container/SettingsImage.h"
 #include "format/BookArchive.h"
+#include "format/BookDigest.h"
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -50,7 +54,51 @@ void ReadEverything(const BookArchive& book)
     }
 }
 
+const QByteArray Program = "a starter program";
+
+digest::ProgramHash ProgramRecord()
+{
+    return {std::uint32_t(Program.size()),
+            Sha256Of({{reinterpret_cast<const std::uint8_t*>(Program.constData()), std::size_t(Program.size())}})};
+}
+
+// A book behind Program whose ProgramDigest entry holds `record`.
+QByteArray BookWithProgramRecord(QByteArrayView record)
+{
+    MemoryHost host(Program);
+    WriteProjectImage(host, TeBookSet2());
+    TResFileAccess(host).AppendEntry(record, EntryProgramDigest);
+    return host.TakeBytes();
+}
+
 }  // namespace
+
+void RunProgramDigest(QByteArrayView input)
+{
+    digest::ProgramHash parsed;
+    std::string error;
+    const ByteSpan bytes(reinterpret_cast<const std::uint8_t*>(input.data()), std::size_t(input.size()));
+    const bool parses = digest::ParseProgramHash(bytes, parsed, error);
+    Require(parses || !error.empty(), "a refused program record gives no reason");
+    const bool fits = parses && parsed == ProgramRecord();
+    if (input.isEmpty())
+        return;  // an empty entry reads as missing
+    const MemoryFile file(BookWithProgramRecord(input));
+    const bool opened = BookArchive::Open(file.Path(), error) != nullptr;
+    Require(opened == fits, "the starters' reader takes a record that does not name the program, or refuses one");
+    Require(VerifyBook(file.Path()).Sound() == fits, "verify and the starters' reader disagree on the program");
+}
+
+QList<QByteArray> ProgramDigestSeeds()
+{
+    const auto seed = [](const digest::ProgramHash& record) {
+        const ByteVector image = digest::ProgramHashImage(record);
+        return QByteArray(reinterpret_cast<const char*>(image.data()), qsizetype(image.size()));
+    };
+    digest::ProgramHash shorter = ProgramRecord();
+    --shorter.length;
+    return {seed(ProgramRecord()), seed(shorter), seed({})};
+}
 
 void RunArchive(QByteArrayView input)
 {

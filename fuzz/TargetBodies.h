@@ -19,6 +19,8 @@ void RunArchive(QByteArrayView input);
 QList<QByteArray> ArchiveSeeds();
 void RunDigest(QByteArrayView input);
 QList<QByteArray> DigestSeeds();
+void RunProgramDigest(QByteArrayView input);
+QList<QByteArray> ProgramDigestSeeds();
 
 void RunTree(QByteArrayView input);
 QList<QByteArray> TreeSeeds();

@@ -15,15 +15,16 @@ namespace {
 // of some hundred nodes, a project file, a page, a language file, a small
 // picture, a small book behind a viewer program, an icon image, a few
 // request heads; a search index of a few pages, and one entry of an index
-// in parts; a digest of a hundred entries; a signature entry or a key
-// file; a page to scan.
-const std::array<Target, 18> Table = {{
+// in parts; a digest of a hundred entries; a program's record; a signature
+// entry or a key file; a page to scan.
+const std::array<Target, 19> Table = {{
     {"container", 65536, RunContainer, ContainerSeeds},
     {"decompress", 16384, RunDecompress, DecompressSeeds},
     {"decipher", 4096, RunDecipher, DecipherSeeds},
     {"book", 65536, RunBook, BookSeeds},
     {"archive", 65536, RunArchive, ArchiveSeeds},
     {"digest", 4096, RunDigest, DigestSeeds},
+    {"program", 256, RunProgramDigest, ProgramDigestSeeds},
     {"tree", 16384, RunTree, TreeSeeds},
     {"legacy", 16384, RunLegacy, LegacySeeds},
     {"html", 8192, RunHtml, HtmlSeeds},

@@ -480,6 +480,9 @@ QJsonObject VerificationToJson(const QString& path, const BookVerification& repo
                      {"damaged", damaged}};
     if (!report.bookHash.empty())
         json.insert("bookHash", QString::fromStdString(report.bookHash));
+    json.insert("programChecked", qint64(report.programChecked));
+    if (!report.programDamage.empty())
+        json.insert("programDamage", QString::fromStdString(report.programDamage));
     if (!report.failure.empty())
         json.insert("failure", QString::fromStdString(report.failure));
     return json;
@@ -526,6 +529,12 @@ void PrintVerification(const QString& path, const BookVerification& report)
     for (const BookVerification::Damage& damage : report.damaged)
         Print(QStringLiteral("entry %1 is damaged: %2\n")
                   .arg(QString::fromStdString(damage.entry), QString::fromStdString(damage.reason)));
+    if (!report.programDamage.empty())
+        Print(QString::fromStdString(report.programDamage) + u'\n');
+    else if (report.programChecked > 0)
+        Print(QStringLiteral("the program in front of the container: %1 bytes sound\n").arg(report.programChecked));
+    else
+        Print(QStringLiteral("the program in front of the container is not covered\n"));
     const QString checked = report.bookHash.empty()
                                 ? QStringLiteral("without a digest: only compressed entries could be checked")
                                 : QStringLiteral("against its digest %1").arg(QString::fromStdString(report.bookHash));

@@ -144,6 +144,18 @@ void AddViewer(HostStream& host, const QByteArray& viewer)
     TResFileAccess(host).AppendEntry(CompressStream(viewer, LevelDefault), EntryViewer);
 }
 
+// The program in front of the container, as the finished book holds it
+// (the starter with the author's icon), hashed in an entry the digest covers.
+void AddProgramDigest(HostStream& host, qint64 programLength)
+{
+    const QByteArray program = host.Read(0, programLength);
+    const digest::ProgramHash record{
+        std::uint32_t(programLength),
+        Sha256Of({{reinterpret_cast<const std::uint8_t*>(program.constData()), std::size_t(program.size())}})};
+    const ByteVector image = digest::ProgramHashImage(record);
+    TResFileAccess(host).AppendEntry(QByteArrayView(image.data(), qsizetype(image.size())), EntryProgramDigest);
+}
+
 // The digest closes the book: it hashes whatever entries were written before
 // it, read back as they are stored.
 void AddDigest(HostStream& host)
@@ -229,6 +241,7 @@ void RunSteps(CompileJob& job, const ProgressProc& progress, CompileResult& resu
         TIconChange().ReplaceIcon(front, viewerOption.IconFile());
     BookFile book(source.OutputFile());
     book.Host().Append(front);
+    const qint64 programLength = front.size();
     front = QByteArray();
 
     WriteProjectImage(book.Host(), job.Settings, SettingsImageFor::Book);
@@ -256,6 +269,7 @@ void RunSteps(CompileJob& job, const ProgressProc& progress, CompileResult& resu
     // The viewer is a Linux program: a Windows book goes without.
     if (starterInFront && job.Settings.Platform == BookPlatform::Linux)
         AddViewer(book.Host(), std::exchange(viewer, QByteArray()));
+    AddProgramDigest(book.Host(), programLength);
     AddDigest(book.Host());
     if (signingKey)
         AddSignature(book.Host(), *signingKey);

@@ -17,6 +17,7 @@ inline const QString EntrySplash = QString::fromLatin1(entry::Splash);
 inline const QString EntryGlobal = QString::fromLatin1(entry::Global);
 inline const QString EntryViewer = QString::fromLatin1(entry::Viewer);
 inline const QString EntryPlatform = QString::fromLatin1(entry::Platform);
+inline const QString EntryProgramDigest = QString::fromLatin1(entry::ProgramDigest);
 inline const QString EntryBookDigest = QString::fromLatin1(entry::BookDigest);
 inline const QString EntryBookSignature = QString::fromLatin1(entry::BookSignature);
 inline const QString EntryContentsOrder = QString::fromLatin1(entry::ContentsOrder);

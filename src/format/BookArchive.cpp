@@ -47,9 +47,13 @@ std::string LookUpName(std::string_view name)
     return lower;
 }
 
+// Whether opening checks the program in front of the container, or leaves
+// it to a verification that reports it with the rest.
+enum class ProgramCheck { AtOpen, Later };
+
 class FileArchive final : public BookArchive {
 public:
-    explicit FileArchive(const std::string& path) : m_path(path), m_file(path), m_size(m_file.Size())
+    FileArchive(const std::string& path, ProgramCheck programCheck) : m_path(path), m_file(path), m_size(m_file.Size())
     {
         try {
             LoadIndex();
@@ -62,6 +66,12 @@ public:
             throw FormatError("The book digest of " + path + " is damaged: " + error.what());
         }
         CheckRecords();
+        try {
+            if (programCheck == ProgramCheck::AtOpen)
+                CheckProgram();
+        } catch (const FormatError& error) {
+            throw FormatError(path + ": " + error.what());
+        }
         LoadSettings();
     }
 
@@ -137,10 +147,7 @@ public:
     // Windows only the icon group, version and manifest follow it.
     bool ReadIconImage(std::vector<std::uint8_t>& out, std::string& error) const override
     {
-        std::int64_t programEnd = m_containerStart;
-        for (const container::IndexEntry& entry : m_entries)
-            if (entry.size > 0)
-                programEnd = std::min(programEnd, std::int64_t(entry.offset));
+        const std::int64_t programEnd = ProgramEnd();
         const std::int64_t tailStart = std::max<std::int64_t>(0, programEnd - std::int64_t(IconSearchLength));
         ByteVector tail;
         try {
@@ -161,6 +168,11 @@ public:
     void Verify(BookVerification& report) const
     {
         report.bookHash = m_digest.Present() ? digest::HexOf(m_digest.BookHash()) : std::string();
+        try {
+            report.programChecked = CheckProgram();
+        } catch (const FormatError& damage) {
+            report.programDamage = damage.what();
+        }
         for (const container::IndexEntry& entry : m_entries) {
             // An empty entry reads as missing; the digest still says whether it was packed so.
             if (entry.size == 0 && !m_digest.Present())
@@ -234,6 +246,37 @@ private:
             codec::DecodePayload(stored, m_key);
         else if (name == LookUpName(entry::Viewer))
             codec::Decompress(stored);
+    }
+
+    // Where the container starts: its first payload; the program is in front.
+    std::int64_t ProgramEnd() const
+    {
+        std::int64_t programEnd = m_containerStart;
+        for (const container::IndexEntry& entry : m_entries)
+            if (entry.size > 0)
+                programEnd = std::min(programEnd, std::int64_t(entry.offset));
+        return programEnd;
+    }
+
+    // Checks every byte in front of the container against the ProgramDigest
+    // entry and answers how many there are; 0 for a book without the entry.
+    // Throws FormatError naming what differs, but not the book's path.
+    std::int64_t CheckProgram() const
+    {
+        const container::IndexEntry* found = Find(m_records, entry::ProgramDigest);
+        if (!found)
+            return 0;
+        digest::ProgramHash record;
+        std::string reason;
+        if (!digest::ParseProgramHash(NamedPayload(*found), record, reason))
+            throw FormatError(DamageOf(found->name, FormatError(reason)));
+        const std::int64_t length = ProgramEnd();
+        reason = digest::ProgramLengthProblem(record, length);
+        if (reason.empty() && !digest::ProgramMatches(record, ReadAt(0, std::size_t(length))))
+            reason = "its bytes differ from those packed";
+        if (!reason.empty())
+            throw FormatError("the program in front of the container is damaged: " + reason);
+        return length;
     }
 
     // A book without a digest is read as before there was one.
@@ -341,7 +384,7 @@ BookVerification VerifyBook(const std::string& path)
 {
     BookVerification report;
     try {
-        FileArchive(path).Verify(report);
+        FileArchive(path, ProgramCheck::Later).Verify(report);
     } catch (const FormatError& failure) {
         report.failure = failure.what();
     } catch (const std::bad_alloc&) {
@@ -353,7 +396,7 @@ BookVerification VerifyBook(const std::string& path)
 std::unique_ptr<BookArchive> BookArchive::Open(const std::string& path, std::string& error)
 {
     try {
-        return std::make_unique<FileArchive>(path);
+        return std::make_unique<FileArchive>(path, ProgramCheck::AtOpen);
     } catch (const FormatError& failure) {
         error = failure.what();
     } catch (const std::bad_alloc&) {

@@ -42,7 +42,8 @@ class BookArchive {
 public:
     // Opens the book at `path`. Returns null and sets `error` (naming the
     // field and offset) when the file holds no readable container, its
-    // settings records are missing or damaged, or its contents are damaged.
+    // settings records are missing or damaged, its contents are damaged, or
+    // the program in front of the container is not the one packed.
     static std::unique_ptr<BookArchive> Open(const std::string& path, std::string& error);
     virtual ~BookArchive() = default;
 
@@ -84,7 +85,8 @@ public:
         return ReadPacked(SearchIndexEntryName, out, error);
     }
     // The icon image of the program in front of the container (docs/FORMATS.md,
-    // "Viewer icon image"): 2216 bytes that the digest does not cover. False
+    // "Viewer icon image"), checked with the rest of the program at opening
+    // when the book carries the program's hash. False
     // with `error` when the program holds none.
     virtual bool ReadIconImage(std::vector<std::uint8_t>& /*out*/, std::string& error) const
     {
@@ -107,11 +109,16 @@ struct BookVerification {
         std::string entry, reason;
     };
     std::vector<Damage> damaged;
-    bool Sound() const { return failure.empty() && damaged.empty(); }
+    // Bytes of the program in front of the container checked against the
+    // book's ProgramDigest entry; 0 when the book has none.
+    std::int64_t programChecked = 0;
+    std::string programDamage;  // why that program is not the one packed; empty when it is
+    bool Sound() const { return failure.empty() && damaged.empty() && programDamage.empty(); }
 };
 
 // Reads every entry of the book at `path`: its stored bytes against the
-// book digest, and a compressed payload through its Adler-32 check.
+// book digest, and a compressed payload through its Adler-32 check; and the
+// program in front of the container against its hash.
 BookVerification VerifyBook(const std::string& path);
 
 }  // namespace pw

@@ -122,6 +122,47 @@ const Sha256Hash* DigestCheck::PayloadHash(std::size_t position) const
     return m_present && position < m_position ? &m_entries[position].payload : nullptr;
 }
 
+ByteVector ProgramHashImage(const ProgramHash& program)
+{
+    ByteVector image(std::begin(ProgramMagic), std::end(ProgramMagic));
+    AppendLittleEndian(image, ProgramVersion);
+    AppendLittleEndian(image, program.length);
+    image.insert(image.end(), program.hash.begin(), program.hash.end());
+    return image;
+}
+
+bool ParseProgramHash(ByteSpan image, ProgramHash& program, std::string& error)
+{
+    if (image.size() < 8 || std::memcmp(image.data(), ProgramMagic, sizeof ProgramMagic) != 0) {
+        error = "it does not start with its magic and version (offset 0)";
+        return false;
+    }
+    const auto version = LoadLittleEndian<std::uint32_t>(image.data() + 4);
+    if (version != ProgramVersion) {
+        error = "version " + std::to_string(version) + " at offset 4 is not " + std::to_string(ProgramVersion);
+        return false;
+    }
+    if (image.size() != ProgramImageSize) {
+        error = "it is " + std::to_string(image.size()) + " bytes, not " + std::to_string(ProgramImageSize);
+        return false;
+    }
+    program.length = LoadLittleEndian<std::uint32_t>(image.data() + 8);
+    std::copy_n(image.data() + 12, program.hash.size(), program.hash.data());
+    return true;
+}
+
+std::string ProgramLengthProblem(const ProgramHash& record, std::int64_t length)
+{
+    if (length == std::int64_t(record.length))
+        return {};
+    return "it is " + std::to_string(length) + " bytes, but " + std::to_string(record.length) + " were packed";
+}
+
+bool ProgramMatches(const ProgramHash& record, ByteSpan program)
+{
+    return Sha256Of({program}) == record.hash;
+}
+
 std::string HexOf(const Sha256Hash& hash)
 {
     static constexpr char Digits[] = "0123456789abcdef";

@@ -74,6 +74,29 @@ private:
     Sha256Hash m_bookHash{};
 };
 
+// The program in front of the container (the starter with its icon, or a
+// bare viewer): its length and the SHA-256 of those first bytes of the book,
+// held by the entry ProgramDigest, which the digest covers in turn.
+struct ProgramHash {
+    std::uint32_t length = 0;
+    Sha256Hash hash{};
+    bool operator==(const ProgramHash&) const = default;
+};
+inline constexpr char ProgramMagic[4] = {'P', 'W', 'P', 'D'};
+inline constexpr std::uint32_t ProgramVersion = 1;
+inline constexpr std::size_t ProgramImageSize = 12 + sizeof(Sha256Hash);  // magic, version, length, hash
+
+// The ProgramDigest entry's bytes.
+ByteVector ProgramHashImage(const ProgramHash& program);
+// The record of a ProgramDigest entry; false with `error` naming the field
+// and offset when the bytes are not one of this version.
+bool ParseProgramHash(ByteSpan image, ProgramHash& program, std::string& error);
+// Why `length` bytes in front of the container cannot be the program the
+// record names; empty when they can.
+std::string ProgramLengthProblem(const ProgramHash& record, std::int64_t length);
+// Whether `program` has the hash the record names.
+bool ProgramMatches(const ProgramHash& record, ByteSpan program);
+
 // Lower-case hexadecimal of a hash.
 std::string HexOf(const Sha256Hash& hash);
 

@@ -20,6 +20,8 @@ inline constexpr std::string_view Global = "Global";
 inline constexpr std::string_view Viewer = "Viewer";
 // The system the book is made for: "windows"; a project without it is for Linux.
 inline constexpr std::string_view Platform = "Platform";
+// The SHA-256 of the program in front of the container (format/BookDigest.h).
+inline constexpr std::string_view ProgramDigest = "ProgramDigest";
 // The SHA-256 of every entry before it (format/BookDigest.h).
 inline constexpr std::string_view BookDigest = "BookDigest";
 // The author's signature of the book digest (format/BookSignature.h).

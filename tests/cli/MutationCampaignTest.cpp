@@ -1,11 +1,14 @@
 // A mutation campaign over the sample book: bytes flipped, cut out and
-// repeated at every structural place (the host's end, the index block, each
-// index record's fields, every entry's payload: settings, trees, pages,
-// search index, viewer, digest). Each mutated book is read by both readers
+// repeated at every structural place (the program in front, the host's end,
+// the index block, each index record's fields, every entry's payload:
+// settings, trees, pages, search index, viewer, program digest, digest).
+// Each mutated book is read by both readers
 // (the format library's, which the starters use, and the core's, which
 // pwbook and the viewer use): every read answers a named error or exactly
 // the original bytes, and a book pwbook verify calls sound reads as the
-// original everywhere. Bounded in time; every place gets its first mutation.
+// original everywhere. A changed program is refused by the starters' reader
+// and by pwbook verify, though the core's reader does not look at it. Bounded in time; every place gets its first
+// mutation.
 #include "Error.h"
 #include "container/BookReader.h"
 #include "container/StreamCodec.h"
@@ -29,6 +32,7 @@ using namespace pw;
 namespace {
 
 constexpr qint64 BudgetMs = 90'000;
+const std::string ProgramPlace = "program image";
 
 using Change = std::function<QByteArray(const QByteArray& book)>;
 
@@ -255,14 +259,19 @@ TEST(MutationCampaign, EveryReadIsANamedErrorOrTheOriginalBytes)
     AddRangeMutations(all, "index block", good.size() - 4 - blockSize, good.size() - 4);
     const QByteArray image = DecompressStream(good.mid(good.size() - 4 - blockSize, blockSize));
     std::size_t at = 0;
+    qint64 programEnd = good.size();
     for (const container::IndexEntry& entry : container::ParseIndexImage(
              ByteSpan(reinterpret_cast<const std::uint8_t*>(image.constData()), std::size_t(image.size())))) {
         const std::size_t recordSize = container::EntryRecordSize + entry.extraData.size();
         AddRecordMutations(all, entry.name, at, recordSize);
         at += recordSize;
-        if (entry.size > 0)
+        if (entry.size > 0) {
             AddRangeMutations(all, "payload of " + entry.name, entry.offset, qint64(entry.offset) + entry.size);
+            programEnd = std::min<qint64>(programEnd, entry.offset);
+        }
     }
+    // The program runs up to the first payload.
+    AddRangeMutations(all, ProgramPlace, 0, programEnd);
     const std::vector<Mutation> ordered = RoundRobin(all);
 
     QElapsedTimer timer;
@@ -283,8 +292,13 @@ TEST(MutationCampaign, EveryReadIsANamedErrorOrTheOriginalBytes)
         const Reading byCore = ReadWithCore(mutatedPath, names, coreRefusal);
         ExpectNamedErrorOrOriginal(archiveOriginal, byArchive, context + " (format library)");
         ExpectNamedErrorOrOriginal(coreOriginal, byCore, context + " (core)");
-        if (VerifyBook(mutatedPath.toStdString()).Sound()) {
+        const bool sound = VerifyBook(mutatedPath.toStdString()).Sound();
+        if (sound) {
             EXPECT_TRUE(AllRead(byArchive) && AllRead(byCore)) << context << ": verify calls a damaged book sound";
+        }
+        if (mutation.place == ProgramPlace) {
+            EXPECT_FALSE(sound) << context << ": verify calls a changed program sound";
+            EXPECT_FALSE(archiveRefusal.empty()) << context << ": the starters' reader opens a changed program";
         }
         placesDone.insert(mutation.place);
         ++done;

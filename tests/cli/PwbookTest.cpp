@@ -85,10 +85,11 @@ TEST_F(PwbookTest, BuildListInfoTocExtractGiveBackEveryFile)
         QString front;  // the program the book begins with
         int entries;
     } layouts[] = {
-        // settings, files, viewer, the search index's text, terms, postings and head, digest
-        {{}, starter, 6 + 4 + 1 + 4 + 1},
-        {{"--viewer", Path("interface.dll")}, Path("interface.dll"), 6 + 4 + 4 + 1},
-        {{"--platform", "windows"}, starter + ".exe", 7 + 4 + 4 + 1},
+        // settings, files, viewer, the search index's text, terms, postings and head, the
+        // program's hash, digest
+        {{}, starter, 6 + 4 + 1 + 4 + 1 + 1},
+        {{"--viewer", Path("interface.dll")}, Path("interface.dll"), 6 + 4 + 4 + 1 + 1},
+        {{"--platform", "windows"}, starter + ".exe", 7 + 4 + 4 + 1 + 1},
     };
     for (const auto& layout : layouts) {
         if (!QFileInfo::exists(layout.front))

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <gtest/gtest.h>
 #include <string>
 #include <unistd.h>
@@ -448,5 +449,82 @@ TEST(BookArchive, ADamagedDigestRefusesTheBook)
         EXPECT_EQ(error.rfind("The book digest of " + file.Path() + " is damaged: ", 0), 0u) << c.what << ": " << error;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
         EXPECT_FALSE(VerifyBook(file.Path()).Sound()) << c.what;
+    }
+}
+
+namespace {
+
+// The entries with the ProgramDigest record `record` (by default that of the
+// BookFile's program image), then their digest, as the compile closes a book.
+std::vector<Entry> WithProgramDigest(std::vector<Entry> entries, std::optional<ByteVector> record = std::nullopt)
+{
+    const ByteVector program = Text("program image");
+    if (!record)
+        record = digest::ProgramHashImage({std::uint32_t(program.size()), Sha256Of({program})});
+    entries.push_back({std::string(entry::ProgramDigest), *record, {}});
+    return WithDigest(entries);
+}
+
+}  // namespace
+
+TEST(BookArchive, TheProgramInFrontIsCheckedAtOpeningAndByVerify)
+{
+    const BookFile file(WithProgramDigest(GoodEntries()));
+    std::string error;
+    ASSERT_NE(BookArchive::Open(file.Path(), error), nullptr) << error;
+    const BookVerification report = VerifyBook(file.Path());
+    EXPECT_TRUE(report.Sound()) << report.programDamage;
+    EXPECT_EQ(report.programChecked, 13);
+    // A book made before the record opens, its program uncovered.
+    const BookFile older(WithDigest(GoodEntries()));
+    ASSERT_NE(BookArchive::Open(older.Path(), error), nullptr) << error;
+    EXPECT_EQ(VerifyBook(older.Path()).programChecked, 0);
+}
+
+// Any change of the program, or of its record, refuses the book at opening
+// and makes verify name it.
+TEST(BookArchive, AChangedProgramRefusesTheBook)
+{
+    const auto flipProgramByte = [](std::size_t at) { return [=](ByteVector& file) { file[at] ^= 1; }; };
+    const std::function<void(ByteVector&)> none;
+    const auto recordFor = [](std::uint32_t length, std::string_view program) {
+        return digest::ProgramHashImage({length, Sha256Of({Text(program)})});
+    };
+    const struct {
+        const char* what;
+        std::vector<Entry> entries;
+        std::function<void(ByteVector&)> spoilFile;
+        std::string reason;
+    } cases[] = {
+        {"first byte flipped", WithProgramDigest(GoodEntries()), flipProgramByte(0),
+         "the program in front of the container is damaged: its bytes differ from those packed"},
+        {"last byte flipped", WithProgramDigest(GoodEntries()), flipProgramByte(12),
+         "the program in front of the container is damaged: its bytes differ from those packed"},
+        {"another program hashed", WithProgramDigest(GoodEntries(), recordFor(13, "program imagE")), none,
+         "the program in front of the container is damaged: its bytes differ from those packed"},
+        {"a shorter program packed", WithProgramDigest(GoodEntries(), recordFor(12, "program imag")), none,
+         "the program in front of the container is damaged: it is 13 bytes, but 12 were packed"},
+        {"a record of another version",
+         WithProgramDigest(GoodEntries(),
+                           [] {
+                               ByteVector record = digest::ProgramHashImage({13, {}});
+                               record[4] = 9;
+                               return record;
+                           }()),
+         none, "entry ProgramDigest is damaged: version 9 at offset 4 is not 1"},
+        {"the record changed after the digest",
+         [] {
+             std::vector<Entry> entries = WithProgramDigest(GoodEntries());
+             entries[entries.size() - 2].payload[8] ^= 1;
+             return entries;
+         }(),
+         none, "entry ProgramDigest is damaged: its bytes differ from those the book digest names"},
+    };
+    for (const auto& c : cases) {
+        const BookFile file(c.entries, {}, c.spoilFile);
+        EXPECT_EQ(OpenError(file), file.Path() + ": " + c.reason) << c.what;
+        const BookVerification report = VerifyBook(file.Path());
+        EXPECT_FALSE(report.Sound()) << c.what;
+        EXPECT_EQ(report.programDamage, c.reason) << c.what;
     }
 }
