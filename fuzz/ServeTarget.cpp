@@ -20,7 +20,7 @@ public:
     SmallBook()
     {
         settings_.startFile = "index.html";
-        settings_.allowCopy = false;
+        settings_.switches["Copy"] = false;
         toc_ = {{"Home", "index.html", {{"Picture", "pics\\a.png", {}}}}};
     }
     const std::vector<std::string>& FileNames() const override { return names_; }

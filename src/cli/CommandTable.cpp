@@ -2,6 +2,7 @@
 #include "cli/CommandTable.h"
 
 #include "cli/Commands.h"
+#include "format/SettingsLayout.h"
 
 namespace pw::cli {
 
@@ -9,6 +10,29 @@ Option::Option(const QStringList& names, const QString& description, const QStri
                const QStringList& choices, const QString& defaultValue)
     : QCommandLineOption(names, description, valueName, defaultValue), Kind(kind), Choices(choices)
 {}
+
+QStringList ReaderSwitchWords()
+{
+    QStringList words;
+    for (const settings::Field& readerSwitch : settings::MenuOption::Fields)
+        words << QString::fromLatin1(readerSwitch.allowWord.data(), qsizetype(readerSwitch.allowWord.size()));
+    words.sort();
+    return words;
+}
+
+namespace {
+
+// What --allow completes to: each word, then the first two, three, ... together.
+QStringList AllowChoices()
+{
+    const QStringList words = ReaderSwitchWords();
+    QStringList choices = words;
+    for (qsizetype count = 2; count <= words.size(); ++count)
+        choices << words.first(count).join(u',');
+    return choices;
+}
+
+}  // namespace
 
 const Option OutputOption({"o", "output"}, "The book file to write.", "BOOK", ValueKind::File);
 const Option ViewerOption({"viewer"},
@@ -55,8 +79,10 @@ const Option AuthorOption({"author"}, "The author the book's About dialog names.
 const Option CopyrightOption({"copyright"}, "The copyright line of the About dialog.", "TEXT", ValueKind::Text);
 const Option IconOption({"icon"}, "The book's icon, made from any picture.", "FILE", ValueKind::Picture);
 const Option SplashOption({"splash"}, "A BMP or JPEG picture shown while the book opens.", "FILE", ValueKind::Picture);
-const Option AllowOption({"allow"}, "What readers may do, comma-separated: copy, print, source.", "LIST",
-                         ValueKind::Choice, {"copy", "print", "source", "copy,print", "copy,print,source"});
+const Option AllowOption({"allow"},
+                         "What readers may do, comma-separated: " + ReaderSwitchWords().join(QStringLiteral(", "))
+                             + ".",
+                         "LIST", ValueKind::Choice, AllowChoices());
 const Option KeyOutputOption({"o", "output"}, "The secret key file to write (by default NAME.pwkey).", "KEYFILE",
                              ValueKind::SecretKey);
 const Option InstalledViewerOption({"viewer"},

@@ -43,6 +43,8 @@ extern const Option OutputOption, ViewerOption, QuietOption, LevelOption, SavePr
 
 // An option's names as typed: "-o", "--output".
 QStringList TypedNames(const Option& option);
+// The words --allow takes, one a reader's switch, in alphabetical order.
+QStringList ReaderSwitchWords();
 
 const QList<Command>& Commands();
 // The command whose name starts `args` ("key new" takes two words), or null.

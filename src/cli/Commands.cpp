@@ -174,15 +174,18 @@ QString PictureFile(const QCommandLineParser& parser, const QCommandLineOption& 
 void AllowReaders(TMenuOption& menu, const QString& list)
 {
     for (const QString& name : list.split(u',', Qt::SkipEmptyParts)) {
-        const QString switchName = name.trimmed().toLower();
-        if (switchName == u"copy")
-            menu.SetCopy(true);
-        else if (switchName == u"print")
-            menu.SetPrint(true);
-        else if (switchName == u"source")
-            menu.SetViewSource(true);
-        else
-            throw Error(QStringLiteral("Unknown --allow \"%1\": use copy, print or source").arg(name));
+        const QString word = name.trimmed().toLower();
+        const auto named = std::find_if(
+            std::begin(settings::MenuOption::Fields), std::end(settings::MenuOption::Fields),
+            [&](const settings::Field& readerSwitch) {
+                return word == QLatin1String(readerSwitch.allowWord.data(), qsizetype(readerSwitch.allowWord.size()));
+            });
+        if (named == std::end(settings::MenuOption::Fields)) {
+            QStringList words = ReaderSwitchWords();
+            const QString last = words.takeLast();
+            throw Error(QStringLiteral("Unknown --allow \"%1\": use %2 or %3").arg(name, words.join(u", "), last));
+        }
+        menu.SetFlag(*named, true);
     }
 }
 

@@ -20,31 +20,31 @@ void FixedRecord<N>::Assign(QByteArrayView bytes, const QString& entryName)
 }
 
 template <qsizetype N>
-QString FixedRecord<N>::Text(qsizetype offset) const
+QString FixedRecord<N>::Text(const Field& field) const
 {
-    return ReadShortText(m_bytes.data() + offset);
+    return ReadShortText(m_bytes.data() + field.offset);
 }
 
 template <qsizetype N>
-void FixedRecord<N>::SetText(qsizetype offset, const QString& text)
+void FixedRecord<N>::SetText(const Field& field, const QString& text)
 {
-    WriteShortText(m_bytes.data() + offset, text);
+    WriteShortText(m_bytes.data() + field.offset, text);
 }
 
 template <qsizetype N>
-qint32 FixedRecord<N>::Int32(qsizetype offset) const
+qint32 FixedRecord<N>::Int32At(qsizetype offset) const
 {
     return qFromLittleEndian<qint32>(m_bytes.data() + offset);
 }
 
 template <qsizetype N>
-void FixedRecord<N>::SetInt32(qsizetype offset, qint32 value)
+void FixedRecord<N>::SetInt32At(qsizetype offset, qint32 value)
 {
     qToLittleEndian(value, m_bytes.data() + offset);
 }
 
 template <qsizetype N>
-double FixedRecord<N>::Double(qsizetype offset) const
+double FixedRecord<N>::DoubleAt(qsizetype offset) const
 {
     const quint64 bits = qFromLittleEndian<quint64>(m_bytes.data() + offset);
     double value;
@@ -53,18 +53,12 @@ double FixedRecord<N>::Double(qsizetype offset) const
 }
 
 template <qsizetype N>
-void FixedRecord<N>::SetDouble(qsizetype offset, double value)
+void FixedRecord<N>::SetDoubleAt(qsizetype offset, double value)
 {
     quint64 bits;
     std::memcpy(&bits, &value, sizeof bits);
     qToLittleEndian(bits, m_bytes.data() + offset);
 }
-
-template class FixedRecord<TSourceInfo::Size>;
-template class FixedRecord<TAboutInfo::Size>;
-template class FixedRecord<TViewerOption::Size>;
-template class FixedRecord<TMenuOption::Size>;
-template class FixedRecord<TGlobalInfo::Size>;
 
 namespace {
 
@@ -96,12 +90,12 @@ QDateTime FromDays(double days)
     return QDateTime(DayZero.addDays(qint64(whole)), QTime::fromMSecsSinceStartOfDay(int(msecs)));
 }
 
-QString TAboutInfo::Misc() const
+template <qsizetype N>
+QString FixedRecord<N>::Utf16Text(const Field& field) const
 {
-    constexpr qsizetype MiscOffset = settings::AboutInfo::Misc, MiscUnits = settings::AboutInfo::MiscUnits;
     QString text;
-    for (qsizetype i = 0; i < MiscUnits; ++i) {
-        const char16_t unit = qFromLittleEndian<quint16>(m_bytes.data() + MiscOffset + 2 * i);
+    for (std::size_t i = 0; i < field.units; ++i) {
+        const char16_t unit = qFromLittleEndian<quint16>(m_bytes.data() + field.offset + 2 * i);
         if (unit == 0)
             break;
         text.append(QChar(unit));
@@ -109,16 +103,23 @@ QString TAboutInfo::Misc() const
     return text;
 }
 
-void TAboutInfo::SetMisc(const QString& v)
+template <qsizetype N>
+void FixedRecord<N>::SetUtf16Text(const Field& field, const QString& text)
 {
-    constexpr qsizetype MiscOffset = settings::AboutInfo::Misc;
-    qsizetype units = std::min(v.size(), MiscMaxUnits);
-    if (units > 0 && units < v.size() && v.at(units - 1).isHighSurrogate())
+    const qsizetype longest = qsizetype(field.units) - 2;  // the terminator, a spare unit
+    qsizetype units = std::min(text.size(), longest);
+    if (units > 0 && units < text.size() && text.at(units - 1).isHighSurrogate())
         --units;  // never store half a character
-    std::fill(m_bytes.begin() + MiscOffset, m_bytes.begin() + MiscOffset + 2 * settings::AboutInfo::MiscUnits, '\0');
+    std::fill(m_bytes.begin() + field.offset, m_bytes.begin() + field.offset + 2 * field.units, '\0');
     for (qsizetype i = 0; i < units; ++i)
-        qToLittleEndian(quint16(v.at(i).unicode()), m_bytes.data() + MiscOffset + 2 * i);
+        qToLittleEndian(quint16(text.at(i).unicode()), m_bytes.data() + field.offset + 2 * i);
 }
+
+template class FixedRecord<TSourceInfo::Size>;
+template class FixedRecord<TAboutInfo::Size>;
+template class FixedRecord<TViewerOption::Size>;
+template class FixedRecord<TMenuOption::Size>;
+template class FixedRecord<TGlobalInfo::Size>;
 
 TViewerOption TViewerOption::NewProject()
 {
@@ -136,15 +137,15 @@ TViewerOption TViewerOption::NewProject()
 TMenuOption TMenuOption::FromValue(qint32 value)
 {
     TMenuOption option;
-    option.SetInt32(0, value);
-    option.SetByte(settings::MenuOption::Always1, 1);
+    option.SetInt32At(0, value);
+    option.SetByteAt(settings::MenuOption::Always1, 1);
     return option;
 }
 
 TGlobalInfo::TGlobalInfo(double programVersion)
 {
-    SetDouble(settings::GlobalInfo::ProgramVersion, programVersion);
-    SetByte(settings::GlobalInfo::Always1, 1);
+    SetDoubleAt(settings::GlobalInfo::ProgramVersion, programVersion);
+    SetByteAt(settings::GlobalInfo::Always1, 1);
 }
 
 }  // namespace pw

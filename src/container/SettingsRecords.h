@@ -13,11 +13,13 @@
 
 namespace pw {
 
-// A zero-filled byte image of N bytes and the field types records are made of.
+// A zero-filled byte image of N bytes, its fields read and written by their
+// descriptions in format/SettingsLayout.h.
 template <qsizetype N>
 class FixedRecord {
 public:
     static constexpr qsizetype Size = N;
+    using Field = settings::Field;
 
     QByteArray Bytes() const { return QByteArray(m_bytes.data(), N); }
     // Copies an entry's bytes over the record; throws Error naming `entryName`
@@ -25,17 +27,29 @@ public:
     void Assign(QByteArrayView bytes, const QString& entryName);
     bool operator==(const FixedRecord&) const = default;
 
+    // The value of a field of the type the name says.
+    QString Text(const Field& field) const;
+    void SetText(const Field& field, const QString& text);
+    qint32 Int32(const Field& field) const { return Int32At(field.offset); }
+    void SetInt32(const Field& field, qint32 value) { SetInt32At(field.offset, value); }
+    quint8 Byte(const Field& field) const { return ByteAt(field.offset); }
+    void SetByte(const Field& field, quint8 value) { SetByteAt(field.offset, value); }
+    bool Flag(const Field& field) const { return ByteAt(field.offset) != 0; }
+    void SetFlag(const Field& field, bool value) { SetByteAt(field.offset, value ? 1 : 0); }
+    double Double(const Field& field) const { return DoubleAt(field.offset); }
+    void SetDouble(const Field& field, double value) { SetDoubleAt(field.offset, value); }
+    // Up to the first zero unit; a text too long is cut to the units the
+    // field holds, never inside a surrogate pair.
+    QString Utf16Text(const Field& field) const;
+    void SetUtf16Text(const Field& field, const QString& text);
+
 protected:
-    QString Text(qsizetype offset) const;
-    void SetText(qsizetype offset, const QString& text);
-    qint32 Int32(qsizetype offset) const;
-    void SetInt32(qsizetype offset, qint32 value);
-    double Double(qsizetype offset) const;
-    void SetDouble(qsizetype offset, double value);
-    quint8 Byte(qsizetype offset) const { return quint8(m_bytes[offset]); }
-    void SetByte(qsizetype offset, quint8 value) { m_bytes[offset] = char(value); }
-    bool Flag(qsizetype offset) const { return Byte(offset) != 0; }
-    void SetFlag(qsizetype offset, bool value) { SetByte(offset, value ? 1 : 0); }
+    qint32 Int32At(qsizetype offset) const;
+    void SetInt32At(qsizetype offset, qint32 value);
+    double DoubleAt(qsizetype offset) const;
+    void SetDoubleAt(qsizetype offset, double value);
+    quint8 ByteAt(qsizetype offset) const { return quint8(m_bytes[offset]); }
+    void SetByteAt(qsizetype offset, quint8 value) { m_bytes[offset] = char(value); }
 
     std::array<char, N> m_bytes{};
 };
@@ -80,8 +94,8 @@ public:
     QString Copyright() const { return Text(settings::AboutInfo::Copyright); }
     void SetCopyright(const QString& v) { SetText(settings::AboutInfo::Copyright, v); }
     // "Other Information": UTF-16, at most 5119 code units, zero-terminated.
-    QString Misc() const;
-    void SetMisc(const QString& v);
+    QString Misc() const { return Utf16Text(settings::AboutInfo::Misc); }
+    void SetMisc(const QString& v) { SetUtf16Text(settings::AboutInfo::Misc, v); }
     QDateTime BuildTime() const { return FromDays(Double(settings::AboutInfo::BuildTime)); }
     void SetBuildTime(const QDateTime& v) { SetDouble(settings::AboutInfo::BuildTime, ToDays(v)); }
 };
@@ -126,10 +140,10 @@ public:
 // The reader's switches, handled as one Int32 whose byte 0 is always 1.
 class TMenuOption : public FixedRecord<settings::MenuOption::Size> {
 public:
-    TMenuOption() { SetByte(settings::MenuOption::Always1, 1); }
+    TMenuOption() { SetByteAt(settings::MenuOption::Always1, 1); }
     // Bytes 1..3 of `value` set the switches; byte 0 is ignored and written as 1.
     static TMenuOption FromValue(qint32 value);
-    qint32 Value() const { return Int32(0); }
+    qint32 Value() const { return Int32At(0); }
 
     bool Print() const { return Flag(settings::MenuOption::Print); }
     void SetPrint(bool v) { SetFlag(settings::MenuOption::Print, v); }
@@ -144,7 +158,7 @@ class TGlobalInfo : public FixedRecord<settings::GlobalInfo::Size> {
 public:
     TGlobalInfo() = default;  // all zero, as a record not yet filled
     explicit TGlobalInfo(double programVersion);
-    double ProgramVersion() const { return Double(settings::GlobalInfo::ProgramVersion); }
+    double ProgramVersion() const { return DoubleAt(settings::GlobalInfo::ProgramVersion); }
 };
 
 }  // namespace pw

@@ -75,6 +75,7 @@ public:
         LoadSettings();
     }
 
+    std::size_t EntryCount() const override { return m_entries.size(); }
     const std::vector<std::string>& FileNames() const override { return m_fileNames; }
     const BookSettings& Settings() const override { return m_settings; }
     const std::vector<BookTocNode>& Toc() const override { return m_toc; }

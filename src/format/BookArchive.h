@@ -2,9 +2,11 @@
 #pragma once
 
 #include "format/SearchIndexLayout.h"
+#include "format/SettingsLayout.h"
 #include "format/Sha256.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,10 +28,14 @@ struct BookSettings {
     std::string startFile;  // entry name of the first page
     bool showToc = false;
     bool enableToc = false;
-    // The reader's switches.
-    bool allowPrint = true;
-    bool allowCopy = true;
-    bool allowViewSource = true;
+    // The reader's switches (settings::MenuOption::Fields) by name; one
+    // not set is on.
+    std::map<std::string, bool, std::less<>> switches;
+    bool Allows(const settings::Field& readerSwitch) const
+    {
+        const auto found = switches.find(readerSwitch.name);
+        return found == switches.end() || found->second;
+    }
     // The about dialog.
     std::string author, bookId, homePage, email, copyright, misc;
     double buildTime = 0;  // days since 1899-12-30, as stored
@@ -47,6 +53,9 @@ public:
     static std::unique_ptr<BookArchive> Open(const std::string& path, std::string& error);
     virtual ~BookArchive() = default;
 
+    // How many entries the container's index holds: files, records, trees;
+    // an archive without an index answers its files.
+    virtual std::size_t EntryCount() const { return FileNames().size(); }
     // Entry names of the packed files, in index order; of same-named entries
     // only the first, the one look-ups answer.
     virtual const std::vector<std::string>& FileNames() const = 0;

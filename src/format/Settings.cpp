@@ -21,14 +21,14 @@ void CheckLength(ByteSpan bytes, std::size_t size, std::string_view entryName)
                           + " bytes instead of " + std::to_string(size));
 }
 
-std::string Text(ByteSpan record, std::size_t offset)
+std::string Text(ByteSpan record, const Field& field)
 {
-    return std::string(shorttext::Read(record.data() + offset));
+    return std::string(shorttext::Read(record.data() + field.offset));
 }
 
-bool Flag(ByteSpan record, std::size_t offset)
+bool Flag(ByteSpan record, const Field& field)
 {
-    return record[offset] != 0;
+    return record[field.offset] != 0;
 }
 
 // Little-endian UTF-16 code units up to the first zero unit as UTF-8;
@@ -68,16 +68,15 @@ BookSettings Decode(ByteSpan sourceInfo, ByteSpan aboutInfo, ByteSpan menuOption
     settings.startFile = Text(sourceInfo, SourceInfo::StartFile);
     settings.showToc = Flag(sourceInfo, SourceInfo::ShowToc);
     settings.enableToc = Flag(sourceInfo, SourceInfo::EnableToc);
-    settings.allowPrint = Flag(menuOption, MenuOption::Print);
-    settings.allowCopy = Flag(menuOption, MenuOption::Copy);
-    settings.allowViewSource = Flag(menuOption, MenuOption::ViewSource);
+    for (const Field& readerSwitch : MenuOption::Fields)
+        settings.switches[std::string(readerSwitch.name)] = Flag(menuOption, readerSwitch);
     settings.author = Text(aboutInfo, AboutInfo::Author);
     settings.bookId = Text(aboutInfo, AboutInfo::BookId);
     settings.homePage = Text(aboutInfo, AboutInfo::HomePage);
     settings.email = Text(aboutInfo, AboutInfo::EMail);
     settings.copyright = Text(aboutInfo, AboutInfo::Copyright);
-    settings.misc = FromUtf16Le(aboutInfo.subspan(AboutInfo::Misc, 2 * AboutInfo::MiscUnits));
-    settings.buildTime = LoadLittleEndian<double>(aboutInfo.data() + AboutInfo::BuildTime);
+    settings.misc = FromUtf16Le(aboutInfo.subspan(AboutInfo::Misc.offset, 2 * AboutInfo::Misc.units));
+    settings.buildTime = LoadLittleEndian<double>(aboutInfo.data() + AboutInfo::BuildTime.offset);
     return settings;
 }
 

@@ -11,6 +11,22 @@
 
 namespace pw {
 
+namespace {
+
+// Each reader's switch with its check box.
+struct SwitchBox {
+    const settings::Field& readerSwitch;
+    const char* objectName;
+    const char* caption;
+};
+const SwitchBox SwitchBoxes[] = {
+    {settings::MenuOption::Print, "chkPrint", "Enable Print"},
+    {settings::MenuOption::Copy, "chkCopy", "Enable Copy"},
+    {settings::MenuOption::ViewSource, "chkViewSource", "Enable View Source"},
+};
+
+}  // namespace
+
 TfrmViewerMenu::TfrmViewerMenu(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmViewerMenu"));
@@ -22,19 +38,16 @@ TfrmViewerMenu::TfrmViewerMenu(QWidget* parent) : QWidget(parent)
     auto* group = new QGroupBox(QStringLiteral("Viewer Functions"), this);
     group->setObjectName(QStringLiteral("grpFunctions"));
     auto* grid = new QGridLayout(group);
-    grid->addWidget(NewPicture(QStringLiteral("imgFunctions"), QStringLiteral("group-functions"), 32, group), 0, 0, 3,
-                    1, Qt::AlignTop);
+    grid->addWidget(NewPicture(QStringLiteral("imgFunctions"), QStringLiteral("group-functions"), 32, group), 0, 0,
+                    int(std::size(SwitchBoxes)), 1, Qt::AlignTop);
     grid->setColumnMinimumWidth(0, 40);
     grid->setColumnStretch(1, 1);
-    auto newSwitch = [&](const char* name, const char* caption, int row) {
-        auto* box = new QCheckBox(QString::fromLatin1(caption), group);
-        box->setObjectName(QString::fromLatin1(name));
-        grid->addWidget(box, row, 1);
-        return box;
-    };
-    m_chkPrint = newSwitch("chkPrint", "Enable Print", 0);
-    m_chkCopy = newSwitch("chkCopy", "Enable Copy", 1);
-    m_chkViewSource = newSwitch("chkViewSource", "Enable View Source", 2);
+    for (const SwitchBox& row : SwitchBoxes) {
+        auto* box = new QCheckBox(QString::fromLatin1(row.caption), group);
+        box->setObjectName(QString::fromLatin1(row.objectName));
+        grid->addWidget(box, int(m_switches.size()), 1);
+        m_switches.emplace_back(&row.readerSwitch, box);
+    }
     BoldCaption(group);
 
     auto* body = new QVBoxLayout;
@@ -47,18 +60,16 @@ TfrmViewerMenu::TfrmViewerMenu(QWidget* parent) : QWidget(parent)
 qint32 TfrmViewerMenu::GetMenuOption() const
 {
     TMenuOption option;
-    option.SetPrint(m_chkPrint->isChecked());
-    option.SetCopy(m_chkCopy->isChecked());
-    option.SetViewSource(m_chkViewSource->isChecked());
+    for (const auto& [readerSwitch, box] : m_switches)
+        option.SetFlag(*readerSwitch, box->isChecked());
     return option.Value();
 }
 
 void TfrmViewerMenu::SetMenuOption(qint32 value)
 {
     const TMenuOption option = TMenuOption::FromValue(value);
-    m_chkCopy->setChecked(option.Copy());
-    m_chkPrint->setChecked(option.Print());
-    m_chkViewSource->setChecked(option.ViewSource());
+    for (const auto& [readerSwitch, box] : m_switches)
+        box->setChecked(option.Flag(*readerSwitch));
 }
 
 }  // namespace pw

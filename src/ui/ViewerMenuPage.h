@@ -4,12 +4,14 @@
 #include "container/SettingsRecords.h"
 
 #include <QWidget>
+#include <utility>
+#include <vector>
 
 class QCheckBox;
 
 namespace pw {
 
-// Its three switches are the MenuOption record. GUI thread only.
+// Its switches are the MenuOption record. GUI thread only.
 class TfrmViewerMenu final : public QWidget {
     Q_OBJECT
 public:
@@ -20,7 +22,7 @@ public:
     void SetMenuOption(qint32 value);
 
 private:
-    QCheckBox *m_chkPrint, *m_chkCopy, *m_chkViewSource;
+    std::vector<std::pair<const settings::Field*, QCheckBox*>> m_switches;
 };
 
 }  // namespace pw

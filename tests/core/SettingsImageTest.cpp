@@ -58,10 +58,10 @@ TEST(Records, NewProjectViewerOptionBytes)
 {
     using namespace settings::ViewerOption;
     QByteArray expected(Size, '\0');
-    qToLittleEndian(qint32(600), expected.data() + WinHeight);
-    qToLittleEndian(qint32(800), expected.data() + WinWidth);
-    for (std::size_t flag : {DefaultSize, DefaultPos, NoTitle, NoIcon, NoSplash})
-        expected[flag] = 1;
+    qToLittleEndian(qint32(600), expected.data() + WinHeight.offset);
+    qToLittleEndian(qint32(800), expected.data() + WinWidth.offset);
+    for (const settings::Field& flag : {DefaultSize, DefaultPos, NoTitle, NoIcon, NoSplash})
+        expected[flag.offset] = 1;
     EXPECT_EQ(TViewerOption::NewProject().Bytes(), expected);
 }
 
@@ -108,7 +108,7 @@ TEST(Records, MiscKeeps5119CodeUnitsAndAClosingZero)
     EXPECT_EQ(about.Misc(), QString(5119, 'm'));
     const QByteArray bytes = about.Bytes();
     using namespace settings::AboutInfo;
-    const qsizetype end = Misc + 2 * MiscMaxUnits;  // after the last unit kept
+    const qsizetype end = Misc.offset + 2 * MiscMaxUnits;  // after the last unit kept
     EXPECT_EQ(bytes.mid(end - 2, 2), QByteArray("m\0", 2));
     EXPECT_EQ(bytes.mid(end, Size - end), QByteArray(Size - end, '\0'));
 

@@ -81,16 +81,16 @@ std::vector<Entry> GoodEntries()
         {std::string(entry::SourceInfo),
          Record(settings::SourceInfo::Size,
                 [](ByteVector& r) {
-                    shorttext::Write(&r[settings::SourceInfo::StartFile], "dir\\a.htm");
-                    r[settings::SourceInfo::ShowToc] = 1;
+                    shorttext::Write(&r[settings::SourceInfo::StartFile.offset], "dir\\a.htm");
+                    r[settings::SourceInfo::ShowToc.offset] = 1;
                 }),
          {}},
         {std::string(entry::TocTree), TocStream(), {}},
         {std::string(entry::AboutInfo),
          Record(settings::AboutInfo::Size,
                 [](ByteVector& r) {
-                    shorttext::Write(&r[settings::AboutInfo::Author], "Ann");
-                    r[settings::AboutInfo::Misc] = 'h', r[settings::AboutInfo::Misc + 2] = 'i';
+                    shorttext::Write(&r[settings::AboutInfo::Author.offset], "Ann");
+                    r[settings::AboutInfo::Misc.offset] = 'h', r[settings::AboutInfo::Misc.offset + 2] = 'i';
                 }),
          {}},
         {std::string(entry::MenuOption),
@@ -101,7 +101,7 @@ std::vector<Entry> GoodEntries()
          {}},
         {std::string(entry::ViewerOption),
          Record(settings::ViewerOption::Size,
-                [](ByteVector& r) { shorttext::Write(&r[settings::ViewerOption::Title], "Garden \xC3\xA9"); }),
+                [](ByteVector& r) { shorttext::Write(&r[settings::ViewerOption::Title.offset], "Garden \xC3\xA9"); }),
          {}},
         {"dir\\a.htm", Packed(Text("<p>a</p>")), {0, 1}},
         {"splash", Packed(Text("a page named splash")), {0, 0}},
@@ -180,10 +180,11 @@ TEST(BookArchive, ReadsSettingsContentsAndFilesInAnyLetterCaseAndSeparator)
     EXPECT_EQ(settings.title, "Garden \xC3\xA9");
     EXPECT_EQ(settings.startFile, "dir\\a.htm");
     EXPECT_TRUE(settings.showToc);
-    EXPECT_FALSE(settings.allowPrint);
-    EXPECT_TRUE(settings.allowCopy);
+    EXPECT_FALSE(settings.Allows(settings::MenuOption::Print));
+    EXPECT_TRUE(settings.Allows(settings::MenuOption::Copy));
     EXPECT_EQ(settings.author, "Ann");
     EXPECT_EQ(settings.misc, "hi");
+    EXPECT_EQ(book->EntryCount(), GoodEntries().size());
 
     ASSERT_EQ(book->Toc().size(), 2u);
     EXPECT_EQ(book->Toc()[0].title, "Part");

@@ -343,7 +343,7 @@ TEST(ServerTest, ValidatorsOfADigestedBookComeFromItsDigest)
               [](testing::FakeBook& book) { book.files["index.html"] += " "; }, "/book/index.html", true},
              {"other stored bytes", [&](testing::FakeBook& book) { book.storedHashes["index.html"] = otherStored; },
               "/book/index.html", false},
-             {"the page with the copy guard", [](testing::FakeBook& book) { book.settings.allowCopy = false; },
+             {"the page with the copy guard", [](testing::FakeBook& book) { book.settings.switches["Copy"] = false; },
               "/book/index.html", false},
              {"the book without its digest", [](testing::FakeBook& book) { book.storedHashes.clear(); },
               "/book/index.html", false},
@@ -458,8 +458,8 @@ TEST(ServerTest, OnlyTheShellClosesTheBook)
 TEST(ServerTest, EveryPageGetsTheGuardFirstAndTheSwitchesStyle)
 {
     testing::FakeBook book = SampleBook();
-    book.settings.allowCopy = false;
-    book.settings.allowPrint = false;
+    book.settings.switches["Copy"] = false;
+    book.settings.switches["Print"] = false;
     RunningServer server(book);
     const std::string page = BodyOf(Get(server, "/book/index.html"));
     EXPECT_EQ(page.find("<script src=\"/guard.js\"></script><link rel=\"stylesheet\" href=\"/guard.css\"/><html>"), 0u)

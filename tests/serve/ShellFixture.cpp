@@ -96,7 +96,7 @@ std::string SampleIcon()
 pw::testing::FakeBook SampleBook(const char* pagesFolder)
 {
     pw::testing::FakeBook book;
-    book.settings.allowCopy = !std::getenv("PW_TEST_NO_COPY");
+    book.settings.switches["Copy"] = !std::getenv("PW_TEST_NO_COPY");
     for (const Page& page : Pages)
         book.files[page.path] = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + page.title
                                 + "</title></head><body><h1>" + page.title + "</h1><p>" + page.text

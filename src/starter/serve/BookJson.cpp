@@ -52,6 +52,33 @@ void AppendToc(std::string& out, const std::vector<BookTocNode>& nodes, int dept
     out += ']';
 }
 
+// The members of one JSON object, written in turn with commas between
+// them; the object closes when this goes.
+class JsonObject {
+public:
+    explicit JsonObject(std::string& out) : m_out(out) { m_out += '{'; }
+    ~JsonObject() { m_out += '}'; }
+    JsonObject(const JsonObject&) = delete;
+    JsonObject& operator=(const JsonObject&) = delete;
+
+    // Starts the member `name`; its value is written to the answer.
+    std::string& Member(std::string_view name)
+    {
+        if (!m_empty)
+            m_out += ',';
+        m_empty = false;
+        AppendJsonString(m_out, name);
+        m_out += ':';
+        return m_out;
+    }
+    void Text(std::string_view name, std::string_view value) { AppendJsonString(Member(name), value); }
+    void Flag(std::string_view name, bool value) { Member(name) += value ? "true" : "false"; }
+
+private:
+    std::string& m_out;
+    bool m_empty = true;
+};
+
 // The snippet cut at its marks; marks outside it or overlapping are dropped.
 void AppendSnippet(std::string& out, const SearchHit& hit)
 {
@@ -84,7 +111,7 @@ void AppendSnippet(std::string& out, const SearchHit& hit)
 void AppendSignature(std::string& out, const signature::SignatureState& state)
 {
     static constexpr const char* States[] = {"unsigned", "signed", "failed"};
-    out += "\"Signature\":{";
+    out += "{";
     Field(out, "State", std::string_view(States[int(state.verdict)]));
     out += ',';
     Field(out, "Signer", state.keyName);
@@ -100,37 +127,35 @@ void AppendSignature(std::string& out, const signature::SignatureState& state)
 std::string InfoJson(const BookArchive& book)
 {
     const BookSettings& s = book.Settings();
-    std::string out = "{\"SourceInfo\":{";
-    Field(out, "StartFile", s.startFile);
-    out += ',';
-    Field(out, "ShowToc", s.showToc);
-    out += ',';
-    Field(out, "EnableToc", s.enableToc);
-    out += "},\"AboutInfo\":{";
-    Field(out, "Author", s.author);
-    out += ',';
-    Field(out, "BookId", s.bookId);
-    out += ',';
-    Field(out, "HomePage", s.homePage);
-    out += ',';
-    Field(out, "EMail", s.email);
-    out += ',';
-    Field(out, "Copyright", s.copyright);
-    out += ',';
-    Field(out, "Misc", s.misc);
-    out += ',';
-    Field(out, "BuildTime", IsoDateTimeOfDays(s.buildTime));
-    out += "},\"ViewerOption\":{";
-    Field(out, "Title", s.title);
-    out += "},\"MenuOption\":{";
-    Field(out, "Print", s.allowPrint);
-    out += ',';
-    Field(out, "Copy", s.allowCopy);
-    out += ',';
-    Field(out, "ViewSource", s.allowViewSource);
-    out += "},\"FileCount\":" + std::to_string(book.FileNames().size()) + ",";
-    AppendSignature(out, signature::CheckBookSignature(book));
-    return out + "}";
+    std::string out;
+    {
+        JsonObject info(out);
+        {
+            JsonObject source(info.Member(settings::SourceInfo::Name));
+            source.Text(settings::SourceInfo::StartFile.name, s.startFile);
+            source.Flag(settings::SourceInfo::ShowToc.name, s.showToc);
+            source.Flag(settings::SourceInfo::EnableToc.name, s.enableToc);
+        }
+        {
+            JsonObject about(info.Member(settings::AboutInfo::Name));
+            about.Text(settings::AboutInfo::Author.name, s.author);
+            about.Text(settings::AboutInfo::BookId.name, s.bookId);
+            about.Text(settings::AboutInfo::HomePage.name, s.homePage);
+            about.Text(settings::AboutInfo::EMail.name, s.email);
+            about.Text(settings::AboutInfo::Copyright.name, s.copyright);
+            about.Text(settings::AboutInfo::Misc.name, s.misc);
+            about.Text(settings::AboutInfo::BuildTime.name, IsoDateTimeOfDays(s.buildTime));
+        }
+        JsonObject(info.Member(settings::ViewerOption::Name)).Text(settings::ViewerOption::Title.name, s.title);
+        {
+            JsonObject menu(info.Member(settings::MenuOption::Name));
+            for (const settings::Field& readerSwitch : settings::MenuOption::Fields)
+                menu.Flag(readerSwitch.name, s.Allows(readerSwitch));
+        }
+        info.Member("EntryCount") += std::to_string(book.EntryCount());
+        AppendSignature(info.Member("Signature"), signature::CheckBookSignature(book));
+    }
+    return out;
 }
 
 std::string TocJson(const std::vector<BookTocNode>& toc)

@@ -437,7 +437,7 @@ std::string BookServer::GuardTags() const
 {
     const BookSettings& s = book_.Settings();
     std::string tags = "<script src=\"" + settings_.pageBase + "/guard.js\"></script>";
-    if (!s.allowCopy || !s.allowPrint)
+    if (!s.Allows(settings::MenuOption::Copy) || !s.Allows(settings::MenuOption::Print))
         tags += "<link rel=\"stylesheet\" href=\"" + settings_.pageBase + "/guard.css\"/>";
     return tags;
 }
@@ -540,9 +540,9 @@ std::string BookServer::GuardCss() const
 {
     const BookSettings& s = book_.Settings();
     std::string css;
-    if (!s.allowCopy)
+    if (!s.Allows(settings::MenuOption::Copy))
         css += "html,body,body *{-webkit-user-select:none!important;user-select:none!important}\n";
-    if (!s.allowPrint)
+    if (!s.Allows(settings::MenuOption::Print))
         css +=
             "@media print{body *{display:none!important}"
             "body::before{content:\"This book does not allow printing.\";display:block;font:14pt "
@@ -555,7 +555,7 @@ std::string BookServer::GuardCss() const
 std::string BookServer::GuardJs() const
 {
     return std::string(ShellFile("guard.js")) + "(" + std::to_string(settings_.shellPort) + ", "
-           + (book_.Settings().allowCopy ? "true" : "false") + ");\n";
+           + (book_.Settings().Allows(settings::MenuOption::Copy) ? "true" : "false") + ");\n";
 }
 
 }  // namespace pw::serve
