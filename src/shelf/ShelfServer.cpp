@@ -104,18 +104,9 @@ ShelfServer::ShelfServer(ShelfBooks& books, std::string prefix, std::vector<std:
 serve::HttpResponse ShelfServer::Respond(const serve::HttpRequest& request)
 {
     try {
-        if (!hosts_.empty()) {
-            const std::string* host = request.Header("host");
-            if (std::find(hosts_.begin(), hosts_.end(), host ? serve::Lower(*host) : std::string()) == hosts_.end())
-                return serve::MessagePage(403, "This server answers only under its own address.");
-        }
-        const std::string_view target = request.target;
-        const std::size_t question = target.find('?');
-        const std::string_view path = target.substr(0, question);
-        const std::string_view query = question == std::string_view::npos ? std::string_view()
-                                                                          : target.substr(question + 1);
-        if (path.empty() || path.front() != '/')
-            return serve::MessagePage(400, "The request names no path.");
+        std::string_view path, query;
+        if (std::optional<serve::HttpResponse> refused = serve::RefusedOrSplit(request, hosts_, path, query))
+            return *refused;
         if (path == prefix_ && !prefix_.empty()) {
             serve::HttpResponse moved = serve::MessagePage(301, "Moved Permanently");
             moved.AddHeader("Location", prefix_ + "/");

@@ -3,6 +3,7 @@
 // replaced while the shelf runs, the prefix, and the hostile requests a
 // book served alone meets.
 #include "HttpExchange.h"
+#include "format/BookSignature.h"
 #include "shelf/ShelfServer.h"
 #include "starter/serve/HttpServer.h"
 
@@ -33,6 +34,10 @@ protected:
         Build("garden-win", "--book-id garden-windows --title 'Garden for Windows' --platform windows");
         Build("extra", "--book-id garden-extra --title 'Extra Garden'");
         Build("garden-second", "--book-id garden-linux --title 'Kitchen Garden, Second Edition'");
+        const std::string key = (built_ / "press.pwkey").string();
+        const std::string makeKey = std::string("'") + PW_PWBOOK + "' key new 'Kitchen Garden Press' -o '" + key + "'";
+        ASSERT_EQ(std::system(makeKey.c_str()), 0) << makeKey;
+        Build("signed", "--book-id garden-signed --sign '" + key + "'");
     }
     static void TearDownTestSuite() { fs::remove_all(built_); }
     static void Build(const std::string& name, const std::string& options)
@@ -220,6 +225,35 @@ TEST_F(ShelfTest, ABookReplacedWhileReadIsServedWholeFromOneFileOrNotAtAll)
     EXPECT_EQ(Ask(server, "/b/garden-linux/book/index.html").status, 404);
     EXPECT_NE(Body(Ask(server, "/catalog.json")).find("\"file\":\"garden\",\"damaged\":"), std::string::npos);
     EXPECT_FALSE(firstTag.empty());
+}
+
+TEST_F(ShelfTest, ABookWhoseSignatureFailsIsListedButServedOnlyWhenAsked)
+{
+    fs::copy_file(built_ / "signed", shelf_ / "signed");
+    {
+        ShelfBooks books({shelf_.string()}, "", {});
+        ShelfServer server(books, "", {});
+        EXPECT_NE(Body(Ask(server, "/catalog.json")).find("\"signer\":\"Kitchen Garden Press\""), std::string::npos);
+        EXPECT_EQ(Ask(server, "/b/garden-signed/book/index.html").status, 200);
+    }
+    // The signer's name changed by one bit: the signature no longer holds.
+    std::string bytes = Read(shelf_ / "signed");
+    const std::size_t signatureAt = bytes.rfind(std::string("PWBS\x01\x00\x00\x00", 8));
+    ASSERT_NE(signatureAt, std::string::npos);
+    bytes[signatureAt + signature::KeyNameAt] ^= 0x20;
+    Write(shelf_ / "signed", bytes);
+    struct Case {
+        bool ignoreSignatures;
+        int status;
+        std::string inJson;
+    };
+    for (const Case& c : std::vector<Case>{{false, 404, "\"file\":\"signed\",\"damaged\":\"its signature fails: "},
+                                           {true, 200, "\"bookId\":\"garden-signed\""}}) {
+        ShelfBooks books({shelf_.string()}, "", {.ignoreSignatures = c.ignoreSignatures});
+        ShelfServer server(books, "", {});
+        EXPECT_EQ(Ask(server, "/b/garden-signed/book/index.html").status, c.status) << c.ignoreSignatures;
+        EXPECT_NE(Body(Ask(server, "/catalog.json")).find(c.inJson), std::string::npos) << c.ignoreSignatures;
+    }
 }
 
 TEST_F(ShelfTest, NoMoreBooksThanTheBoundStayOpen)

@@ -249,6 +249,23 @@ HttpResponse ServeFile(const ServedFile& file, const HttpRequest& request, const
 
 }  // namespace
 
+std::optional<HttpResponse> RefusedOrSplit(const HttpRequest& request, const std::vector<std::string>& hosts,
+                                           std::string_view& path, std::string_view& query)
+{
+    if (!hosts.empty()) {
+        const std::string* host = request.Header("host");
+        if (std::find(hosts.begin(), hosts.end(), host ? Lower(*host) : std::string()) == hosts.end())
+            return MessagePage(403, "This server answers only under its own address.");
+    }
+    const std::string_view target = request.target;
+    const std::size_t question = target.find('?');
+    path = target.substr(0, question);
+    query = question == std::string_view::npos ? std::string_view() : target.substr(question + 1);
+    if (path.empty() || path.front() != '/')
+        return MessagePage(400, "The request names no path.");
+    return std::nullopt;
+}
+
 BookServer::BookServer(const BookArchive& book, SearchLoader loadSearch, ServeSettings settings)
     : book_(book), loadSearch_(std::move(loadSearch)), settings_(std::move(settings)), cache_(settings_.cacheBudget)
 {
@@ -270,19 +287,9 @@ std::string BookServer::CookieName() const
 HttpResponse BookServer::Respond(const HttpRequest& request)
 {
     try {
-        if (!settings_.hosts.empty()) {
-            const std::string* host = request.Header("host");
-            const std::string name = host ? Lower(*host) : std::string();
-            if (std::find(settings_.hosts.begin(), settings_.hosts.end(), name) == settings_.hosts.end())
-                return MessagePage(403, "This server answers only under its own address.");
-        }
-        const std::string_view target = request.target;
-        const std::size_t question = target.find('?');
-        const std::string_view path = target.substr(0, question);
-        const std::string_view query = question == std::string_view::npos ? std::string_view()
-                                                                          : target.substr(question + 1);
-        if (path.empty() || path.front() != '/')
-            return MessagePage(400, "The request names no path.");
+        std::string_view path, query;
+        if (std::optional<HttpResponse> refused = RefusedOrSplit(request, settings_.hosts, path, query))
+            return *refused;
         if (!settings_.session.empty()) {
             if (request.listener == ShellListener && path.substr(0, OpenPrefix.size()) == OpenPrefix)
                 return Open(path.substr(OpenPrefix.size()), query);

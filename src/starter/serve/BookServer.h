@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -49,6 +50,12 @@ struct ServeSettings {
     // The bytes of decoded files kept for repeated requests.
     std::size_t cacheBudget = 48 * 1024 * 1024;
 };
+
+// The checks every request meets first: its Host among `hosts` (any when
+// empty), and a path. The refusal when it fails them; else nothing, with
+// `path` and `query` (still encoded) taken from its target.
+std::optional<HttpResponse> RefusedOrSplit(const HttpRequest& request, const std::vector<std::string>& hosts,
+                                           std::string_view& path, std::string_view& query);
 
 class BookServer {
 public:
