@@ -46,7 +46,15 @@ async function listeners() {
 function startFixture(env = {}) {
   const child = spawn(fixture, [pagesFolder], { env: { ...process.env, BROWSER: 'true', ...env }, stdio: ['ignore', 'pipe', 'inherit'] });
   const stopped = new Promise((done) => child.on('exit', done));
-  const stop = async () => { child.kill('SIGTERM'); await stopped; };
+  const stop = async () => {
+    child.kill('SIGTERM');
+    if ((await within(stopped)) === null) {
+      console.log('FAILED: the fixture did not end on SIGTERM within the bound');
+      failures += 1;
+      child.kill('SIGKILL');
+      await stopped;
+    }
+  };
   cleanups.push(stop);
   return new Promise((resolve, reject) => {
     let out = '';
@@ -65,9 +73,22 @@ async function launch(profile) {
     headless: true,
     userDataDir: profile,
     args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+    // Every call into the browser within the test's bound: a call the
+    // browser never answers fails here and names its step, rather than
+    // waiting out puppeteer's default of 180 s past the test's time.
+    protocolTimeout: bound.timeout,
   });
-  cleanups.push(() => browser.close().catch(() => {}));
+  cleanups.push(async () => {
+    if ((await within(browser.close().catch(() => {}))) === null) browser.process().kill('SIGKILL');
+  });
   return browser;
+}
+
+// What `promise` comes to, or null when the bound passes first.
+function within(promise) {
+  let timer;
+  const late = new Promise((done) => { timer = setTimeout(() => done(null), bound.timeout); });
+  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
 }
 
 // Whether `test` comes true in `where` (a page or frame) within the bound.
@@ -228,10 +249,15 @@ async function comforts() {
   expect(layout.outside.length === 0, 'at 390 px every tool bar control is on screen', layout.outside.join(' '));
   expect(layout.overlay === 'absolute' && layout.pageWidth >= 380, 'at 390 px the panel lies over a full-width page', JSON.stringify(layout));
   await page.screenshot({ path: path.join(outFolder, 'shell-390.png') });
+  // The hit opens the page that is open already: wait for the hit's marks
+  // in it, which the page shows once the shell has told it of the hit,
+  // rather than for the shell's address, which named the page before.
   await page.click('#searchResults a');
   await page.waitForFunction(() => document.getElementById('side').hidden, bound);
+  const reopened = await bookFrame(page, 'long.html');
+  await reopened.waitForFunction(() => document.querySelectorAll('mark.pagewright-hit').length === 2, bound);
   await page.evaluate(() => document.getElementById('btnColours').click());
-  await (await bookFrame(page, 'long.html')).waitForFunction(() => /invert/.test(getComputedStyle(document.documentElement).filter), bound);
+  await reopened.waitForFunction(() => /invert/.test(getComputedStyle(document.documentElement).filter), bound);
   await page.screenshot({ path: path.join(outFolder, 'shell-390-dark.png') });
   await fixtureRun.stop();
 
@@ -296,7 +322,7 @@ async function a11y() {
 
 // Its exit code once the fixture ends within the bound; null while it runs on.
 function endOf(run) {
-  return Promise.race([run.ended, new Promise((done) => setTimeout(() => done(null), bound.timeout))]);
+  return within(run.ended);
 }
 
 async function close() {
