@@ -77,8 +77,11 @@ QString CompletionCase(const Command& command)
                       .arg(names.join(u'|'), Completion(option->Kind, option->Choices));
     }
     QString operands;
+    // A repeated last operand completes at every later place too.
     for (qsizetype i = 0; i < command.Operands.size(); ++i)
-        operands += QStringLiteral("            %1) %2 ;;\n").arg(i).arg(Completion(command.Operands[i].Kind, {}));
+        operands += QStringLiteral("            %1) %2 ;;\n")
+                        .arg(command.Operands[i].Repeated ? QStringLiteral("*") : QString::number(i))
+                        .arg(Completion(command.Operands[i].Kind, {}));
     if (command.Name == u"help") {
         QStringList names;
         for (const Command& each : Commands())

@@ -232,8 +232,10 @@ QString Wrapped(const QString& text, int indent)
 QStringList UsageWords(const Command& command)
 {
     QStringList words{QStringLiteral("pwbook"), command.Name};
-    for (const Operand& operand : command.Operands)
-        words << (operand.Optional ? u'[' + operand.Name + u']' : operand.Name);
+    for (const Operand& operand : command.Operands) {
+        const QString name = operand.Name + (operand.Repeated ? QStringLiteral("...") : QString());
+        words << (operand.Optional ? u'[' + name + u']' : name);
+    }
     for (const Option* option : command.Options)
         words << OptionSynopsis(*option);
     return words;

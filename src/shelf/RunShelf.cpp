@@ -31,8 +31,8 @@ std::string HostForm(const std::string& address)
 std::vector<std::string> LoopbackHosts(const std::string& address, std::uint16_t port)
 {
     std::vector<std::string> hosts;
-    for (const std::string& name : {std::string("127.0.0.1"), std::string("localhost"), std::string("[::1]"),
-                                    HostForm(address)})
+    for (const std::string& name :
+         {std::string("127.0.0.1"), std::string("localhost"), std::string("[::1]"), HostForm(address)})
         if (std::find(hosts.begin(), hosts.end(), name + ":" + std::to_string(port)) == hosts.end())
             hosts.push_back(name + ":" + std::to_string(port));
     return hosts;
@@ -44,7 +44,8 @@ int RunShelf(const ShelfOptions& options)
 {
     std::string address, prefix, error;
     std::uint16_t port = 0;
-    if (!serve::ParseServeAddress(options.listen, address, port, error) || !NormalPrefix(options.prefix, prefix, error)) {
+    if (!serve::ParseServeAddress(options.listen, address, port, error)
+        || !NormalPrefix(options.prefix, prefix, error)) {
         serve::Complain(error);
         return 1;
     }

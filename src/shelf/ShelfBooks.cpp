@@ -263,7 +263,8 @@ serve::BookServer* ShelfBooks::Open(std::string_view bookId)
     }
     if (!book)
         return nullptr;
-    const auto found = std::find_if(open_.begin(), open_.end(), [&](const auto& open) { return open->bookId == bookId; });
+    const auto found = std::find_if(open_.begin(), open_.end(),
+                                    [&](const auto& open) { return open->bookId == bookId; });
     if (found != open_.end()) {
         open_.splice(open_.begin(), open_, found);
         return open_.front()->server.get();

@@ -61,9 +61,10 @@ std::string CatalogueItem(const ShelfBook& book, const std::string& bookPath)
 {
     const std::string filter = serve::HtmlEscaped(serve::Lower(book.title + " " + book.author + " " + book.name));
     if (!book.damaged.empty())
-        return "<li class=\"book damaged\" data-filter=\"" + filter + "\"><span class=\"icon\" aria-hidden=\"true\"></span>"
-               + "<span class=\"text\"><span class=\"title\">" + serve::HtmlEscaped(book.name)
-               + "</span><span class=\"meta\">Not served: " + serve::HtmlEscaped(book.damaged) + "</span></span></li>\n";
+        return "<li class=\"book damaged\" data-filter=\"" + filter
+               + "\"><span class=\"icon\" aria-hidden=\"true\"></span>" + "<span class=\"text\"><span class=\"title\">"
+               + serve::HtmlEscaped(book.name) + "</span><span class=\"meta\">Not served: "
+               + serve::HtmlEscaped(book.damaged) + "</span></span></li>\n";
     std::string meta = book.author.empty() ? std::string() : "by " + serve::HtmlEscaped(book.author) + " · ";
     meta += book.signer.empty() ? "not signed" : "signed by " + serve::HtmlEscaped(book.signer);
     meta += " · " + ShownSize(book.identity.size) + " · " + std::to_string(book.entryCount) + " entries";
@@ -169,13 +170,15 @@ serve::HttpResponse ShelfServer::BookRoute(std::string_view route, std::string_v
         return moved;
     }
     serve::BookServer* server = books_.Open(*bookId);
+    if (!server && !books_.Find(*bookId))  // changed into no book since it was listed
+        return serve::MessagePage(404, "This shelf holds no such book.");
     if (!server)
         return serve::MessagePage(503, "This book cannot be opened now.");
     serve::HttpRequest own = request;
     const std::string_view rest = route.substr(slash);
     own.target = std::string(rest) + (query.empty() ? "" : "?" + std::string(query));
     own.listener = rest.starts_with("/book/") || rest.starts_with("/guard.") ? serve::PageListener
-                                                                               : serve::ShellListener;
+                                                                             : serve::ShellListener;
     return server->Respond(own);
 }
 

@@ -1,6 +1,7 @@
 // The browser reader's server over a fake book: what it serves, and how it
 // meets hostile requests and clients.
 #include "FakeBook.h"
+#include "HttpExchange.h"
 #include "starter/serve/BookServer.h"
 #include "starter/serve/HttpServer.h"
 #include "starter/serve/ReaderSession.h"
@@ -24,6 +25,7 @@ namespace pw::serve {
 namespace {
 
 using namespace std::chrono_literals;
+using namespace httptest;
 
 const std::string Session = "0123456789abcdef0123456789abcdef";
 const std::string OpenKey = "fedcba9876543210fedcba9876543210";
@@ -103,81 +105,6 @@ private:
     std::thread thread_;
 };
 
-int Connect(std::uint16_t port)
-{
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    return fd;
-}
-
-void SendAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t sent = send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (sent <= 0)
-            return;
-        bytes.remove_prefix(static_cast<std::size_t>(sent));
-    }
-}
-
-// Bytes the server sends until it closes, or until `enough` says the answer
-// is whole; empty when it closes without answering.
-std::string Receive(int fd, const std::function<bool(const std::string&)>& enough)
-{
-    std::string received;
-    char buffer[65536];
-    pollfd wait{fd, POLLIN, 0};
-    while (!enough(received) && poll(&wait, 1, 20000) == 1) {
-        const ssize_t got = recv(fd, buffer, sizeof buffer, 0);
-        if (got <= 0)
-            break;
-        received.append(buffer, static_cast<std::size_t>(got));
-    }
-    return received;
-}
-
-// Whole answers in `text`: heads with their Content-Length bodies.
-std::size_t WholeAnswers(const std::string& text)
-{
-    std::size_t count = 0, at = 0;
-    for (;;) {
-        const std::size_t end = text.find("\r\n\r\n", at);
-        if (end == std::string::npos)
-            return count;
-        const std::string head = text.substr(at, end - at);
-        const std::size_t length = head.find("Content-Length: ");
-        const std::size_t body = length == std::string::npos ? 0 : std::stoul(head.substr(length + 16));
-        if (text.size() < end + 4 + body)
-            return count;
-        at = end + 4 + body;
-        ++count;
-    }
-}
-
-std::string Exchange(std::uint16_t port, std::string_view request, std::size_t answers = 1)
-{
-    const int fd = Connect(port);
-    SendAll(fd, request);
-    std::string answer = Receive(fd, [answers](const std::string& text) { return WholeAnswers(text) >= answers; });
-    close(fd);
-    return answer;
-}
-
-int StatusOf(const std::string& answer)
-{
-    return answer.rfind("HTTP/1.1 ", 0) == 0 ? std::stoi(answer.substr(9, 3)) : 0;
-}
-
-std::string BodyOf(const std::string& answer)
-{
-    const std::size_t end = answer.find("\r\n\r\n");
-    return end == std::string::npos ? std::string() : answer.substr(end + 4);
-}
-
 // GET `path` on the port that serves it, with the session cookie.
 std::string Get(const RunningServer& server, const std::string& path, const std::string& extra = {})
 {
@@ -187,28 +114,21 @@ std::string Get(const RunningServer& server, const std::string& path, const std:
 }
 
 // `request` with "HOST" and "PAGEHOST" for the server's addresses (HOST on
-// `listener`), "COOKIE" for the session cookie's header and "SHELLPORT" for
-// the shell's port.
+// `listener`), "COOKIE" and "COOKIELF" for the session cookie's header and
+// "SHELLPORT" for the shell's port.
 std::string Filled(const RunningServer& server, std::string request, Listener listener)
 {
-    const std::vector<std::pair<std::string, std::string>> fills = {{"PAGEHOST", server.Host(PageListener)},
-                                                                    {"HOST", server.Host(listener)},
-                                                                    {"COOKIE", server.Cookie()},
-                                                                    {"SHELLPORT", std::to_string(server.Port())}};
+    const std::vector<std::pair<std::string, std::string>> fills = {
+        {"PAGEHOST", server.Host(PageListener)},
+        {"HOST", server.Host(listener)},
+        {"COOKIELF", "Cookie: pagewright-" + std::to_string(server.Port()) + "=" + Session + "\n"},
+        {"COOKIE", server.Cookie()},
+        {"SHELLPORT", std::to_string(server.Port())}};
     for (const auto& [mark, value] : fills)
         for (std::size_t at; (at = request.find(mark)) != std::string::npos;)
             request.replace(at, mark.size(), value);
     return request;
 }
-
-struct HostileCase {
-    const char* name;
-    // "HOST" stands for the server's own address, "COOKIE" for the session
-    // cookie's header; sent to the pages' port unless `listener` says otherwise.
-    std::string request;
-    int status;  // 0: the connection is closed without an answer
-    Listener listener = PageListener;
-};
 
 // Every request a page or a client on the network could send that must not
 // reach a file, or must not be answered at all.
@@ -216,23 +136,8 @@ TEST(ServerTest, HostileRequestsGetAClientErrorOrAClosedConnection)
 {
     const testing::FakeBook book = SampleBook();
     RunningServer server(book);
-    const std::string base;
-    const std::string longPath(9000, 'a');
-    std::string manyHeaders;
-    for (int i = 0; i < 100; ++i)
-        manyHeaders += "X-" + std::to_string(i) + ": 1\r\n";
-    const std::vector<HostileCase> cases = {
-        {"the page itself", "GET " + base + "/book/index.html HTTP/1.1\r\nHost: HOST\r\nCOOKIE\r\n", 200},
-        {"any letter case", "GET " + base + "/book/PICS/A.PNG HTTP/1.1\r\nHost: HOST\r\nCOOKIE\r\n", 200},
-        {"dot-dot segments", "GET " + base + "/book/../../etc/passwd HTTP/1.1\r\nHost: HOST\r\nCOOKIE\r\n", 400},
-        {"encoded dot-dot", "GET " + base + "/book/%2e%2e/%2E%2E/etc/passwd HTTP/1.1\r\nHost: HOST\r\nCOOKIE\r\n", 400},
-        {"encoded slashes", "GET " + base + "/book/pics%2f..%2findex.html HTTP/1.1\r\nHost: HOST\r\nCOOKIE\r\n", 400},
-        {"backslash", "GET " + base + "/book/pics\\a.png HTTP/1.1\r\nHost: HOST\r\nCOOKIE\r\n", 400},
-        {"encoded backslash", "GET " + base + "/book/pics%5Ca.png HTTP/1.1\r\nHost: HOST\r\nCOOKIE\r\n", 400},
-        {"encoded NUL", "GET " + base + "/book/index.html%00.png HTTP/1.1\r\nHost: HOST\r\nCOOKIE\r\n", 400},
-        {"broken escape", "GET " + base + "/book/index%zz.html HTTP/1.1\r\nHost: HOST\r\nCOOKIE\r\n", 400},
-        {"empty segment", "GET " + base + "/book//index.html HTTP/1.1\r\nHost: HOST\r\nCOOKIE\r\n", 400},
-        {"not in the book", "GET " + base + "/book/etc/passwd HTTP/1.1\r\nHost: HOST\r\nCOOKIE\r\n", 404},
+    std::vector<HostileCase> cases = SharedHostileCases("", "PICS/A.PNG");
+    const std::vector<HostileCase> own = {
         {"no session cookie", "GET /book/index.html HTTP/1.1\r\nHost: HOST\r\n\r\n", 403},
         {"wrong session cookie",
          "GET /book/index.html HTTP/1.1\r\nHost: HOST\r\nCookie: "
@@ -244,33 +149,9 @@ TEST(ServerTest, HostileRequestsGetAClientErrorOrAClosedConnection)
          ShellListener},
         {"the shell on the pages' origin", "GET / HTTP/1.1\r\nHost: HOST\r\nCOOKIE\r\n", 404},
         {"the contents on the pages' origin", "GET /toc HTTP/1.1\r\nHost: HOST\r\nCOOKIE\r\n", 404},
-        {"another host (DNS rebinding)", "GET " + base + "/book/index.html HTTP/1.1\r\nHost: evil.example\r\n\r\n",
-         403},
-        {"no host", "GET " + base + "/book/index.html HTTP/1.1\r\nCOOKIE\r\n", 400},
-        {"absolute-form target", "GET http://evil.example" + base + "/ HTTP/1.1\r\nHost: HOST\r\nCOOKIE\r\n", 400},
-        {"request line too long", "GET /" + longPath + " HTTP/1.1\r\nHost: HOST\r\nCOOKIE\r\n", 414},
-        {"headers too large", "GET / HTTP/1.1\r\nHost: HOST\r\nCOOKIEX-Big: " + std::string(20000, 'b') + "\r\n\r\n",
-         431},
-        {"too many headers", "GET / HTTP/1.1\r\nHost: HOST\r\nCOOKIE" + manyHeaders + "\r\n", 431},
-        {"two hosts", "GET " + base + "/book/index.html HTTP/1.1\r\nHost: HOST\r\nHost: HOST\r\nCOOKIE\r\n", 400},
-        {"two hosts, one elsewhere",
-         "GET " + base + "/book/index.html HTTP/1.1\r\nHost: HOST\r\nhost: evil.example\r\nCOOKIE\r\n", 400},
-        {"bare LF line ends",
-         "GET " + base + "/book/index.html HTTP/1.1\nHost: HOST\nCookie: pagewright-SHELLPORT=" + Session + "\n\n",
-         200},
-        {"CRLF and bare LF mixed", "GET " + base + "/book/index.html HTTP/1.1\r\nHost: HOST\nCOOKIE\r\n", 200},
-        {"bare CR in a header", "GET " + base + "/ HTTP/1.1\r\nHost: HOST\r\nCOOKIEX: a\rb\r\n\r\n", 400},
-        {"bare CR ending lines", "GET " + base + "/ HTTP/1.1\rHost: HOST\r\r", 400},
-        {"a method that writes", "POST " + base + "/ HTTP/1.1\r\nHost: HOST\r\nCOOKIE\r\n", 405},
-        {"a body", "GET " + base + "/ HTTP/1.1\r\nHost: HOST\r\nCOOKIEContent-Length: 5\r\n\r\nhello", 413},
-        {"chunked body",
-         "GET " + base + "/ HTTP/1.1\r\nHost: HOST\r\nCOOKIETransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 413},
-        {"not HTTP", "HELLO\r\n\r\n", 400},
-        {"unknown version", "GET " + base + "/ HTTP/2.0\r\nHost: HOST\r\nCOOKIE\r\n", 400},
-        {"control bytes in a header", "GET " + base + "/ HTTP/1.1\r\nHost: HOST\r\nCOOKIEX: a\x01z\r\n\r\n", 400},
-        {"damaged file", "GET " + base + "/book/broken.html HTTP/1.1\r\nHost: HOST\r\nCOOKIE\r\n", 500},
-        {"unknown route", "GET " + base + "/etc/passwd HTTP/1.1\r\nHost: HOST\r\nCOOKIE\r\n", 404},
+        {"damaged file", "GET /book/broken.html HTTP/1.1\r\nHost: HOST\r\nCOOKIE\r\n", 500},
     };
+    cases.insert(cases.end(), own.begin(), own.end());
     for (const HostileCase& c : cases)
         EXPECT_EQ(StatusOf(Exchange(server.Port(c.listener), Filled(server, c.request, c.listener))), c.status)
             << c.name;
@@ -359,15 +240,6 @@ TEST(ServerTest, JsonAnswersGiveSettingsContentsSuggestionsAndSearchInTheEngines
     EXPECT_NE(Get(server, "/splash").find("image/bmp"), std::string::npos);
 }
 
-std::string HeaderOf(const std::string& answer, const std::string& name)
-{
-    const std::size_t at = answer.find("\r\n" + name + ": ");
-    if (at == std::string::npos || at > answer.find("\r\n\r\n"))
-        return {};
-    const std::size_t start = at + name.size() + 4;
-    return answer.substr(start, answer.find("\r\n", start) - start);
-}
-
 std::string Gunzipped(const std::string& packed)
 {
     z_stream stream{};
@@ -385,6 +257,7 @@ std::string Gunzipped(const std::string& packed)
 
 // Text goes gzipped to clients that take it, the same bytes every time;
 // ranges and other files go as they are; book files may be kept for good.
+
 TEST(ServerTest, TextIsGzippedForClientsThatTakeIt)
 {
     testing::FakeBook book = SampleBook();
