@@ -219,8 +219,9 @@ TEST(SearchParts, ReadsEarlierLayouts)
         EXPECT_NE(gather.hits[0].snippet.find("gather"), std::string::npos) << layout.file;
         EXPECT_EQ(search->Find("\"tasks concurrently\"", 5).hits.size(), 2u) << layout.file;
         EXPECT_EQ(search->Find("zipfile", 5).hits.at(0).path, "library\\zipfile.html") << layout.file;
-        if (layout.textFileWord)
+        if (layout.textFileWord) {
             EXPECT_EQ(search->Find(layout.textFileWord, 5).hits.at(0).path, "_sources\\library\\asyncio-task.rst.txt");
+        }
     }
 }
 
