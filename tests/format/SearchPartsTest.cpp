@@ -187,33 +187,42 @@ TEST(SearchParts, ARepeatingTextFileIsFoundByItsOriginalsWordsAndItsOwn)
     EXPECT_EQ(search->Find("rstonly", 5).hits[0].path, "task.rst.txt");
 }
 
-// Books made with the first layout (every term's postings offset stored,
-// a repeating text file's postings all written) keep being searched. The
-// parts were written by that version's writer: each a line "NAME SIZE",
-// the bytes and a line end.
-TEST(SearchParts, ReadsTheFirstLayout)
+// Books made with earlier layouts keep being searched: the first (every
+// term's postings offset stored, a repeating text file's postings all
+// written) and the second. The parts were written by each version's writer:
+// each a line "NAME SIZE", the bytes and a line end.
+TEST(SearchParts, ReadsEarlierLayouts)
 {
-    std::ifstream file(PW_SEARCH_TEST_DATA "/search-parts-version-1.bin", std::ios::binary);
-    ASSERT_TRUE(file);
-    std::vector<SearchPart> parts;
-    std::string name;
-    std::size_t size = 0;
-    while (file >> name >> size) {
-        file.get();
-        SearchPart& part = parts.emplace_back(SearchPart{name, std::vector<std::uint8_t>(size)});
-        file.read(reinterpret_cast<char*>(part.bytes.data()), std::streamsize(size));
+    const struct {
+        const char* file;
+        std::size_t parts;
+        const char* textFileWord;  // a word the text file holds and its page does not
+    } layouts[] = {{"/search-parts-version-1.bin", 4, "rstonly"}, {"/search-parts-version-2.bin", 4, nullptr}};
+    for (const auto& layout : layouts) {
+        std::ifstream file(std::string(PW_SEARCH_TEST_DATA) + layout.file, std::ios::binary);
+        ASSERT_TRUE(file) << layout.file;
+        std::vector<SearchPart> parts;
+        std::string name;
+        std::size_t size = 0;
+        while (file >> name >> size) {
+            file.get();
+            SearchPart& part = parts.emplace_back(SearchPart{name, std::vector<std::uint8_t>(size)});
+            file.read(reinterpret_cast<char*>(part.bytes.data()), std::streamsize(size));
+        }
+        ASSERT_EQ(parts.size(), layout.parts) << layout.file;
+        std::string error;
+        const std::unique_ptr<BookSearch> search = BookSearch::Open(std::make_shared<MemorySearchParts>(parts), error);
+        ASSERT_TRUE(search) << layout.file << ": " << error;
+        const SearchResults gather = search->Find("asyncio gather", 5);
+        ASSERT_EQ(gather.hits.size(), 3u) << layout.file;
+        EXPECT_EQ(gather.hits[0].path, "library\\asyncio-task.html") << layout.file;
+        EXPECT_NE(gather.hits[0].snippet.find("gather"), std::string::npos) << layout.file;
+        EXPECT_EQ(search->Find("\"tasks concurrently\"", 5).hits.size(), 2u) << layout.file;
+        EXPECT_EQ(search->Find("zipfile", 5).hits.at(0).path, "library\\zipfile.html") << layout.file;
+        if (layout.textFileWord) {
+            EXPECT_EQ(search->Find(layout.textFileWord, 5).hits.at(0).path, "_sources\\library\\asyncio-task.rst.txt");
+        }
     }
-    ASSERT_EQ(parts.size(), 4u);
-    std::string error;
-    const std::unique_ptr<BookSearch> search = BookSearch::Open(std::make_shared<MemorySearchParts>(parts), error);
-    ASSERT_TRUE(search) << error;
-    const SearchResults gather = search->Find("asyncio gather", 5);
-    ASSERT_EQ(gather.hits.size(), 3u);
-    EXPECT_EQ(gather.hits[0].path, "library\\asyncio-task.html");
-    EXPECT_NE(gather.hits[0].snippet.find("gather"), std::string::npos);
-    EXPECT_EQ(search->Find("\"tasks concurrently\"", 5).hits.size(), 2u);
-    EXPECT_EQ(search->Find("zipfile", 5).hits.at(0).path, "library\\zipfile.html");
-    EXPECT_EQ(search->Find("rstonly", 5).hits.at(0).path, "_sources\\library\\asyncio-task.rst.txt");
 }
 
 TEST(SearchParts, QuotedPhrasesMustStandTogether)
