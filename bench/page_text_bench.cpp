@@ -48,9 +48,10 @@ bool SameTitlesAndAnchors(const std::vector<QByteArray>& pages)
     return true;
 }
 
-void Report(const char* what, qint64 bytes, double seconds, double baseline)
+void Report(const char* what, qint64 bytes, BestTimes times, BestTimes baseline)
 {
-    std::printf("%-44s %8.1f MB/s  %6.2fx\n", what, bytes / seconds / 1e6, baseline / seconds);
+    std::printf("%-44s %8.1f %8.1f  %6.2fx\n", what, bytes / times.wall / 1e6, bytes / times.cpu / 1e6,
+                baseline.cpu / times.cpu);
 }
 
 }  // namespace
@@ -75,30 +76,31 @@ int main(int argc, char** argv)
     }
     std::printf("%zu pages, %.1f MB, best of %d runs, one thread\n", pages.size(), bytes / 1e6, runs);
     volatile qsizetype sink = 0;
-    const double tree = BestOfSeconds(runs, [&] {
+    const BestTimes tree = BestOfTimes(runs, [&] {
         for (const QByteArray& page : pages) {
             PageText text;
             sink = sink + ReadPageLinksFromTree(page, &text).References.size() + text.Body.size();
         }
     });
-    const double scan = BestOfSeconds(runs, [&] {
+    const BestTimes scan = BestOfTimes(runs, [&] {
         for (const QByteArray& page : pages) {
             PageText text;
             sink = sink + ReadPageLinks(page, &text).References.size() + text.Body.size();
         }
     });
-    const double textOnly = BestOfSeconds(runs, [&] {
+    const BestTimes textOnly = BestOfTimes(runs, [&] {
         for (const QByteArray& page : pages)
             sink = sink + ExtractPageText(page).Body.size();
     });
-    const double treeTextOnly = BestOfSeconds(runs, [&] {
+    const BestTimes treeTextOnly = BestOfTimes(runs, [&] {
         for (const QByteArray& page : pages)
             sink = sink + ExtractPageTextFromTree(page).Body.size();
     });
-    const double titles = BestOfSeconds(runs, [&] {
+    const BestTimes titles = BestOfTimes(runs, [&] {
         for (const QByteArray& page : pages)
             sink = sink + ReadHtmlTitle(page).size();
     });
+    std::printf("%-44s %8s %8s  %7s\n", "MB/s (wall, thread CPU), ratio by CPU", "wall", "cpu", "x");
     Report("gumbo tree: text, links, title (baseline)", bytes, tree, tree);
     Report("scan: text, links, title", bytes, scan, tree);
     Report("gumbo tree: text and title", bytes, treeTextOnly, tree);
