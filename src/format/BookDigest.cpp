@@ -158,11 +158,6 @@ std::string ProgramLengthProblem(const ProgramHash& record, std::int64_t length)
     return "it is " + std::to_string(length) + " bytes, but " + std::to_string(record.length) + " were packed";
 }
 
-bool ProgramMatches(const ProgramHash& record, ByteSpan program)
-{
-    return Sha256Of({program}) == record.hash;
-}
-
 std::string HexOf(const Sha256Hash& hash)
 {
     static constexpr char Digits[] = "0123456789abcdef";

@@ -61,7 +61,6 @@ TEST(BookDigest, ProgramRecordIsMagicVersionLengthThenHash)
     std::string error;
     ASSERT_TRUE(digest::ParseProgramHash(image, parsed, error)) << error;
     EXPECT_EQ(parsed, record);
-    EXPECT_TRUE(digest::ProgramMatches(parsed, program));
     EXPECT_EQ(digest::ProgramLengthProblem(parsed, 13), "");
     EXPECT_EQ(digest::ProgramLengthProblem(parsed, 14), "it is 14 bytes, but 13 were packed");
 }
