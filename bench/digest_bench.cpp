@@ -1,10 +1,11 @@
 // What the book digest costs its readers: the same book read with its
 // digest and without it (as a book made before the digest), side by side in
-// one run. "read" reads every file through the starter's reader (the format
-// library's BookArchive); "serve" asks the browser reader's server for every
-// file once, as a browser's first request of it does (guard, validator,
-// gzip); "extract" is `pwbook extract` (the core's BookReader writing every
-// file).
+// one run. "open" opens the book as a starter does (index, digest, records,
+// settings, and the hash of the starter-sized program in front); "read"
+// reads every file through the starter's reader (the format library's
+// BookArchive); "serve" asks the browser reader's server for every file
+// once, as a browser's first request of it does (guard, validator, gzip);
+// "extract" is `pwbook extract` (the core's BookReader writing every file).
 #include "BestOf.h"
 #include "DigestlessBook.h"
 #include "FolderJob.h"
@@ -19,9 +20,9 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <algorithm>
 #include <random>
+#include <sys/resource.h>
 
 namespace {
 
@@ -61,26 +62,37 @@ void MakeFolder(const QString& root, qint64 megabytes)
     }
 }
 
-// Wall and CPU seconds of one run; the best of several of each. The CPU time
-// counts what the readers do (in the program and, for extraction, in the
-// file system), whatever else the cores run.
+// Wall, user and system CPU seconds of one run; the best of several of
+// each. The CPU times count what the readers do, in the program (user) and,
+// for extraction, in the file system (system), whatever else the cores run.
 struct Times {
-    double wall = 1e300, cpu = 1e300;
+    double wall = 1e300, user = 1e300, system = 1e300, cpu = 1e300;  // cpu: user + system of one run
     void Take(const Times& other)
     {
         wall = std::min(wall, other.wall);
+        user = std::min(user, other.user);
+        system = std::min(system, other.system);
         cpu = std::min(cpu, other.cpu);
     }
 };
+
+std::pair<double, double> CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
+}
 
 template <typename F>
 Times BestOf(int runs, F&& run)
 {
     Times best;
     for (int i = 0; i < runs; ++i) {
-        const std::clock_t start = std::clock();
+        const auto [user, system] = CpuSeconds();
         const double wall = BestOfSeconds(1, run);
-        best.Take({wall, double(std::clock() - start) / CLOCKS_PER_SEC});
+        const auto [userAfter, systemAfter] = CpuSeconds();
+        best.Take({wall, userAfter - user, systemAfter - system, userAfter - user + systemAfter - system});
     }
     return best;
 }
@@ -92,6 +104,15 @@ std::unique_ptr<pw::BookArchive> OpenArchive(const QString& book)
     if (!archive)
         Fail(QString::fromStdString(error));
     return archive;
+}
+
+// Opening the book, as each start of a starter does: 20 opens a run.
+Times OpenSeconds(const QString& book, int runs)
+{
+    return BestOf(runs, [&] {
+        for (int i = 0; i < 20; ++i)
+            OpenArchive(book);
+    });
 }
 
 Times ReadSeconds(const QString& book, int runs)
@@ -146,7 +167,10 @@ int main(int argc, char* argv[])
     QTemporaryDir work;
     const QString root = work.filePath("site/");
     MakeFolder(root, megabytes);
-    Write(work.filePath("viewer"), QByteArray("viewer") + QByteArray("\x28\0\0\0", 4) + QByteArray(2212, 'v'));
+    // A program of the starter's size in front, with its icon image last.
+    QByteArray program(2 * 1024 * 1024, 'p');
+    program.replace(program.size() - 2216, 4, QByteArray("\x28\0\0\0", 4));
+    Write(work.filePath("viewer"), program);
     const QString digested = work.filePath("digested"), plain = work.filePath("plain");
     const pw::CompileResult result = pw::CompileBook(FolderJob(root, digested, work.filePath("viewer"), 2),
                                                      [](const QString&, int) { return true; });
@@ -159,23 +183,27 @@ int main(int argc, char* argv[])
 
     std::printf("%lld MB of files (half pages, half stored pictures), best of %d runs each, one thread\n", megabytes,
                 runs);
-    std::printf("%-8s %-4s %12s %12s %8s\n", "reader", "time", "no digest s", "digest s", "ratio");
-    Times read[2], serve[2], extract[2];
+    std::printf("%-8s %-6s %12s %12s %8s\n", "reader", "time", "no digest s", "digest s", "ratio");
+    Times open[2], read[2], serve[2], extract[2];
     // Alternated, each book first in one round, so a change of load on the
     // machine falls on both alike.
     for (int round = 0; round < 2; ++round) {
         for (const int digest : {round, 1 - round}) {
             const QString& book = digest ? digested : plain;
+            open[digest].Take(OpenSeconds(book, runs));
             read[digest].Take(ReadSeconds(book, runs));
             serve[digest].Take(ServeSeconds(book, runs));
             extract[digest].Take(ExtractSeconds(book, work.filePath("out-"), runs));
         }
     }
     const auto row = [](const char* reader, const char* time, double without, double with) {
-        std::printf("%-8s %-4s %12.3f %12.3f %8.3f\n", reader, time, without, with, with / without);
+        std::printf("%-8s %-6s %12.3f %12.3f %8.3f\n", reader, time, without, with, with / without);
     };
-    for (const auto& [reader, times] : {std::pair{"read", read}, {"serve", serve}, {"extract", extract}}) {
+    for (const auto& [reader, times] :
+         {std::pair{"open", open}, {"read", read}, {"serve", serve}, {"extract", extract}}) {
         row(reader, "wall", times[0].wall, times[1].wall);
+        row(reader, "user", times[0].user, times[1].user);
+        row(reader, "system", times[0].system, times[1].system);
         row(reader, "cpu", times[0].cpu, times[1].cpu);
     }
     return 0;

@@ -1,5 +1,6 @@
-// A book as it was before the digest: the same bytes with the digest entry
-// left out of the index, for the tests and benchmarks that compare both.
+// A book as it was before the digest: the same bytes with the digest and
+// program digest entries left out of the index, for the tests and
+// benchmarks that compare both.
 #pragma once
 
 #include "container/EntryNameStrings.h"
@@ -13,7 +14,7 @@ inline QByteArray WithoutDigest(const QByteArray& book)
     access.RemoveIndex();
     pw::TResIdxBuilder index;
     for (const pw::TResEntry& entry : access.Index().Entries()) {
-        if (entry.Name != pw::EntryBookDigest)
+        if (entry.Name != pw::EntryBookDigest && entry.Name != pw::EntryProgramDigest)
             index.Add(entry);
     }
     index.WriteIndex(host);

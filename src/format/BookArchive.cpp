@@ -273,11 +273,27 @@ private:
             throw FormatError(DamageOf(found->name, FormatError(reason)));
         const std::int64_t length = ProgramEnd();
         reason = digest::ProgramLengthProblem(record, length);
-        if (reason.empty() && !digest::ProgramMatches(record, ReadAt(0, std::size_t(length))))
+        if (reason.empty() && HashOfFirstBytes(length) != record.hash)
             reason = "its bytes differ from those packed";
         if (!reason.empty())
             throw FormatError("the program in front of the container is damaged: " + reason);
         return length;
+    }
+
+    // The hash of the file's first `length` bytes, read a piece at a time:
+    // a fresh buffer of the program's size would cost more in page faults
+    // than the hash itself.
+    Sha256Hash HashOfFirstBytes(std::int64_t length) const
+    {
+        constexpr std::int64_t PieceSize = 64 * 1024;
+        ByteVector piece(std::size_t(std::min(length, PieceSize)));
+        Sha256Stream stream;
+        for (std::int64_t done = 0; done < length; done += PieceSize) {
+            const std::size_t size = std::size_t(std::min(length - done, PieceSize));
+            m_file.ReadAt(done, piece.data(), size);
+            stream.Add({piece.data(), size});
+        }
+        return stream.Finish();
     }
 
     // A book without a digest is read as before there was one.

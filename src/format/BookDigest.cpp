@@ -24,6 +24,23 @@ ByteSpan Bytes(std::string_view text)
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
+// Whether `image` holds at least `minimum` bytes and starts with the 4
+// bytes of `magic` and the UInt32 `version`; `error` names the field when not.
+bool StartsWithMagicAndVersion(ByteSpan image, const char* magic, std::uint32_t version, std::size_t minimum,
+                               std::string& error)
+{
+    if (image.size() < minimum || std::memcmp(image.data(), magic, 4) != 0) {
+        error = "it does not start with its magic and header (offset 0)";
+        return false;
+    }
+    const auto stored = LoadLittleEndian<std::uint32_t>(image.data() + 4);
+    if (stored != version) {
+        error = "version " + std::to_string(stored) + " at offset 4 is not " + std::to_string(version);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 Sha256Hash RecordHash(std::string_view name, ByteSpan extraData, std::int32_t size)
@@ -51,15 +68,8 @@ ByteVector DigestImage(const std::vector<EntryHashes>& entries)
 
 bool ParseDigest(ByteSpan image, std::vector<EntryHashes>& entries, std::string& error)
 {
-    if (image.size() < HeaderSize || std::memcmp(image.data(), Magic, sizeof Magic) != 0) {
-        error = "it does not start with its magic and header (offset 0)";
+    if (!StartsWithMagicAndVersion(image, Magic, Version, HeaderSize, error))
         return false;
-    }
-    const auto version = LoadLittleEndian<std::uint32_t>(image.data() + 4);
-    if (version != Version) {
-        error = "version " + std::to_string(version) + " at offset 4 is not " + std::to_string(Version);
-        return false;
-    }
     const auto count = LoadLittleEndian<std::uint32_t>(image.data() + 8);
     const std::size_t hashBytes = image.size() - HeaderSize;
     if (hashBytes % EntryHashesSize != 0 || hashBytes / EntryHashesSize != count) {
@@ -133,15 +143,8 @@ ByteVector ProgramHashImage(const ProgramHash& program)
 
 bool ParseProgramHash(ByteSpan image, ProgramHash& program, std::string& error)
 {
-    if (image.size() < 8 || std::memcmp(image.data(), ProgramMagic, sizeof ProgramMagic) != 0) {
-        error = "it does not start with its magic and version (offset 0)";
+    if (!StartsWithMagicAndVersion(image, ProgramMagic, ProgramVersion, 8, error))
         return false;
-    }
-    const auto version = LoadLittleEndian<std::uint32_t>(image.data() + 4);
-    if (version != ProgramVersion) {
-        error = "version " + std::to_string(version) + " at offset 4 is not " + std::to_string(ProgramVersion);
-        return false;
-    }
     if (image.size() != ProgramImageSize) {
         error = "it is " + std::to_string(image.size()) + " bytes, not " + std::to_string(ProgramImageSize);
         return false;
@@ -156,11 +159,6 @@ std::string ProgramLengthProblem(const ProgramHash& record, std::int64_t length)
     if (length == std::int64_t(record.length))
         return {};
     return "it is " + std::to_string(length) + " bytes, but " + std::to_string(record.length) + " were packed";
-}
-
-bool ProgramMatches(const ProgramHash& record, ByteSpan program)
-{
-    return Sha256Of({program}) == record.hash;
 }
 
 std::string HexOf(const Sha256Hash& hash)

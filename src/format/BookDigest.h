@@ -94,8 +94,6 @@ bool ParseProgramHash(ByteSpan image, ProgramHash& program, std::string& error);
 // Why `length` bytes in front of the container cannot be the program the
 // record names; empty when they can.
 std::string ProgramLengthProblem(const ProgramHash& record, std::int64_t length);
-// Whether `program` has the hash the record names.
-bool ProgramMatches(const ProgramHash& record, ByteSpan program);
 
 // Lower-case hexadecimal of a hash.
 std::string HexOf(const Sha256Hash& hash);

@@ -28,21 +28,34 @@ BCRYPT_ALG_HANDLE Sha256Provider()
 
 }  // namespace
 
-Sha256Hash Sha256Of(std::initializer_list<ByteSpan> parts)
-{
+struct Sha256Stream::State {
     BCRYPT_HASH_HANDLE context = nullptr;
-    if (!BCRYPT_SUCCESS(BCryptCreateHash(Sha256Provider(), &context, nullptr, 0, nullptr, 0, 0)))
+    bool hashed = true;  // false once a call failed
+};
+
+Sha256Stream::Sha256Stream() : m_state(std::make_unique<State>())
+{
+    if (!BCRYPT_SUCCESS(BCryptCreateHash(Sha256Provider(), &m_state->context, nullptr, 0, nullptr, 0, 0)))
         throw FormatError("SHA-256 could not start");
-    bool hashed = true;
-    for (const ByteSpan part : parts) {
-        // One call takes at most 4 GiB; payloads stay below 2 GiB.
-        hashed = hashed
-                 && BCRYPT_SUCCESS(BCryptHashData(context, const_cast<PUCHAR>(part.data()), ULONG(part.size()), 0));
-    }
+}
+
+Sha256Stream::~Sha256Stream()
+{
+    BCryptDestroyHash(m_state->context);
+}
+
+void Sha256Stream::Add(ByteSpan part)
+{
+    // One call takes at most 4 GiB; payloads stay below 2 GiB.
+    m_state->hashed = m_state->hashed
+                      && BCRYPT_SUCCESS(
+                          BCryptHashData(m_state->context, const_cast<PUCHAR>(part.data()), ULONG(part.size()), 0));
+}
+
+Sha256Hash Sha256Stream::Finish()
+{
     Sha256Hash hash{};
-    hashed = hashed && BCRYPT_SUCCESS(BCryptFinishHash(context, hash.data(), ULONG(hash.size()), 0));
-    BCryptDestroyHash(context);
-    if (!hashed)
+    if (!m_state->hashed || !BCRYPT_SUCCESS(BCryptFinishHash(m_state->context, hash.data(), ULONG(hash.size()), 0)))
         throw FormatError("SHA-256 failed");
     return hash;
 }
