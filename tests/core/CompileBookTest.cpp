@@ -175,7 +175,7 @@ TEST_F(CompileBookTest, BookHoldsViewerSettingsAndEveryFileInListOrder)
     BookReader book(OutputPath(), Key);
     EXPECT_EQ(EntryNames(book), SettingsEntries
                                     + QStringList({"images\\logo.gif", "index.htm", "notes.txt", "style.css"})
-                                    + SmallSearchIndex + QStringList{EntryBookDigest});
+                                    + SmallSearchIndex + QStringList({EntryProgramDigest, EntryBookDigest}));
     EXPECT_EQ(book.ReadPackedFile("images\\logo.gif"), logo);
     EXPECT_EQ(book.ReadPackedFile("INDEX.HTM"), page);
     QStringList searched;
@@ -251,8 +251,8 @@ TEST_F(CompileBookTest, LargeSearchIndexKeepsItsTextInBlocksAmongThePages)
     const qsizetype perBlock = qsizetype(SearchTextBlockBytes / SearchTextKeptBytes);
     EXPECT_EQ(entries.indexOf("SearchText.1"), perBlock);  // after the pages it holds
     EXPECT_EQ(entries.indexOf("SearchText.2"), 2 * perBlock + 1);
-    EXPECT_EQ(entries.mid(entries.size() - 5),
-              QStringList({"SearchText.3", "SearchTerms.1", "SearchPostings.1", "SearchHead", EntryBookDigest}));
+    EXPECT_EQ(entries.mid(entries.size() - 6), QStringList({"SearchText.3", "SearchTerms.1", "SearchPostings.1",
+                                                            "SearchHead", EntryProgramDigest, EntryBookDigest}));
     const std::unique_ptr<BookSearch> withQt = LoadStoredSearch(book);
     ASSERT_TRUE(withQt);
     std::string error;
@@ -366,8 +366,9 @@ TEST_F(CompileBookTest, SplashPictureIsConvertedOnlyWhenNamedJpeg)
         ASSERT_EQ(Compile(std::move(job)).Outcome, CompileOutcome::Written) << c.name;
         BookReader book(OutputPath(), Key);
         EXPECT_EQ(book.ReadSplash(), c.stored) << c.name;
-        // The splash comes last of the book's entries, before the digest of them all.
-        EXPECT_EQ(EntryNames(book).mid(EntryNames(book).size() - 2), QStringList({EntrySplash, EntryBookDigest}))
+        // The splash comes last of the book's entries, before the program's hash and the digest of them all.
+        EXPECT_EQ(EntryNames(book).mid(EntryNames(book).size() - 3),
+                  QStringList({EntrySplash, EntryProgramDigest, EntryBookDigest}))
             << c.name;
     }
 }
@@ -475,8 +476,8 @@ TEST_F(CompileBookTest, BookInsideTheSourceFolderIsNotPackedIntoItself)
     job.Settings.SourceInfo.SetOutputFile(DefaultOutputFile(SourcePath()));
     ASSERT_EQ(Compile(job).Outcome, CompileOutcome::Written);
     BookReader book(SourcePath() + "eBook", Key);
-    EXPECT_EQ(EntryNames(book),
-              SettingsEntries + QStringList({"a.htm"}) + SmallSearchIndex + QStringList{EntryBookDigest});
+    EXPECT_EQ(EntryNames(book), SettingsEntries + QStringList({"a.htm"}) + SmallSearchIndex
+                                    + QStringList({EntryProgramDigest, EntryBookDigest}));
 }
 
 TEST_F(CompileBookTest, PagesNamedLikeSettingsEntriesStayPages)
@@ -524,7 +525,8 @@ TEST_F(CompileBookTest, VanishedFileIsSkippedUnreadableOneEndsTheCompile)
         EXPECT_EQ(written.LeftOut, QStringList{gone + ": " + GoneReason()});
         EXPECT_TRUE(written.Warnings.isEmpty());
         EXPECT_EQ(EntryNames(BookReader(OutputPath(), Key)), SettingsEntries + QStringList({"a.htm", "c.htm", "d.htm"})
-                                                                 + SmallSearchIndex + QStringList{EntryBookDigest});
+                                                                 + SmallSearchIndex
+                                                                 + QStringList({EntryProgramDigest, EntryBookDigest}));
         EXPECT_FALSE(m_calls.contains(Calls::value_type("b.htm", 1)));
 
         // A folder where a file is listed exists but cannot be read as one.
@@ -735,7 +737,7 @@ TEST_F(CompileBookTest, EarlierBookReachedThroughALinkIsNotPackedIntoItself)
     job.Settings.SourceInfo.SetOutputFile(SourcePath() + "eBook.exe");
     ASSERT_EQ(Compile(job).Outcome, CompileOutcome::Written);
     EXPECT_EQ(EntryNames(BookReader(SourcePath() + "eBook.exe", Key)),
-              SettingsEntries + QStringList({"a.htm", EntryBookDigest}));
+              SettingsEntries + QStringList({"a.htm", EntryProgramDigest, EntryBookDigest}));
 }
 
 TEST_F(CompileBookTest, ReadOnlyBookIsNotReplaced)
