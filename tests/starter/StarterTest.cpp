@@ -85,7 +85,9 @@ TEST(StarterImage, IsStaticSmallAndEndsWithTheOneIconImage)
     const QByteArray image = ReadAll(QStringLiteral(PW_STARTER_IMAGE));
     ASSERT_FALSE(image.isEmpty());
     EXPECT_FALSE(NamesALoader(image));
-    EXPECT_LT(image.size(), 2 << 20);
+    // 2.5 MiB holds the static C and C++ libraries and the server's threads;
+    // a library linked in by mistake (Qt, ICU) is many times that.
+    EXPECT_LT(image.size(), 5 << 19);
     // The last header word is the icon image's, which ends the program.
     EXPECT_EQ(TIconChange::FindImageHeader(image), image.size() - TIconChange::IconImageSize);
     EXPECT_EQ(image.right(TIconChange::IconImageSize), ViewerIconImage());
