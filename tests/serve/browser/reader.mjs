@@ -16,9 +16,9 @@ import os from 'node:os';
 import path from 'node:path';
 import { createRequire } from 'node:module';
 import puppeteer from 'puppeteer-core';
+import { bound, eventually } from './waits.mjs';
 
 const [check, fixture, pagesFolder, outFolder] = process.argv.slice(2);
-const bound = { timeout: 60000 };
 let failures = 0;
 const cleanups = [];
 
@@ -89,16 +89,6 @@ function within(promise) {
   let timer;
   const late = new Promise((done) => { timer = setTimeout(() => done(null), bound.timeout); });
   return Promise.race([promise, late]).finally(() => clearTimeout(timer));
-}
-
-// Whether `test` comes true in `where` (a page or frame) within the bound.
-async function eventually(where, test, ...args) {
-  try {
-    await where.waitForFunction(test, bound, ...args);
-    return true;
-  } catch (error) {
-    return false;
-  }
 }
 
 // The shell's page frame once `file` has loaded in it and told the shell.

@@ -9,9 +9,9 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
+import { bound, eventually } from './waits.mjs';
 
 const [pwbook, shelfFolder, outFolder] = process.argv.slice(2);
-const bound = { timeout: 60000 };
 let failures = 0;
 const cleanups = [];
 
@@ -34,15 +34,6 @@ function startShelf() {
     });
     child.on('exit', () => reject(new Error('the shelf ended: ' + out)));
   });
-}
-
-async function eventually(where, test, ...args) {
-  try {
-    await where.waitForFunction(test, bound, ...args);
-    return true;
-  } catch (error) {
-    return false;
-  }
 }
 
 async function catalogue(browser, base) {
